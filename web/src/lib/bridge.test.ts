@@ -59,6 +59,7 @@ describe('invoke', () => {
   it.each([
     ['a canned error text', 'hide_overlay', 'Window overlay is hidden'],
     ['an unknown command', 'no_such_command', 'Command no_such_command not found'],
+    ['a command named like an Object method', 'toString', 'Command toString not found'],
   ])('rejects with the shell text for %s', async (_, cmd, text) => {
     const { bridge } = await loadWithFakeBridge({
       replies: { hide_overlay: { error: 'Window overlay is hidden' } },

@@ -42,41 +42,36 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): void {
     for (const id of listeners.get(event) ?? []) callbacks.get(id)?.({ event, id, payload });
   }
 
-  function eventCommand(cmd: string, args: Record<string, unknown>): unknown {
-    const event = String(args.event);
-    switch (cmd) {
-      case 'plugin:event|listen': {
-        const handler = Number(args.handler);
-        listeners.set(event, (listeners.get(event) ?? new Set()).add(handler));
-        return handler;
-      }
-      case 'plugin:event|unlisten':
-        listeners.get(event)?.delete(Number(args.eventId));
-        return null;
-      case 'plugin:event|emit':
-        emitEvent(event, args.payload);
-        return null;
-      default:
-        if (args.target === self) emitEvent(event, args.payload);
-        return null;
-    }
-  }
-
-  const eventCommands = [
-    'plugin:event|listen',
-    'plugin:event|unlisten',
-    'plugin:event|emit',
-    'plugin:event|emit_to',
-  ];
+  type Args = Record<string, unknown>;
+  const eventCommands: Record<string, (args: Args) => unknown> = {
+    'plugin:event|listen': (args) => {
+      const event = String(args.event);
+      const handler = Number(args.handler);
+      listeners.set(event, (listeners.get(event) ?? new Set<number>()).add(handler));
+      return handler;
+    },
+    'plugin:event|unlisten': (args) => {
+      listeners.get(String(args.event))?.delete(Number(args.eventId));
+      return null;
+    },
+    'plugin:event|emit': (args) => {
+      emitEvent(String(args.event), args.payload);
+      return null;
+    },
+    'plugin:event|emit_to': (args) => {
+      if (args.target === self) emitEvent(String(args.event), args.payload);
+      return null;
+    },
+  };
 
   const bridge: DesktopBridge = {
     invoke(cmd, args) {
       calls.push({ cmd, args });
-      const reply = replies[cmd];
+      // Own keys only, so a command named like an Object method is still unknown.
+      const reply = Object.hasOwn(replies, cmd) ? replies[cmd] : undefined;
       if (reply) return 'error' in reply ? Promise.reject(reply.error) : Promise.resolve(reply.value);
-      if (eventCommands.includes(cmd)) {
-        return Promise.resolve(eventCommand(cmd, (args ?? {}) as Record<string, unknown>));
-      }
+      const builtIn = Object.hasOwn(eventCommands, cmd) ? eventCommands[cmd] : undefined;
+      if (builtIn) return Promise.resolve(builtIn((args ?? {}) as Args));
       return Promise.reject(`Command ${cmd} not found`);
     },
     registerCallback(fn) {
