@@ -1,0 +1,149 @@
+// Drives the real shell binary: windows, the embedded client, the bridge in a real web view.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync, chmodSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+
+const build = process.env.VORNEL_BUILD;
+const shellBinary = join(build, "src", "vornel");
+const hostBinary = join(build, "tests", "vornel_e2e_host");
+let windowManager;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+before(async () => {
+  windowManager = spawn("openbox", [], { stdio: "ignore" });
+  await sleep(500);
+});
+after(() => windowManager?.kill());
+
+function scratchHome() {
+  const root = mkdtempSync(join(tmpdir(), "vornel-e2e-"));
+  for (const d of ["config", "data", "runtime"]) mkdirSync(join(root, d));
+  chmodSync(join(root, "runtime"), 0o700);
+  return root;
+}
+
+function launch(binary, home) {
+  const child = spawn(binary, [], {
+    env: {
+      ...process.env,
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_RUNTIME_DIR: join(home, "runtime"),
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  child.output = "";
+  child.stdout.on("data", (d) => (child.output += d));
+  child.stderr.on("data", (d) => (child.output += d));
+  child.ended = new Promise((r) => child.on("exit", (code) => r(code)));
+  return child;
+}
+
+async function until(what, fn, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = fn();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+async function stop(child) {
+  child.kill("SIGTERM");
+  await Promise.race([child.ended, sleep(5000).then(() => child.kill("SIGKILL"))]);
+}
+
+function x(cmd, args) {
+  try {
+    return execFileSync(cmd, args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  } catch {
+    return "";
+  }
+}
+
+// Top-level client windows by title, with whether each is mapped.
+function windowsByTitle(title) {
+  const tree = x("xwininfo", ["-root", "-tree"]);
+  const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title).map((m) => m[1]);
+  return ids.map((id) => ({ id, mapped: /Map State: IsViewable/.test(x("xwininfo", ["-id", id])) }));
+}
+
+function pixel(png, px, py) {
+  const out = x("/usr/bin/convert", [png, "-format", `%[hex:u.p{${px},${py}}]`, "info:"]);
+  return out.trim().slice(0, 6).toUpperCase();
+}
+
+test("the shell shows main with the embedded client, undecorated, and keeps overlay hidden", async () => {
+  const home = scratchHome();
+  const shell = launch(shellBinary, home);
+  try {
+    const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+    const overlay = windowsByTitle("Vornel Overlay");
+    assert.ok(overlay.length >= 1, "the overlay window exists");
+    assert.ok(overlay.every((w) => !w.mapped), "the overlay window stays hidden");
+    // The page draws its own title bar: the desktop is asked for no decorations of its own.
+    const hints = x("xprop", ["-id", main.id, "_MOTIF_WM_HINTS"]);
+    assert.match(hints, /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0,/, "decorations flag set, none asked for");
+    await sleep(1500);
+    const shot = join(home, "main.png");
+    x("import", ["-window", main.id, shot]);
+    const geometry = x("xwininfo", ["-id", main.id]);
+    const width = Number(/Width: (\d+)/.exec(geometry)[1]);
+    const height = Number(/Height: (\d+)/.exec(geometry)[1]);
+    assert.equal(pixel(shot, Math.floor(width / 2), Math.floor(height * 0.9)), "1A1A1C", "the client's dark page fills the window");
+    assert.equal(pixel(shot, Math.floor(width / 2), 60), "1A1A1C", "no desktop title bar above the page");
+    assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
+  } finally {
+    await stop(shell);
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+function bridgeReport(child) {
+  const line = child.output.split("\n").find((l) => l.includes("E2E-RESULT "));
+  return line && JSON.parse(line.slice(line.indexOf("E2E-RESULT ") + "E2E-RESULT ".length));
+}
+
+test("a page in the real web view gets exact replies and refusals, and its storage survives a relaunch", async () => {
+  const home = scratchHome();
+  try {
+    const first = launch(hostBinary, home);
+    const report = await until("the bridge report", () => bridgeReport(first));
+    await stop(first);
+
+    assert.equal(report.origin, "vornel-app://localhost");
+    assert.equal(report.secure, true);
+    assert.equal(report.hasBridge, true);
+    assert.equal(report.frozen, true);
+    assert.deepEqual(report.greet, { value: "Hello, Ada! You've been greeted from the native shell." });
+    assert.deepEqual(report.closeToTray, { value: false });
+    assert.deepEqual(report.notFound, { error: "Command greets not found" });
+    assert.deepEqual(report.missingKey, {
+      error: "invalid args `enabled` for command `set_start_minimized`: command set_start_minimized missing required key enabled",
+    });
+    assert.deepEqual(report.wrongType, {
+      error: 'invalid args `enabled` for command `set_start_minimized`: invalid type: string "yes", expected a boolean',
+    });
+    assert.deepEqual(report.notSupported, { error: "Command plugin:shell|execute is not supported" });
+    assert.deepEqual(report.acl, { error: "Command plugin:shell|spawn not allowed by ACL" });
+    assert.match(report.badArgs.error, /^invalid args: /);
+    assert.deepEqual(report.noToken, { value: { ok: false, error: "Message refused: missing or wrong bridge token" } });
+    assert.deepEqual(report.notText, { value: { ok: false, error: "Malformed message" } });
+    assert.deepEqual(report.event, { event: "test://ping", id: 1, payload: { n: 1 } });
+    // A frame of another origin gets no bridge, and its guessed messages are refused.
+    assert.equal(report.frame.hasBridge, false);
+    assert.deepEqual(report.frame.reply, { ok: false, error: "Message refused: missing or wrong bridge token" });
+    assert.equal(report.storedBefore, null);
+
+    const second = launch(hostBinary, home);
+    const again = await until("the second bridge report", () => bridgeReport(second));
+    await stop(second);
+    assert.equal(again.storedBefore, "kept");
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,95 @@
+#include "main/event_bus.h"
+
+#include <algorithm>
+
+#include <fmt/core.h>
+
+#include "main/args.h"
+#include "main/shell.h"
+
+namespace vornel {
+
+namespace {
+
+constexpr std::size_t kMaxEventName = 128;
+constexpr std::size_t kMaxListenersPerWindow = 4096;
+
+Result<std::string> event_name_arg(const Json& args, std::string_view command) {
+  auto name = required_arg<std::string>(args, command, "event");
+  if (!name) return name;
+  if (!is_valid_event_name(*name)) {
+    return fail("Event name must be non-empty and only include alphanumeric characters, `-`, `/`, `:` and `_`");
+  }
+  return name;
+}
+
+Result<std::int64_t> handler_arg(const Json& args, std::string_view command, std::string_view key) {
+  if (auto object = check_args_object(args, command); !object) return fail(object.error());
+  auto it = args.find(key);
+  if (it == args.end()) return fail(arg_error(command, key, missing_key_reason(command, key)));
+  if (!it->is_number_integer()) return fail(arg_error(command, key, wrong_type_reason(*it, "an integer")));
+  return it->get<std::int64_t>();
+}
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view name) {
+  if (name.empty() || name.size() > kMaxEventName) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+           c == ':' || c == '_';
+  });
+}
+
+Result<Json> event_listen(Shell& shell, std::string_view window, const Json& args) {
+  constexpr std::string_view command = "plugin:event|listen";
+  auto event = event_name_arg(args, command);
+  if (!event) return fail(event.error());
+  auto handler = handler_arg(args, command, "handler");
+  if (!handler) return fail(handler.error());
+  auto& listeners = shell.events.listeners;
+  const auto in_window = std::count_if(listeners.begin(), listeners.end(),
+                                       [&](const EventListener& l) { return l.window == window; });
+  if (static_cast<std::size_t>(in_window) >= kMaxListenersPerWindow) return fail("Too many event listeners");
+  listeners.push_back({std::string(window), *event, *handler});
+  return Json(*handler);
+}
+
+Result<Json> event_unlisten(Shell& shell, std::string_view window, const Json& args) {
+  constexpr std::string_view command = "plugin:event|unlisten";
+  auto event = event_name_arg(args, command);
+  if (!event) return fail(event.error());
+  auto handler = handler_arg(args, command, "eventId");
+  if (!handler) return fail(handler.error());
+  std::erase_if(shell.events.listeners, [&](const EventListener& l) {
+    return l.window == window && l.event == *event && l.handler == *handler;
+  });
+  return Json(nullptr);
+}
+
+Result<Json> event_emit(Shell& shell, const Json& args) {
+  auto event = event_name_arg(args, "plugin:event|emit");
+  if (!event) return fail(event.error());
+  auto payload = args.find("payload");
+  emit_event(shell, *event, payload == args.end() ? Json(nullptr) : *payload);
+  return Json(nullptr);
+}
+
+void emit_event(Shell& shell, std::string_view event, const Json& payload) {
+  // Copied first: a delivery may not re-enter, but the list must not be walked while it can change.
+  const auto listeners = shell.events.listeners;
+  for (const auto& listener : listeners) {
+    if (listener.event != event) continue;
+    Json message;
+    message["event"] = listener.event;
+    message["id"] = listener.handler;
+    message["payload"] = payload;
+    shell.platform.web_views.deliver_event(listener.window, listener.handler, message);
+  }
+}
+
+void forget_window_listeners(EventBus& bus, std::string_view window) {
+  std::erase_if(bus.listeners, [&](const EventListener& l) { return l.window == window; });
+}
+
+}  // namespace vornel

@@ -1,0 +1,93 @@
+// Run time, context, windows, set-up step, event loop.
+#include "main/run_shell.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <fmt/core.h>
+#include <gtk/gtk.h>
+
+#include "base/log.h"
+#include "main/bridge.h"
+#include "main/context_thread.h"
+#include "main/event_bus.h"
+#include "main/setup_step.h"
+#include "main/shell.h"
+#include "main/window_events.h"
+#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/linux_services.h"
+
+namespace {
+
+[[noreturn]] void fatal(std::string_view message) {
+  vornel::log_error("", message);
+  std::exit(1);
+}
+
+std::filesystem::path runtime_folder() {
+  auto base = vornel::xdg_base_dir("XDG_RUNTIME_DIR", ".cache");
+  return base ? *base / "vornel" : std::filesystem::temp_directory_path() / fmt::format("vornel-{}", getuid());
+}
+
+}  // namespace
+
+namespace vornel {
+
+int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
+  std::unique_ptr<asio::thread_pool> runtime;
+  try {
+    runtime = std::make_unique<asio::thread_pool>();
+  } catch (const std::exception& e) {
+    fatal(fmt::format("Failed building the Runtime: {}", e.what()));
+  }
+
+  auto outcome = build_context_on_thread([assets] { return build_app_context(assets); });
+  if (outcome.thread_error) fatal(fmt::format("unable to create thread with 8MiB stack: {}", *outcome.thread_error));
+  if (!outcome.built || !outcome.built->ok()) {
+    std::fputs("The generated application context failed during its creation.\n\n", stderr);
+    std::fflush(stderr);
+    return 101;
+  }
+  const AppContext context = std::move(*outcome.built).value();
+
+  // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
+  gdk_set_allowed_backends("x11,wayland");
+  if (!gtk_init_check(&argc, &argv)) fatal("Failed to build the application: no display");
+
+  XdgPaths paths(context.identity.identifier);
+  auto web_data = paths.web_data_dir();
+  if (!web_data) fatal(fmt::format("Failed to build the application: {}", web_data.error()));
+  auto config_home = xdg_base_dir("XDG_CONFIG_HOME", ".config");
+  if (!config_home) fatal(fmt::format("Failed to build the application: {}", config_home.error()));
+
+  AppIndicatorTray tray(runtime_folder());
+  SpawnProcessRunner processes;
+  XdgAutostart autostart(*config_home / "autostart" / (context.identity.identifier + ".desktop"),
+                         context.identity.product_name);
+
+  const std::string token = make_bridge_token();
+  Shell* shell_ref = nullptr;
+  GtkShellHooks hooks;
+  hooks.on_page_message = [&](const PageMessage& message, std::function<void(std::string)> send) {
+    handle_page_message(*shell_ref, CallOrigin{message.window, message.app_origin}, message.text, token,
+                        [send = std::move(send)](Result<Json> result) { send(bridge_reply_text(result)); });
+  };
+  hooks.on_close_requested = [&](const std::string& window) { return on_close_requested(*shell_ref, window); };
+  hooks.on_page_load_started = [&](const std::string& window) { forget_window_listeners(shell_ref->events, window); };
+
+  GtkShell gtk(context, *web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler), std::move(hooks),
+               options.page_console_to_stdout);
+  Shell shell(Platform{gtk, tray, gtk, processes, autostart, paths, gtk, gtk}, context, *runtime);
+  shell_ref = &shell;
+
+  gtk.create_windows();
+  gtk.post_to_main([&shell] {
+    if (auto setup = run_setup_step(shell); !setup) fatal(fmt::format("Failed to setup app: {}", setup.error()));
+  });
+  const int status = gtk.run();
+  runtime->stop();
+  runtime->join();
+  return status;
+}
+
+}  // namespace vornel

@@ -1,0 +1,14 @@
+#pragma once
+#include "context/asset_store.h"
+
+namespace vornel {
+
+struct ShellOptions {
+  // Page console lines on standard output: for the end-to-end host only.
+  bool page_console_to_stdout = false;
+};
+
+// The whole program from the run time to the end of the event loop; answers the exit status.
+int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options = {});
+
+}  // namespace vornel

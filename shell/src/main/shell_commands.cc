@@ -1,0 +1,92 @@
+#include "main/shell_commands.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <fmt/core.h>
+
+#include "base/log.h"
+#include "main/args.h"
+#include "main/desktop_settings.h"
+#include "main/shell.h"
+
+namespace vornel {
+
+namespace {
+
+Result<Json> greet(const Json& args, Shell&) {
+  auto name = required_arg<std::string>(args, "greet", "name");
+  if (!name) return fail(name.error());
+  return Json(fmt::format("Hello, {}! You've been greeted from the native shell.", *name));
+}
+
+Result<Json> set_start_minimized(const Json& args, Shell& shell) {
+  auto enabled = required_arg<bool>(args, "set_start_minimized", "enabled");
+  if (!enabled) return fail(enabled.error());
+  const bool previous = shell.flags.start_minimized;
+  shell.flags.start_minimized = *enabled;
+  if (auto saved = save_desktop_settings(shell); !saved) {
+    shell.flags.start_minimized = previous;
+    return fail(fmt::format("Couldn't save the start-minimized setting: {}", saved.error()));
+  }
+  log_info("[Desktop]", fmt::format("Start minimized set to: {}", *enabled));
+  return Json(nullptr);
+}
+
+Result<Json> get_autostart_enabled(const Json&, Shell& shell) {
+  auto enabled = shell.platform.autostart.is_enabled();
+  if (!enabled) return fail(enabled.error());
+  return Json(*enabled);
+}
+
+Result<Json> set_autostart_enabled(const Json& args, Shell& shell) {
+  auto enabled = required_arg<bool>(args, "set_autostart_enabled", "enabled");
+  if (!enabled) return fail(enabled.error());
+  if (auto set = shell.platform.autostart.set_enabled(*enabled); !set) return fail(set.error());
+  return Json(nullptr);
+}
+
+struct SettingsOpener {
+  std::string_view desktop;  // a name in XDG_CURRENT_DESKTOP
+  std::string_view program;
+  std::vector<std::string> args;
+};
+
+const std::vector<SettingsOpener>& settings_openers() {
+  static const std::vector<SettingsOpener> openers = {
+      {"GNOME", "gnome-control-center", {"notifications"}},
+      {"Unity", "gnome-control-center", {"notifications"}},
+      {"KDE", "systemsettings", {"kcm_notifications"}},
+  };
+  return openers;
+}
+
+Result<Json> open_notification_settings(const Json&, Shell& shell) {
+  const char* current = std::getenv("XDG_CURRENT_DESKTOP");
+  const std::string desktops = current ? current : "";
+  for (const auto& opener : settings_openers()) {
+    // The variable is a colon-separated list, e.g. "ubuntu:GNOME".
+    const std::string wrapped = ":" + desktops + ":";
+    if (wrapped.find(fmt::format(":{}:", opener.desktop)) == std::string::npos) continue;
+    return Json(shell.platform.processes.spawn_detached(std::string(opener.program), opener.args).ok());
+  }
+  return Json(false);
+}
+
+}  // namespace
+
+std::vector<Command> shell_commands() {
+  return {
+      {"greet", Runs::InPlace, greet},
+      {"get_close_to_tray", Runs::InPlace, [](const Json&, Shell& s) { return Result<Json>(s.flags.close_to_tray); }},
+      {"get_start_minimized", Runs::InPlace,
+       [](const Json&, Shell& s) { return Result<Json>(s.flags.start_minimized); }},
+      {"set_start_minimized", Runs::InPlace, set_start_minimized},
+      {"get_autostart_enabled", Runs::InPlace, get_autostart_enabled},
+      {"set_autostart_enabled", Runs::InPlace, set_autostart_enabled},
+      {"open_notification_settings", Runs::InPlace, open_notification_settings},
+      {"get_spotify_track", Runs::InPlace, [](const Json&, Shell&) { return Result<Json>(Json(nullptr)); }},
+  };
+}
+
+}  // namespace vornel

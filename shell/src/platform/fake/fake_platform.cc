@@ -1,0 +1,96 @@
+#include "platform/fake/fake_platform.h"
+
+#include <fmt/core.h>
+
+namespace vornel {
+
+Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this}; }
+
+Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label) {
+  calls.push_back(fmt::format("{} {}", verb, label));
+  if (!windows.contains(std::string(label))) return fail(fmt::format("no window {}", label));
+  return {};
+}
+
+bool FakePlatform::exists(std::string_view label) { return windows.contains(std::string(label)); }
+Result<void> FakePlatform::show(std::string_view label) { return window_call("show", label); }
+Result<void> FakePlatform::hide(std::string_view label) { return window_call("hide", label); }
+Result<void> FakePlatform::minimize(std::string_view label) { return window_call("minimize", label); }
+Result<void> FakePlatform::unminimize(std::string_view label) { return window_call("unminimize", label); }
+Result<void> FakePlatform::focus(std::string_view label) { return window_call("focus", label); }
+
+Result<void> FakePlatform::create(const TraySpec& spec) {
+  calls.push_back("tray create");
+  if (tray_error) return fail(*tray_error);
+  tray = spec;
+  return {};
+}
+
+Result<void> FakePlatform::open(const std::string& url) {
+  calls.push_back("open " + url);
+  return {};
+}
+
+Result<void> FakePlatform::spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = "spawn " + program;
+  for (const auto& arg : args) line += " " + arg;
+  calls.push_back(line);
+  if (spawn_error) return fail(*spawn_error);
+  return {};
+}
+
+Result<bool> FakePlatform::is_enabled() {
+  calls.push_back("autostart is_enabled");
+  if (autostart_error) return fail(*autostart_error);
+  return autostart_on;
+}
+
+Result<void> FakePlatform::set_enabled(bool enabled) {
+  calls.push_back(fmt::format("autostart set {}", enabled));
+  if (autostart_error) return fail(*autostart_error);
+  autostart_on = enabled;
+  return {};
+}
+
+Result<std::filesystem::path> FakePlatform::config_dir() {
+  if (!config) return fail("no configuration folder");
+  return *config;
+}
+
+Result<std::filesystem::path> FakePlatform::web_data_dir() { return web_data; }
+
+void FakePlatform::post_to_main(std::function<void()> fn) {
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(fn));
+  }
+  posted_cv_.notify_all();
+}
+
+std::size_t FakePlatform::run_posted(std::size_t count, std::chrono::milliseconds timeout) {
+  std::size_t ran = 0;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (ran < count) {
+    std::function<void()> fn;
+    {
+      std::unique_lock lock(posted_mutex_);
+      if (!posted_cv_.wait_until(lock, deadline, [this] { return !posted_.empty(); })) break;
+      fn = std::move(posted_.front());
+      posted_.pop_front();
+    }
+    fn();
+    ++ran;
+  }
+  return ran;
+}
+
+void FakePlatform::exit(int status) {
+  calls.push_back(fmt::format("exit {}", status));
+  exit_status = status;
+}
+
+void FakePlatform::deliver_event(std::string_view label, std::int64_t handler, const Json& event) {
+  deliveries.push_back({std::string(label), handler, event});
+}
+
+}  // namespace vornel

@@ -1,0 +1,78 @@
+#pragma once
+// A platform that records every call, for tests of the logic above the platform layer.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "platform/platform.h"
+
+namespace vornel {
+
+struct Delivery {
+  std::string window;
+  std::int64_t handler;
+  Json event;
+};
+
+class FakePlatform final : public WindowPort,
+                           public TrayPort,
+                           public UrlOpener,
+                           public ProcessRunner,
+                           public Autostart,
+                           public Paths,
+                           public AppLoop,
+                           public WebViewPort {
+ public:
+  // Every call in order, e.g. "show main", "tray create", "spawn gnome-control-center notifications".
+  std::vector<std::string> calls;
+
+  std::set<std::string> windows{"main", "overlay"};
+  std::optional<std::string> tray_error;
+  std::optional<std::string> spawn_error;
+  std::optional<std::string> autostart_error;
+  bool autostart_on = false;
+  std::optional<std::filesystem::path> config;  // none: the folder is unknown
+  std::filesystem::path web_data;
+  std::optional<int> exit_status;
+  std::optional<TraySpec> tray;
+  std::vector<Delivery> deliveries;
+
+  Platform platform();
+  // Runs what other threads posted to the main thread, waiting up to the time-out for `count` posts.
+  std::size_t run_posted(std::size_t count, std::chrono::milliseconds timeout);
+
+  bool exists(std::string_view label) override;
+  Result<void> show(std::string_view label) override;
+  Result<void> hide(std::string_view label) override;
+  Result<void> minimize(std::string_view label) override;
+  Result<void> unminimize(std::string_view label) override;
+  Result<void> focus(std::string_view label) override;
+
+  Result<void> create(const TraySpec& spec) override;
+  Result<void> open(const std::string& url) override;
+  Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
+  Result<bool> is_enabled() override;
+  Result<void> set_enabled(bool enabled) override;
+  Result<std::filesystem::path> config_dir() override;
+  Result<std::filesystem::path> web_data_dir() override;
+  void post_to_main(std::function<void()> fn) override;
+  void exit(int status) override;
+  void deliver_event(std::string_view label, std::int64_t handler, const Json& event) override;
+
+ private:
+  Result<void> window_call(std::string_view verb, std::string_view label);
+
+  std::mutex posted_mutex_;
+  std::condition_variable posted_cv_;
+  std::deque<std::function<void()>> posted_;
+};
+
+}  // namespace vornel

@@ -1,0 +1,65 @@
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <fmt/core.h>
+#include <gtk/gtk.h>
+
+#include "platform/gtk/linux_services.h"
+
+namespace vornel {
+
+namespace {
+
+void on_item_activate(GtkMenuItem* item, gpointer data) {
+  const auto* spec = static_cast<const TraySpec*>(data);
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "vornel-id"));
+  if (spec->on_menu_item && id) spec->on_menu_item(id);
+}
+
+Result<std::filesystem::path> write_icon(const TraySpec& spec, const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const auto path = dir / "vornel-tray.png";
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(spec.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, spec.icon_size,
+                                               spec.icon_size, spec.icon_size * 4, nullptr, nullptr);
+  GError* error = nullptr;
+  const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr);
+  g_object_unref(pixbuf);
+  if (!saved) {
+    std::string text = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return fail(fmt::format("cannot write the tray image: {}", text));
+  }
+  return path;
+}
+
+}  // namespace
+
+Result<void> AppIndicatorTray::create(const TraySpec& spec) {
+  if (spec.icon_rgba.size() != static_cast<std::size_t>(spec.icon_size * spec.icon_size * 4)) {
+    return fail("default_window_icon() returned None — cannot build tray icon");
+  }
+  spec_ = spec;
+  auto icon = write_icon(spec_, icon_dir_);
+  if (!icon) return fail(icon.error());
+
+  GtkWidget* menu = gtk_menu_new();
+  for (const auto& entry : spec_.menu) {
+    GtkWidget* item = entry.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.text.c_str());
+    if (!entry.id.empty()) {
+      g_object_set_data_full(G_OBJECT(item), "vornel-id", g_strdup(entry.id.c_str()), g_free);
+      g_signal_connect(item, "activate", G_CALLBACK(on_item_activate), &spec_);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  }
+  gtk_widget_show_all(menu);
+
+  AppIndicator* indicator =
+      app_indicator_new("com.vornel.app", icon->c_str(), APP_INDICATOR_CATEGORY_COMMUNICATIONS);
+  if (indicator == nullptr) return fail("the desktop refused the tray icon");
+  app_indicator_set_title(indicator, spec_.tooltip.c_str());
+  app_indicator_set_menu(indicator, GTK_MENU(menu));
+  app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  return {};
+}
+
+}  // namespace vornel

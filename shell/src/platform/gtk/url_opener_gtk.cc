@@ -1,0 +1,22 @@
+#include <fmt/core.h>
+
+#include "platform/gtk/gtk_shell.h"
+
+namespace vornel {
+
+bool is_openable_url(std::string_view url) {
+  return url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:");
+}
+
+Result<void> GtkShell::open(const std::string& url) {
+  if (!is_openable_url(url)) return fail("Only http, https and mailto links can be opened");
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    std::string text = error ? error->message : "no handler";
+    if (error) g_error_free(error);
+    return fail(fmt::format("Couldn't open {}: {}", url, text));
+  }
+  return {};
+}
+
+}  // namespace vornel

@@ -1,0 +1,213 @@
+#include <sys/stat.h>
+
+#include <asio/post.hpp>
+#include <fmt/core.h>
+
+#include "base/log.h"
+#include "platform/gtk/gtk_shell.h"
+
+namespace vornel {
+
+namespace {
+
+struct ViewData {
+  GtkShell* shell;
+  std::string label;
+};
+
+bool is_app_uri(std::string_view uri) {
+  const std::string prefix = std::string(kAppOrigin) + "/";
+  return uri.starts_with(prefix) || uri == kAppOrigin;
+}
+
+void finish_with_error(WebKitURISchemeRequest* request, int code, const char* text) {
+  GError* error = g_error_new_literal(G_IO_ERROR, code, text);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* store = static_cast<const AssetStore*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!is_app_uri(uri ? uri : "")) {
+    finish_with_error(request, G_IO_ERROR_PERMISSION_DENIED, "Not part of the app");
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = serve_asset(*store, path ? path : "/");
+  if (!asset) {
+    finish_with_error(request, G_IO_ERROR_NOT_FOUND, "Not found");
+    return;
+  }
+  auto* bytes = new std::string(std::move(asset->bytes));
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {});
+  g_object_set_data_full(G_OBJECT(stream), "vornel-bytes", bytes,
+                         [](gpointer p) { delete static_cast<std::string*>(p); });
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* view_data = static_cast<ViewData*>(data);
+  ShellWindow* entry = view_data->shell->window(view_data->label);
+  if (entry == nullptr || entry->view == nullptr) return;
+  PageMessage message;
+  message.window = view_data->label;
+  const char* uri = webkit_web_view_get_uri(entry->view);
+  message.app_origin = uri != nullptr && is_app_uri(uri);
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    message.text = text ? text : "";
+    g_free(text);
+  }
+  JSCContext* js = jsc_value_get_context(value);
+  g_object_ref(js);
+  webkit_script_message_reply_ref(reply);
+  view_data->shell->hooks().on_page_message(message, [reply, js](std::string text) {
+    JSCValue* answer = jsc_value_new_string(js, text.c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+}
+
+void hand_to_desktop(GtkShell* shell, const std::string& uri) {
+  if (!is_openable_url(uri)) return;
+  if (auto opened = shell->open(uri); !opened) {
+    log_error("[Desktop]", fmt::format("Couldn't open link: {}", escape_for_log(opened.error())));
+  }
+}
+
+bool may_load_in_a_frame(std::string_view uri) {
+  return is_app_uri(uri) || uri.starts_with("https://") || uri.starts_with("http://") || uri == "about:blank" ||
+         uri.starts_with("about:srcdoc") || uri.starts_with("data:") || uri.starts_with("blob:");
+}
+
+// Navigation requests do not say which frame they are for, so embeds may load other sites, and the
+// top level is held to the app at its response: whatever else it would show goes to the desktop.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  auto* shell = static_cast<ViewData*>(data)->shell;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+    const char* raw = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
+    const std::string uri = raw ? raw : "";
+    if (is_app_uri(uri)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    hand_to_desktop(shell, uri);
+    return TRUE;
+  }
+  auto* navigation =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(navigation));
+  const std::string uri = raw ? raw : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && may_load_in_a_frame(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  hand_to_desktop(shell, uri);
+  return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool media = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) ||
+                     WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request);
+  if (media && uri != nullptr && is_app_uri(uri)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* view_data = static_cast<ViewData*>(data);
+  if (view_data->shell->hooks().on_page_load_started) view_data->shell->hooks().on_page_load_started(view_data->label);
+}
+
+std::string start_url(const WindowDefinition& definition) {
+  std::string path = definition.url;
+  if (!path.starts_with('/')) path.insert(0, "/");
+  return std::string(kAppOrigin) + path;
+}
+
+}  // namespace
+
+WebKitWebContext* make_web_context(const AppContext& context, const std::filesystem::path& web_data_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(web_data_dir, ec);
+  ::chmod(web_data_dir.c_str(), 0700);
+  const std::string base = web_data_dir.string();
+  const std::string cache = (web_data_dir / "cache").string();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", base.c_str(),
+                                                                   "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  webkit_web_context_register_uri_scheme(web_context, kAppScheme, serve_app_request,
+                                         const_cast<AssetStore*>(&context.assets), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  return web_context;
+}
+
+WebKitWebView* GtkShell::make_view(const WindowDefinition& definition) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string allow = std::string(kAppOrigin) + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  auto* data = new ViewData{this, definition.label};
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
+  g_signal_connect_data(content, fmt::format("script-message-with-reply-received::{}", kBridgeHandler).c_str(),
+                        G_CALLBACK(on_script_message), data, nullptr, GConnectFlags{});
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  g_object_set_data_full(G_OBJECT(view), "vornel-view", data, [](gpointer p) { delete static_cast<ViewData*>(p); });
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, page_console_to_stdout_);
+  if (definition.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), data);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), data);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
+  webkit_web_view_load_uri(view, start_url(definition).c_str());
+  return view;
+}
+
+void GtkShell::deliver_event(std::string_view label, std::int64_t handler, const Json& event) {
+  ShellWindow* entry = window(label);
+  if (entry == nullptr || entry->view == nullptr) return;
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "handler", g_variant_new_int64(handler));
+  const std::string text = event.dump(-1, ' ', false, Json::error_handler_t::replace);
+  g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(text.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      entry->view,
+      "const bridge = window.__DESKTOP_BRIDGE__; if (bridge) bridge.__deliver(handler, JSON.parse(event));", -1,
+      g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace vornel
