@@ -16,10 +16,23 @@ function(vornel_asset_pack target)
 
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(base "${out}/${arg_SYMBOL}")
+
+  # A removed file leaves nothing newer behind, so the listing itself is an input: it is rewritten
+  # only when the set of files changes.
+  set(listing_file "${out}/inputs.txt")
+  string(REPLACE ";" "\n" listing "${files}")
+  set(previous "")
+  if(EXISTS "${listing_file}")
+    file(READ "${listing_file}" previous)
+  endif()
+  if(NOT previous STREQUAL listing)
+    file(WRITE "${listing_file}" "${listing}")
+  endif()
+
   add_custom_command(
     OUTPUT "${base}.cc" "${base}.s" "${base}.h" "${base}.bin"
     COMMAND vornel_asset_pack_tool "${dir}" "${arg_SYMBOL}" "${out}"
-    DEPENDS vornel_asset_pack_tool ${files}
+    DEPENDS vornel_asset_pack_tool ${files} "${listing_file}"
     COMMENT "Packing ${dir} into ${target}"
     VERBATIM)
   set_source_files_properties("${base}.s" PROPERTIES OBJECT_DEPENDS "${base}.bin")

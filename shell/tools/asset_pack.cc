@@ -66,6 +66,12 @@ Result<void> write_file(const fs::path& path, std::string_view text) {
   return {};
 }
 
+std::string web_path(const fs::path& dir, const fs::path& file) {
+  std::string path = "/";
+  path += file.lexically_relative(dir).generic_string();
+  return path;
+}
+
 // Sorted by web path, so the output depends only on the files.
 Result<std::vector<SourceFile>> read_tree(const fs::path& dir) {
   std::error_code ec;
@@ -81,7 +87,7 @@ Result<std::vector<SourceFile>> read_tree(const fs::path& dir) {
   for (const fs::path& path : paths) {
     auto bytes = read_file(path);
     if (!bytes) return fail(bytes.error());
-    files.push_back({"/" + path.lexically_relative(dir).generic_string(), std::move(*bytes), {}});
+    files.push_back({web_path(dir, path), std::move(*bytes), {}});
   }
   std::sort(files.begin(), files.end(),
             [](const SourceFile& a, const SourceFile& b) { return a.web_path < b.web_path; });
@@ -130,7 +136,11 @@ Result<void> compress_all(std::vector<SourceFile>& files) {
   return {};
 }
 
-bool is_script(std::string_view path) { return path.ends_with(".js") || path.ends_with(".mjs"); }
+bool is_script(std::string path) {
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  return path.ends_with(".js") || path.ends_with(".mjs");
+}
 
 Result<std::string> script_hash(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -142,7 +152,7 @@ Result<std::string> script_hash(std::string_view bytes) {
   const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), digest,
                                       static_cast<int>(length));
   base64.resize(static_cast<std::size_t>(written));
-  return "'sha256-" + base64 + "'";
+  return fmt::format("'sha256-{}'", base64);
 }
 
 Result<std::vector<std::string>> script_hashes(const std::vector<SourceFile>& files) {
