@@ -92,7 +92,6 @@ Result<AppContext> build_app_context(AssetStore assets) {
   context.access = build_access_table();
   context.default_window_icon = draw_icon();
   context.plugin_settings = plugin_settings();
-  context.dev_url = "http://localhost:4500";
   context.assets = assets;
   if (context.assets.table == nullptr) return fail("the embedded web client is missing");
   return context;

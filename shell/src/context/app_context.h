@@ -38,7 +38,6 @@ struct AppContext {
   AccessTable access;
   WindowIcon default_window_icon{};
   nlohmann::ordered_json plugin_settings;  // "deep-link", "updater"
-  std::string dev_url;                     // development pages; release builds serve only the asset store
   AssetStore assets;
 };
 

@@ -103,40 +103,29 @@ int GtkShell::run() {
 
 bool GtkShell::exists(std::string_view label) { return need_window(windows_, label).ok(); }
 
-Result<void> GtkShell::show(std::string_view label) {
-  auto w = need_window(windows_, label);
+template <class Op>
+Result<void> on_window(std::map<std::string, ShellWindow, std::less<>>& windows, std::string_view label, Op op) {
+  auto w = need_window(windows, label);
   if (!w) return fail(w.error());
-  gtk_widget_show(GTK_WIDGET(*w));
+  op(*w);
   return {};
+}
+
+Result<void> GtkShell::show(std::string_view label) {
+  return on_window(windows_, label, [](GtkWindow* w) { gtk_widget_show(GTK_WIDGET(w)); });
 }
 
 Result<void> GtkShell::hide(std::string_view label) {
-  auto w = need_window(windows_, label);
-  if (!w) return fail(w.error());
-  gtk_widget_hide(GTK_WIDGET(*w));
-  return {};
+  return on_window(windows_, label, [](GtkWindow* w) { gtk_widget_hide(GTK_WIDGET(w)); });
 }
 
-Result<void> GtkShell::minimize(std::string_view label) {
-  auto w = need_window(windows_, label);
-  if (!w) return fail(w.error());
-  gtk_window_iconify(*w);
-  return {};
-}
+Result<void> GtkShell::minimize(std::string_view label) { return on_window(windows_, label, gtk_window_iconify); }
 
 Result<void> GtkShell::unminimize(std::string_view label) {
-  auto w = need_window(windows_, label);
-  if (!w) return fail(w.error());
-  gtk_window_deiconify(*w);
-  return {};
+  return on_window(windows_, label, gtk_window_deiconify);
 }
 
-Result<void> GtkShell::focus(std::string_view label) {
-  auto w = need_window(windows_, label);
-  if (!w) return fail(w.error());
-  gtk_window_present(*w);
-  return {};
-}
+Result<void> GtkShell::focus(std::string_view label) { return on_window(windows_, label, gtk_window_present); }
 
 void GtkShell::post_to_main(std::function<void()> fn) {
   auto* boxed = new std::function<void()>(std::move(fn));
