@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cold start to the first painted page, and the idle memory of the whole process tree, for the shell
 # against a bare GTK window with one web view, alternating runs. Usage: bench/startup.sh [RUNS]
-# (needs a display: run under xvfb-run; scripts/bench-startup does that).
-set -euo pipefail
+# Needs a display, e.g.: xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/startup.sh
+set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-7}
 shell="$top/build/shell/src/vornel"
@@ -13,7 +13,7 @@ tree_pids() {
   local pids=$1 all=$1
   while [ -n "$pids" ]; do
     local next=""
-    for p in $pids; do next="$next $(cat /proc/"$p"/task/*/children 2>/dev/null)"; done
+    for p in $pids; do next="$next $(cat /proc/"$p"/task/*/children 2>/dev/null || true)"; done
     pids=$(echo $next)
     all="$all $pids"
   done
@@ -42,10 +42,10 @@ measure() {
   for _ in $(seq 1 600); do
     local id
     id=$(xwininfo -root -tree 2>/dev/null | awk '/"Vornel": /{print $1; exit}')
-    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+    if [ -n "$id" ] && [[ $(xwininfo -id "$id" 2>/dev/null) == *IsViewable* ]]; then
       local colour
-      colour=$(import -window "$id" -crop 1x1+600+700 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1)
-      if [ "$colour" = "#1A1A1C" ]; then break; fi
+      colour=$(import -window "$id" png:- 2>/dev/null | /usr/bin/convert png:- -format '%[hex:u.p{600,700}]' info: 2>/dev/null)
+      if [ "${colour:0:6}" = "1A1A1C" ]; then break; fi
     fi
     sleep 0.01
   done
