@@ -1,6 +1,6 @@
 // Drives the real shell binary: windows, the embedded client, the bridge in a real web view.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, chmodSync } from "node:fs";
+import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -97,6 +97,33 @@ test("the shell shows main with the embedded client, undecorated, and keeps over
     assert.equal(pixel(shot, Math.floor(width / 2), Math.floor(height * 0.9)), "1A1A1C", "the client's dark page fills the window");
     assert.equal(pixel(shot, Math.floor(width / 2), 60), "1A1A1C", "no desktop title bar above the page");
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
+  } finally {
+    await stop(shell);
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("settings drive the start: tray first, then main shown and minimised, in order", async () => {
+  const home = scratchHome();
+  mkdirSync(join(home, "config", "com.vornel.app"));
+  writeFileSync(
+    join(home, "config", "com.vornel.app", "desktop_settings.json"),
+    JSON.stringify({ close_to_tray: true, start_minimized: true }),
+  );
+  const shell = launch(shellBinary, home);
+  try {
+    await until("the minimised line", () => shell.output.includes("[Desktop] Started minimized"));
+    const lines = shell.output.split("\n").filter((l) => l.startsWith("[Desktop]"));
+    assert.deepEqual(lines, [
+      "[Desktop] Loaded settings: close_to_tray=true, start_minimized=true",
+      "[Desktop] Tray icon created (close_to_tray is enabled)",
+      "[Desktop] Started minimized",
+    ]);
+    const main = await until("an iconic main window", () =>
+      windowsByTitle("Vornel").find((w) => /window state: Iconic/.test(x("xprop", ["-id", w.id, "WM_STATE"]))),
+    );
+    assert.equal(main.mapped, false);
+    assert.ok(windowsByTitle("Vornel Overlay").every((w) => !w.mapped), "the overlay window stays hidden");
   } finally {
     await stop(shell);
     rmSync(home, { recursive: true, force: true });
