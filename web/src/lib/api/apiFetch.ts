@@ -31,10 +31,11 @@ export function registerSession(hooks: SessionHooks | null): void {
   session = hooks;
 }
 
-export type JsonBody = Record<string, unknown> | unknown[];
+type JsonBody = Record<string, unknown> | unknown[];
 
 export interface ApiFetchOptions extends Omit<RequestInit, 'body' | 'headers'> {
-  body?: BodyInit | JsonBody | null;
+  /** A plain object or array goes as JSON; other bodies go unchanged. */
+  body?: BodyInit | object | null;
   /** true (default): a token is required; "optional": sent when there is one; false: never sent. */
   auth?: boolean | 'optional';
   /** Return the successful response unread. */
@@ -169,7 +170,7 @@ export function apiFetch<T = unknown>(url: string, options?: ApiFetchOptions): P
 export async function apiFetch(url: string, options: ApiFetchOptions = {}): Promise<unknown> {
   const { body, auth = true, raw = false, retries = 0, headers: callerHeaders, ...init } = options;
   const json = isJsonBody(body);
-  const payload: BodyInit | null = json ? JSON.stringify(body) : (body ?? null);
+  const payload = json ? JSON.stringify(body) : ((body ?? null) as BodyInit | null);
   let attempt = 0;
   let refreshed = false;
 

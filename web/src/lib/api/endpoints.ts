@@ -312,5 +312,3 @@ export const API_ENDPOINTS = Object.freeze({
     `${API_BACKEND}/api/language-packs/${seg(packId)}/apply`,
   LANGUAGE_PACKS_ACTIVE: `${API_BACKEND}/api/language-packs/active`,
 });
-
-export type EndpointKey = keyof typeof API_ENDPOINTS;

@@ -9,7 +9,9 @@ export interface ApiProbe {
   setSession(token: string | null, refreshed?: string | null): void;
   /** Fetches a user's profile and lists the outcome on the page; resolves to the listed text. */
   profile(userId: string, options?: Omit<ApiFetchOptions, 'signal'>): Promise<string>;
-  /** Plain fetch of the same address, for the benchmark's baseline. */
+  /** The same call, unlisted: the benchmark's subject. */
+  fetchProfile(userId: string): Promise<unknown>;
+  /** Plain fetch of the same address: the benchmark's baseline. */
   plainProfile(userId: string, token: string): Promise<unknown>;
 }
 
@@ -61,6 +63,7 @@ window.apiProbe = {
       return show(outcomeText(error));
     }
   },
+  fetchProfile: (userId) => apiFetch(profileUrl(userId)),
   async plainProfile(userId, bearer) {
     const response = await fetch(profileUrl(userId), { headers: { Authorization: `Bearer ${bearer}` } });
     return response.json();
