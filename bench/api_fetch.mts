@@ -28,9 +28,13 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
 }
 
-const build = spawnSync('npm', ['--prefix', resolve(top, 'web'), 'run', '--silent', 'build:probe'], {
-  stdio: 'inherit',
-});
+const build = spawnSync(
+  'npm',
+  ['--prefix', resolve(top, 'web'), 'run', '--silent', 'build:probe'],
+  {
+    stdio: 'inherit',
+  },
+);
 if (build.status !== 0) process.exit(build.status ?? 1);
 
 const platform = await startPlatformServer();
@@ -40,7 +44,11 @@ try {
   const page = await browser.newPage();
   await page.goto(`${probe.url}/?api=${encodeURIComponent(platform.url)}`);
   await page.waitForFunction(() => 'apiProbe' in window);
-  const user = platform.world.addUser({ username: 'bench', email: 'bench@example.invalid', name: 'bench' });
+  const user = platform.world.addUser({
+    username: 'bench',
+    email: 'bench@example.invalid',
+    name: 'bench',
+  });
   const token = platform.tokens.sign(user, 3600);
 
   // No named helpers inside: the runner's transform would wrap them in a function the page lacks.
@@ -76,7 +84,9 @@ try {
   const api = median(rounds.map((r) => r.apiFetchMs));
   const ratio = median(rounds.map((r) => r.apiFetchMs / r.plainMs));
   console.log(`requests: ${ROUNDS} rounds x ${PER_ROUND} sequential GET /get_profile per variant`);
-  console.log(`plain fetch + json : ${(plain * 1000).toFixed(0)} us per request (median of rounds)`);
+  console.log(
+    `plain fetch + json : ${(plain * 1000).toFixed(0)} us per request (median of rounds)`,
+  );
   console.log(`apiFetch           : ${(api * 1000).toFixed(0)} us per request (median of rounds)`);
   console.log(`ratio apiFetch / plain fetch: ${ratio.toFixed(3)} (median of per-round ratios)`);
 } finally {

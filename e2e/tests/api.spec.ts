@@ -23,11 +23,17 @@ async function openProbe(page: Page, probeUrl: string, platform: PlatformServer)
 }
 
 function setSession(page: Page, token: string | null, refreshed: string | null = null) {
-  return page.evaluate(([t, r]) => (window as unknown as ProbeWindow).apiProbe.setSession(t, r), [token, refreshed] as const);
+  return page.evaluate(([t, r]) => (window as unknown as ProbeWindow).apiProbe.setSession(t, r), [
+    token,
+    refreshed,
+  ] as const);
 }
 
 function profile(page: Page, userId: string, options: ProbeCall = {}) {
-  return page.evaluate(([id, o]) => (window as unknown as ProbeWindow).apiProbe.profile(id, o), [userId, options] as const);
+  return page.evaluate(([id, o]) => (window as unknown as ProbeWindow).apiProbe.profile(id, o), [
+    userId,
+    options,
+  ] as const);
 }
 
 test('calls the local platform server with and without a token and shows the ApiError texts', async ({
@@ -41,7 +47,9 @@ test('calls the local platform server with and without a token and shows the Api
   await setSession(page, null);
   expect(await profile(page, user.id)).toBe('ApiError 401: No authentication token available');
   expect(await received(platform)).toEqual([]);
-  expect(await profile(page, user.id, { auth: 'optional' })).toBe('ApiError 401: Authentication required');
+  expect(await profile(page, user.id, { auth: 'optional' })).toBe(
+    'ApiError 401: Authentication required',
+  );
 
   await setSession(page, accessToken);
   expect(await profile(page, user.id)).toBe('ok: ana');
@@ -53,7 +61,9 @@ test('calls the local platform server with and without a token and shows the Api
     'ok: ana',
     'ApiError 404: User not found',
   ]);
-  expect((await received(platform)).map(({ auth, status, origin }) => ({ auth, status, origin }))).toEqual([
+  expect(
+    (await received(platform)).map(({ auth, status, origin }) => ({ auth, status, origin })),
+  ).toEqual([
     { auth: 'none', status: 401, origin: apiProbe.url },
     { auth: 'valid', status: 200, origin: apiProbe.url },
     { auth: 'valid', status: 404, origin: apiProbe.url },
@@ -102,7 +112,12 @@ test('a 429 with Retry-After is waited out; without retries its message is shown
 
   await scriptFailure(platform, { path: '/get_profile', status: 429, retryAfter: '2' });
   expect(await profile(page, user.id)).toBe('ApiError 429: Too many requests');
-  await scriptFailure(platform, { path: '/get_profile', status: 503, message: 'Maintenance', times: 2 });
+  await scriptFailure(platform, {
+    path: '/get_profile',
+    status: 503,
+    message: 'Maintenance',
+    times: 2,
+  });
   expect(await profile(page, user.id, { retries: 1 })).toBe('ApiError 503: Maintenance');
   expect((await received(platform)).map(({ status }) => status)).toEqual([429, 200, 429, 503, 503]);
 });

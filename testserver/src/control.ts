@@ -15,7 +15,9 @@ function invalid(message: string): Reply {
 
 function text(body: JsonObject, key: string, maxLength: number): string | undefined {
   const value = body[key];
-  return typeof value === 'string' && value.length >= 1 && value.length <= maxLength ? value : undefined;
+  return typeof value === 'string' && value.length >= 1 && value.length <= maxLength
+    ? value
+    : undefined;
 }
 
 function integer(value: unknown, min: number, max: number): number | undefined {
@@ -85,7 +87,8 @@ export const controlRoutes: readonly Route[] = [
         body.expiresInSeconds === undefined
           ? DEFAULT_TOKEN_SECONDS
           : integer(body.expiresInSeconds, -MAX_TOKEN_SECONDS, MAX_TOKEN_SECONDS);
-      if (lifetime === undefined) return invalid('expiresInSeconds must be a whole number of seconds');
+      if (lifetime === undefined)
+        return invalid('expiresInSeconds must be a whole number of seconds');
       return ok({ accessToken: tokens.sign(user, lifetime) }, 201);
     },
   },

@@ -70,7 +70,11 @@ export async function readBody(req: IncomingMessage): Promise<unknown> {
   }
 }
 
-export function send(res: ServerResponse, reply: Reply, extraHeaders: Record<string, string>): void {
+export function send(
+  res: ServerResponse,
+  reply: Reply,
+  extraHeaders: Record<string, string>,
+): void {
   const headers: Record<string, string> = { Vary: 'Origin', ...extraHeaders, ...reply.headers };
   if (reply.body === undefined) {
     res.writeHead(reply.status, headers).end();

@@ -17,7 +17,9 @@ function portFrom(text: string | undefined): number {
 const { values } = parseArgs({ options: { port: { type: 'string' } } });
 const server = await startPlatformServer({ port: portFrom(values.port) }).catch(
   (error: unknown) => {
-    console.error(`[testserver] cannot start: ${error instanceof Error ? error.message : String(error)}`);
+    console.error(
+      `[testserver] cannot start: ${error instanceof Error ? error.message : String(error)}`,
+    );
     process.exit(1);
   },
 );

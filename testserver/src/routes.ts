@@ -20,7 +20,11 @@ export interface Route {
   handle(context: RequestContext): Reply | Promise<Reply>;
 }
 
-export function findRoute(routes: readonly Route[], method: string, path: string): Route | undefined {
+export function findRoute(
+  routes: readonly Route[],
+  method: string,
+  path: string,
+): Route | undefined {
   return routes.find((route) => route.method === method && route.path === path);
 }
 

@@ -42,7 +42,8 @@ function authenticate(
   if (header === undefined) return { seen: 'none', userId: null };
   const token = BEARER.exec(header)?.[1];
   const verified = token === undefined ? null : tokens.verify(token);
-  if (!verified?.ok || !world.users.has(verified.claims.uid)) return { seen: 'invalid', userId: null };
+  if (!verified?.ok || !world.users.has(verified.claims.uid))
+    return { seen: 'invalid', userId: null };
   return { seen: 'valid', userId: verified.claims.uid };
 }
 
@@ -56,7 +57,8 @@ async function bodyOrFailure(req: IncomingMessage): Promise<{ body: unknown } | 
   try {
     return { body: await readBody(req) };
   } catch (error) {
-    if (error instanceof BodyError) return { reply: failure(error.status, error.message, 'invalid_request') };
+    if (error instanceof BodyError)
+      return { reply: failure(error.status, error.message, 'invalid_request') };
     throw error;
   }
 }
@@ -80,7 +82,15 @@ async function dispatch(
 async function answerControl(req: IncomingMessage, url: URL, world: World, tokens: TokenSigner) {
   const read = await bodyOrFailure(req);
   if ('reply' in read) return read.reply;
-  return dispatch(controlRoutes, req, url, read.body, { seen: 'none', userId: null }, world, tokens);
+  return dispatch(
+    controlRoutes,
+    req,
+    url,
+    read.body,
+    { seen: 'none', userId: null },
+    world,
+    tokens,
+  );
 }
 
 async function answerRest(req: IncomingMessage, url: URL, world: World, tokens: TokenSigner) {
@@ -102,7 +112,12 @@ async function answerRest(req: IncomingMessage, url: URL, world: World, tokens: 
   const fault = world.takeFault(method, url.pathname);
   let reply: Reply;
   if (fault) {
-    reply = failure(fault.status, fault.message, fault.type, fault.retryAfter ? { 'Retry-After': fault.retryAfter } : undefined);
+    reply = failure(
+      fault.status,
+      fault.message,
+      fault.type,
+      fault.retryAfter ? { 'Retry-After': fault.retryAfter } : undefined,
+    );
   } else if ('reply' in read) {
     reply = read.reply;
   } else {
@@ -112,7 +127,12 @@ async function answerRest(req: IncomingMessage, url: URL, world: World, tokens: 
   return reply;
 }
 
-async function answer(req: IncomingMessage, res: ServerResponse, world: World, tokens: TokenSigner) {
+async function answer(
+  req: IncomingMessage,
+  res: ServerResponse,
+  world: World,
+  tokens: TokenSigner,
+) {
   const url = new URL(req.url ?? '/', `http://${LOOPBACK}`);
   const isControl = url.pathname.startsWith(CONTROL_PREFIX);
   const origin = req.headers.origin;
@@ -132,7 +152,9 @@ async function answer(req: IncomingMessage, res: ServerResponse, world: World, t
   send(res, reply, cors);
 }
 
-export async function startPlatformServer(options: PlatformServerOptions = {}): Promise<PlatformServer> {
+export async function startPlatformServer(
+  options: PlatformServerOptions = {},
+): Promise<PlatformServer> {
   const world = new World();
   const tokens = createTokenSigner();
   const server = createServer((req, res) => {

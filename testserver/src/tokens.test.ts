@@ -20,7 +20,14 @@ test('a signed token verifies with its claims', () => {
   const verified = signer.verify(signer.sign(user, 60));
   assert.deepEqual(verified, {
     ok: true,
-    claims: { uid: user.id, sub: user.id, username: 'ana', email: user.email, iat: 1000, exp: 1060 },
+    claims: {
+      uid: user.id,
+      sub: user.id,
+      username: 'ana',
+      email: user.email,
+      iat: 1000,
+      exp: 1060,
+    },
   });
 });
 
@@ -30,7 +37,11 @@ test('tokens that must not pass', async (t) => {
   const token = signer.sign(user, 60);
   const [header, payload, mac] = token.split('.') as [string, string, string];
   const cases: [string, () => string, string][] = [
-    ['signed by another run', () => createTokenSigner(undefined, () => now).sign(user, 60), 'bad signature'],
+    [
+      'signed by another run',
+      () => createTokenSigner(undefined, () => now).sign(user, 60),
+      'bad signature',
+    ],
     ['claims changed', () => `${header}.${b64({ uid: 'x' })}.${mac}`, 'bad signature'],
     ['alg none', () => `${b64({ alg: 'none' })}.${payload}.`, 'bad signature'],
     ['not three parts', () => `${header}.${payload}`, 'malformed'],

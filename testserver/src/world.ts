@@ -67,7 +67,9 @@ export class World {
 
   /** The next scripted failure for this request, used up by the call. */
   takeFault(method: string, path: string): Fault | null {
-    const fault = this.faults.find((f) => f.path === path && (f.method === null || f.method === method));
+    const fault = this.faults.find(
+      (f) => f.path === path && (f.method === null || f.method === method),
+    );
     if (!fault) return null;
     fault.remaining -= 1;
     if (fault.remaining <= 0) this.faults = this.faults.filter((f) => f !== fault);

@@ -25,14 +25,31 @@ describe('redact', () => {
   });
 
   it.each([
-    [{ accessToken: 'a', refreshToken: 'r', user: 'x' }, { accessToken: '[REDACTED]', refreshToken: '[REDACTED]', user: 'x' }],
+    [
+      { accessToken: 'a', refreshToken: 'r', user: 'x' },
+      { accessToken: '[REDACTED]', refreshToken: '[REDACTED]', user: 'x' },
+    ],
     [
       { Password: 1, sessionId: 2, pinned: 3, monkey: 4, OTP: 5, cookieJar: 6, name: 'n' },
-      { Password: '[REDACTED]', sessionId: '[REDACTED]', pinned: '[REDACTED]', monkey: '[REDACTED]', OTP: '[REDACTED]', cookieJar: '[REDACTED]', name: 'n' },
+      {
+        Password: '[REDACTED]',
+        sessionId: '[REDACTED]',
+        pinned: '[REDACTED]',
+        monkey: '[REDACTED]',
+        OTP: '[REDACTED]',
+        cookieJar: '[REDACTED]',
+        name: 'n',
+      },
     ],
-    [[{ jwt: 'j' }, 'Bearer abc', 7], [{ jwt: '[REDACTED]' }, 'Bearer [REDACTED]', 7]],
+    [
+      [{ jwt: 'j' }, 'Bearer abc', 7],
+      [{ jwt: '[REDACTED]' }, 'Bearer [REDACTED]', 7],
+    ],
     [{ headers: { note: 'sent Bearer abc.def' } }, { headers: { note: 'sent Bearer [REDACTED]' } }],
-    [{ when: new Date('2026-01-02T03:04:05Z'), bad: new Date('x'), re: /a+b/g }, { when: '2026-01-02T03:04:05.000Z', bad: 'Invalid Date', re: 'a+b' }],
+    [
+      { when: new Date('2026-01-02T03:04:05Z'), bad: new Date('x'), re: /a+b/g },
+      { when: '2026-01-02T03:04:05.000Z', bad: 'Invalid Date', re: 'a+b' },
+    ],
   ])('copies objects with sensitive keys masked: %j', (value, printed) => {
     expect(redact(value)).toEqual(printed);
   });
@@ -40,7 +57,11 @@ describe('redact', () => {
   it('turns an error into its name and message without the stack', () => {
     const error = new TypeError('failed with Bearer abc');
     expect(redact({ error })).toEqual({
-      error: { name: 'TypeError', message: 'failed with Bearer [REDACTED]', stack: '[Stack trace hidden in production]' },
+      error: {
+        name: 'TypeError',
+        message: 'failed with Bearer [REDACTED]',
+        stack: '[Stack trace hidden in production]',
+      },
     });
   });
 
@@ -79,7 +100,8 @@ describe('createLogger', () => {
   function printedLevels(switches: { enabled: boolean; verbose: boolean }) {
     const logger = createLogger('apiFetch', switches);
     for (const level of levels) logger[level]('hello');
-    for (const quiet of ['time', 'timeEnd', 'group', 'groupEnd', 'table'] as const) logger[quiet]('x');
+    for (const quiet of ['time', 'timeEnd', 'group', 'groupEnd', 'table'] as const)
+      logger[quiet]('x');
     return levels.filter((level) => vi.mocked(console[level]).mock.calls.length > 0);
   }
 

@@ -99,10 +99,7 @@ function prints(level: Level, switches: LoggerSwitches): boolean {
 const silent: LogMethod = () => {};
 
 /** A logger named after its module; the switches are the build's unless a test passes its own. */
-export function createLogger(
-  namespace: string,
-  switches: LoggerSwitches = config.logging,
-): Logger {
+export function createLogger(namespace: string, switches: LoggerSwitches = config.logging): Logger {
   const { enabled, verbose } = switches;
   const line =
     (level: Level): LogMethod =>

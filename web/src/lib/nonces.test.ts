@@ -17,7 +17,11 @@ describe('PendingNonces', () => {
     expect(pending.consume('n1')).toBe(true);
     expect(pending.consume('n1')).toBe(false);
     pending.remove('n2');
-    expect([pending.has('n2'), pending.consume(undefined), pending.has(null)]).toEqual([false, false, false]);
+    expect([pending.has('n2'), pending.consume(undefined), pending.has(null)]).toEqual([
+      false,
+      false,
+      false,
+    ]);
     pending.add('n3');
     pending.clear();
     expect(pending.has('n3')).toBe(false);

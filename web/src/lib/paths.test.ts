@@ -14,9 +14,12 @@ describe('pathSegment', () => {
     expect(pathSegment(id)).toBe(segment);
   });
 
-  it.each(['', '.', '..', '%2e', '.%2E', '%2e%2e'])('refuses "%s", which would change the path', (id) => {
-    expect(() => pathSegment(id)).toThrow(TypeError);
-  });
+  it.each(['', '.', '..', '%2e', '.%2E', '%2e%2e'])(
+    'refuses "%s", which would change the path',
+    (id) => {
+      expect(() => pathSegment(id)).toThrow(TypeError);
+    },
+  );
 });
 
 describe('isSafeId', () => {

@@ -161,7 +161,11 @@ describe('refresh once on 401', () => {
   });
 
   it.each([
-    { name: 'the refresh address itself', url: 'http://127.0.0.1:8787/api/auth/refresh', auth: true },
+    {
+      name: 'the refresh address itself',
+      url: 'http://127.0.0.1:8787/api/auth/refresh',
+      auth: true,
+    },
     { name: 'auth false', url: URL_, auth: false },
     { name: 'auth optional without a token', url: URL_, auth: 'optional' },
   ] as const)('never refreshes for $name', async ({ url, auth }) => {
@@ -172,7 +176,10 @@ describe('refresh once on 401', () => {
   });
 
   it('a refresh that throws counts as no token', async () => {
-    registerSession({ getJWT: () => 't1', refreshAccessToken: () => Promise.reject(new Error('down')) });
+    registerSession({
+      getJWT: () => 't1',
+      refreshAccessToken: () => Promise.reject(new Error('down')),
+    });
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     scriptFetch(reply(401, { message: 'Expired' }));
     expect(await settle(URL_)).toEqual(apiError('Expired', 401, { message: 'Expired' }));
@@ -191,7 +198,10 @@ describe('retries', () => {
     {
       name: 'Retry-After 3 on a 429: one wait of 3 s, then the second answer is final',
       retries: 1,
-      answers: [reply(429, undefined, { 'Retry-After': '3' }), reply(429, undefined, { 'Retry-After': '3' })],
+      answers: [
+        reply(429, undefined, { 'Retry-After': '3' }),
+        reply(429, undefined, { 'Retry-After': '3' }),
+      ],
       waits: [3000],
       outcome: apiError('Rate limited', 429, null),
     },
@@ -253,7 +263,9 @@ describe('retries', () => {
     session('t1');
     const sent = scriptFetch(reply(503), reply(200));
     const controller = new AbortController();
-    const outcome = apiFetch(URL_, { retries: 1, signal: controller.signal }).catch((e: unknown) => e);
+    const outcome = apiFetch(URL_, { retries: 1, signal: controller.signal }).catch(
+      (e: unknown) => e,
+    );
     await vi.advanceTimersByTimeAsync(100);
     controller.abort(new Error('left the page'));
     expect(await outcome).toEqual(new Error('left the page'));
@@ -263,10 +275,22 @@ describe('retries', () => {
 
 describe('failure messages', () => {
   it.each([
-    { answer: reply(400, { message: 'Name taken', type: 'conflict' }), message: 'Name taken', body: { message: 'Name taken', type: 'conflict' } },
+    {
+      answer: reply(400, { message: 'Name taken', type: 'conflict' }),
+      message: 'Name taken',
+      body: { message: 'Name taken', type: 'conflict' },
+    },
     { answer: reply(400, { message: 42 }), message: '42', body: { message: 42 } },
-    { answer: reply(403, { error: 'forbidden' }), message: 'HTTP 403', body: { error: 'forbidden' } },
-    { answer: reply(502, '<html>Bad gateway</html>'), message: 'HTTP 502', body: '<html>Bad gateway</html>' },
+    {
+      answer: reply(403, { error: 'forbidden' }),
+      message: 'HTTP 403',
+      body: { error: 'forbidden' },
+    },
+    {
+      answer: reply(502, '<html>Bad gateway</html>'),
+      message: 'HTTP 502',
+      body: '<html>Bad gateway</html>',
+    },
     { answer: reply(500), message: 'HTTP 500', body: null },
     { answer: reply(429, { message: '' }), message: 'Rate limited', body: { message: '' } },
     { answer: reply(429, 'too many'), message: 'Rate limited', body: null },
@@ -312,13 +336,16 @@ describe('answers and bodies', () => {
     { name: 'a string', body: 'a=1', sent: 'a=1', contentType: null },
     { name: 'form data', body: form, sent: form, contentType: null },
     { name: 'nothing', body: null, sent: null, contentType: null },
-  ])('$name is sent with Content-Type $contentType', async ({ body, sent: expected, contentType }) => {
-    session('t1');
-    const sent = scriptFetch(reply(200, {}));
-    await settle(URL_, { method: 'POST', body });
-    expect(sent[0]?.body).toBe(expected);
-    expect(sent[0]?.contentType).toBe(contentType);
-  });
+  ])(
+    '$name is sent with Content-Type $contentType',
+    async ({ body, sent: expected, contentType }) => {
+      session('t1');
+      const sent = scriptFetch(reply(200, {}));
+      await settle(URL_, { method: 'POST', body });
+      expect(sent[0]?.body).toBe(expected);
+      expect(sent[0]?.contentType).toBe(contentType);
+    },
+  );
 
   it("keeps the caller's headers, Content-Type included", async () => {
     session('t1');

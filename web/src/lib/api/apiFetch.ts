@@ -90,7 +90,11 @@ function buildHeaders(callerHeaders: HeadersInit | undefined, token: string | nu
 }
 
 /** Wait before attempt n + 1: the server's Retry-After when it names whole seconds, else back-off. */
-export function retryDelay(retryAfter: string | null, attempt: number, random = Math.random): number {
+export function retryDelay(
+  retryAfter: string | null,
+  attempt: number,
+  random = Math.random,
+): number {
   const seconds = /^\d+/.exec(retryAfter?.trim() ?? '')?.[0];
   const fromServer = seconds === undefined ? 0 : Number(seconds);
   if (fromServer > 0) return fromServer * 1000;
@@ -107,10 +111,13 @@ function wait(ms: number, signal: AbortSignal | null | undefined): Promise<void>
       clearTimeout(timer);
       reject(signal?.reason);
     };
-    const timer = setTimeout(() => {
-      signal?.removeEventListener('abort', onAbort);
-      resolve();
-    }, Math.min(ms, MAX_TIMER_MS));
+    const timer = setTimeout(
+      () => {
+        signal?.removeEventListener('abort', onAbort);
+        resolve();
+      },
+      Math.min(ms, MAX_TIMER_MS),
+    );
     signal?.addEventListener('abort', onAbort, { once: true });
   });
 }
@@ -194,7 +201,9 @@ export async function apiFetch(url: string, options: ApiFetchOptions = {}): Prom
 
     if (!response.ok && attempt < retries && retryable(response.status)) {
       const delay = retryDelay(response.headers.get('Retry-After'), attempt);
-      logger.debug(`HTTP ${response.status}, attempt ${attempt + 1} of ${retries} in ${Math.round(delay)} ms`);
+      logger.debug(
+        `HTTP ${response.status}, attempt ${attempt + 1} of ${retries} in ${Math.round(delay)} ms`,
+      );
       await response.body?.cancel();
       await wait(delay, init.signal);
       attempt += 1;

@@ -8,12 +8,26 @@ import {
 } from './normalise';
 
 describe('normaliseHydratedChannel', () => {
-  const defaults = { isLocked: false, isNsfw: false, termsText: '', termsRequired: false, slowModeSeconds: 0, userLimit: 0 };
+  const defaults = {
+    isLocked: false,
+    isNsfw: false,
+    termsText: '',
+    termsRequired: false,
+    slowModeSeconds: 0,
+    userLimit: 0,
+  };
   it.each([
     {
       name: 'snake-case ids',
       raw: { channel_id: 'c1', server_id: 's1', category_id: 'k1', name: 'general', type: 'text' },
-      channel: { id: 'c1', serverId: 's1', categoryId: 'k1', name: 'general', type: 'text', ...defaults },
+      channel: {
+        id: 'c1',
+        serverId: 's1',
+        categoryId: 'k1',
+        name: 'general',
+        type: 'text',
+        ...defaults,
+      },
     },
     {
       name: 'camel-case ids, snake case winning when both are given',
@@ -32,8 +46,25 @@ describe('normaliseHydratedChannel', () => {
     },
     {
       name: 'given values kept over the defaults',
-      raw: { id: 'c4', isNsfw: true, termsText: 'Be kind', termsRequired: true, slowModeSeconds: 5, userLimit: 9, isLocked: true },
-      channel: { id: 'c4', serverId: 'entry', isNsfw: true, termsText: 'Be kind', termsRequired: true, slowModeSeconds: 5, userLimit: 9, isLocked: true },
+      raw: {
+        id: 'c4',
+        isNsfw: true,
+        termsText: 'Be kind',
+        termsRequired: true,
+        slowModeSeconds: 5,
+        userLimit: 9,
+        isLocked: true,
+      },
+      channel: {
+        id: 'c4',
+        serverId: 'entry',
+        isNsfw: true,
+        termsText: 'Be kind',
+        termsRequired: true,
+        slowModeSeconds: 5,
+        userLimit: 9,
+        isLocked: true,
+      },
     },
   ])('$name', ({ raw, channel }) => {
     const before = structuredClone(raw);
@@ -45,28 +76,62 @@ describe('normaliseHydratedChannel', () => {
 
 describe('users', () => {
   it.each([
-    [{ $id: 'u1', name: 'a' }, { $id: 'u1', id: 'u1', name: 'a' }],
+    [
+      { $id: 'u1', name: 'a' },
+      { $id: 'u1', id: 'u1', name: 'a' },
+    ],
     [{ id: 'u2' }, { id: 'u2', $id: 'u2' }],
-    [{ id: 'u3', $id: 'u3' }, { id: 'u3', $id: 'u3' }],
+    [
+      { id: 'u3', $id: 'u3' },
+      { id: 'u3', $id: 'u3' },
+    ],
   ])('%j gets both ids', (record, expected) => {
     expect(withUserIds(record)).toEqual(expected);
   });
 
   it('starts from the token claims with the fixed values', () => {
     expect(userFromClaims({ sub: 's', uid: 'u1', username: 'ana', aal: 'aal2' })).toEqual({
-      id: 'u1', $id: 'u1', email: '', name: 'ana', username: 'ana',
-      avatarUrl: '', bannerUrl: '', bio: '', customStatus: '',
-      isOnline: true, isBot: false, emailVerification: true, mfa: true, labels: [], prefs: {},
+      id: 'u1',
+      $id: 'u1',
+      email: '',
+      name: 'ana',
+      username: 'ana',
+      avatarUrl: '',
+      bannerUrl: '',
+      bio: '',
+      customStatus: '',
+      isOnline: true,
+      isBot: false,
+      emailVerification: true,
+      mfa: true,
+      labels: [],
+      prefs: {},
     });
-    expect(userFromClaims({ sub: 's', email: 'a@b.c' })).toMatchObject({ id: 's', email: 'a@b.c', mfa: false });
+    expect(userFromClaims({ sub: 's', email: 'a@b.c' })).toMatchObject({
+      id: 's',
+      email: 'a@b.c',
+      mfa: false,
+    });
   });
 
   it('merges the known profile fields over the user as a new record', () => {
     const user = userFromClaims({ uid: 'u1', username: 'ana' });
     const merged = mergeUserProfile(user, {
-      id: 'other', name: 'Ana', bio: 'hi', activityName: 'Chess', profileEffectOpacity: 0.5, unknownField: 1, pronouns: undefined,
+      id: 'other',
+      name: 'Ana',
+      bio: 'hi',
+      activityName: 'Chess',
+      profileEffectOpacity: 0.5,
+      unknownField: 1,
+      pronouns: undefined,
     });
-    expect(merged).toEqual({ ...user, name: 'Ana', bio: 'hi', activityName: 'Chess', profileEffectOpacity: 0.5 });
+    expect(merged).toEqual({
+      ...user,
+      name: 'Ana',
+      bio: 'hi',
+      activityName: 'Chess',
+      profileEffectOpacity: 0.5,
+    });
     expect(merged).not.toBe(user);
     expect(user.name).toBe('ana');
   });
@@ -74,8 +139,22 @@ describe('users', () => {
 
 describe('normaliseServer', () => {
   it('fills icon, banner, category and tags when absent and keeps them when given', () => {
-    expect(normaliseServer({ id: 's1', name: 'S' })).toEqual({ id: 's1', name: 'S', icon: null, banner: '', category: '', tags: [] });
-    const given = { id: 's2', icon: 'i.png', banner: 'b.png', category: 'gaming', tags: ['fps'], custom_roles: [] };
+    expect(normaliseServer({ id: 's1', name: 'S' })).toEqual({
+      id: 's1',
+      name: 'S',
+      icon: null,
+      banner: '',
+      category: '',
+      tags: [],
+    });
+    const given = {
+      id: 's2',
+      icon: 'i.png',
+      banner: 'b.png',
+      category: 'gaming',
+      tags: ['fps'],
+      custom_roles: [],
+    };
     expect(normaliseServer(given)).toEqual(given);
   });
 });

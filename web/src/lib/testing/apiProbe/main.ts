@@ -65,7 +65,9 @@ window.apiProbe = {
   },
   fetchProfile: (userId) => apiFetch(profileUrl(userId)),
   async plainProfile(userId, bearer) {
-    const response = await fetch(profileUrl(userId), { headers: { Authorization: `Bearer ${bearer}` } });
+    const response = await fetch(profileUrl(userId), {
+      headers: { Authorization: `Bearer ${bearer}` },
+    });
     return response.json();
   },
 };
