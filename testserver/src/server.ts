@@ -15,7 +15,7 @@ import {
 import { restRoutes } from './rest';
 import { findRoute, type Route } from './routes';
 import { createTokenSigner, type TokenSigner } from './tokens';
-import { World, type AuthSeen, type ReceivedRequest } from './world';
+import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world';
 
 export interface PlatformServer {
   /** Base address, e.g. http://127.0.0.1:8787 (no trailing slash). */
@@ -31,19 +31,24 @@ export interface PlatformServerOptions {
   port?: number;
 }
 
+interface Services {
+  world: World;
+  tokens: TokenSigner;
+}
+
 const LOOPBACK = '127.0.0.1';
 const BEARER = /^Bearer\s+(\S+)$/i;
 
 function authenticate(
   header: string | undefined,
-  world: World,
-  tokens: TokenSigner,
+  { world, tokens }: Services,
 ): { seen: AuthSeen; userId: string | null } {
   if (header === undefined) return { seen: 'none', userId: null };
   const token = BEARER.exec(header)?.[1];
   const verified = token === undefined ? null : tokens.verify(token);
-  if (!verified?.ok || !world.users.has(verified.claims.uid))
+  if (!verified?.ok || !world.users.has(verified.claims.uid)) {
     return { seen: 'invalid', userId: null };
+  }
   return { seen: 'valid', userId: verified.claims.uid };
 }
 
@@ -57,45 +62,48 @@ async function bodyOrFailure(req: IncomingMessage): Promise<{ body: unknown } | 
   try {
     return { body: await readBody(req) };
   } catch (error) {
-    if (error instanceof BodyError)
+    if (error instanceof BodyError) {
       return { reply: failure(error.status, error.message, 'invalid_request') };
+    }
     throw error;
   }
 }
 
+interface Incoming {
+  method: string;
+  url: URL;
+  body: unknown;
+}
+
+const NO_AUTH = { seen: 'none', userId: null } as const;
+
 async function dispatch(
   routes: readonly Route[],
-  req: IncomingMessage,
-  url: URL,
-  body: unknown,
+  { method, url, body }: Incoming,
   auth: { seen: AuthSeen; userId: string | null },
-  world: World,
-  tokens: TokenSigner,
+  { world, tokens }: Services,
 ): Promise<Reply> {
-  const method = req.method ?? 'GET';
   const route = findRoute(routes, method, url.pathname);
   if (!route) return failure(404, 'Not found', 'not_found');
   if (route.auth && auth.userId === null) return unauthorized(auth.seen);
   return route.handle({ method, url, body, userId: auth.userId, world, tokens });
 }
 
-async function answerControl(req: IncomingMessage, url: URL, world: World, tokens: TokenSigner) {
+async function answerControl(req: IncomingMessage, url: URL, services: Services) {
   const read = await bodyOrFailure(req);
   if ('reply' in read) return read.reply;
-  return dispatch(
-    controlRoutes,
-    req,
-    url,
-    read.body,
-    { seen: 'none', userId: null },
-    world,
-    tokens,
-  );
+  const incoming = { method: req.method ?? 'GET', url, body: read.body };
+  return dispatch(controlRoutes, incoming, NO_AUTH, services);
 }
 
-async function answerRest(req: IncomingMessage, url: URL, world: World, tokens: TokenSigner) {
+function faultReply(fault: Fault): Reply {
+  const headers = fault.retryAfter ? { 'Retry-After': fault.retryAfter } : undefined;
+  return failure(fault.status, fault.message, fault.type, headers);
+}
+
+async function answerRest(req: IncomingMessage, url: URL, services: Services) {
   const method = req.method ?? 'GET';
-  const auth = authenticate(req.headers.authorization, world, tokens);
+  const auth = authenticate(req.headers.authorization, services);
   const read = await bodyOrFailure(req);
   const entry: ReceivedRequest = {
     method,
@@ -108,31 +116,18 @@ async function answerRest(req: IncomingMessage, url: URL, world: World, tokens: 
     body: 'body' in read ? read.body : null,
     status: 0,
   };
-  world.received.push(entry);
-  const fault = world.takeFault(method, url.pathname);
+  services.world.received.push(entry);
+  // A scripted failure stands in for whatever the route would have answered.
+  const fault = services.world.takeFault(method, url.pathname);
   let reply: Reply;
-  if (fault) {
-    reply = failure(
-      fault.status,
-      fault.message,
-      fault.type,
-      fault.retryAfter ? { 'Retry-After': fault.retryAfter } : undefined,
-    );
-  } else if ('reply' in read) {
-    reply = read.reply;
-  } else {
-    reply = await dispatch(restRoutes, req, url, read.body, auth, world, tokens);
-  }
+  if (fault) reply = faultReply(fault);
+  else if ('reply' in read) reply = read.reply;
+  else reply = await dispatch(restRoutes, { method, url, body: read.body }, auth, services);
   entry.status = reply.status;
   return reply;
 }
 
-async function answer(
-  req: IncomingMessage,
-  res: ServerResponse,
-  world: World,
-  tokens: TokenSigner,
-) {
+async function answer(req: IncomingMessage, res: ServerResponse, services: Services) {
   const url = new URL(req.url ?? '/', `http://${LOOPBACK}`);
   const isControl = url.pathname.startsWith(CONTROL_PREFIX);
   const origin = req.headers.origin;
@@ -147,8 +142,8 @@ async function answer(
     return;
   }
   const reply = isControl
-    ? await answerControl(req, url, world, tokens)
-    : await answerRest(req, url, world, tokens);
+    ? await answerControl(req, url, services)
+    : await answerRest(req, url, services);
   send(res, reply, cors);
 }
 
@@ -158,7 +153,7 @@ export async function startPlatformServer(
   const world = new World();
   const tokens = createTokenSigner();
   const server = createServer((req, res) => {
-    answer(req, res, world, tokens).catch((error: unknown) => {
+    answer(req, res, { world, tokens }).catch((error: unknown) => {
       console.error('[testserver] request failed:', error);
       if (!res.headersSent) send(res, failure(500, 'Internal server error', 'server_error'), {});
       else res.destroy();
