@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   mergeUserProfile,
   normaliseHydratedChannel,
+  normaliseMember,
   normaliseServer,
   userFromClaims,
   withUserIds,
@@ -156,5 +157,20 @@ describe('normaliseServer', () => {
       custom_roles: [],
     };
     expect(normaliseServer(given)).toEqual(given);
+  });
+});
+
+describe('normaliseMember', () => {
+  it.each([
+    [
+      { userId: 'u1', name: 'a' },
+      { id: 'u1', userId: 'u1', name: 'a', customRoleIds: [], roles: [] },
+    ],
+    [
+      { id: 'u2', customRoleIds: ['r1'], roles: [{ id: 'r1', permissions: '8' }] },
+      { id: 'u2', userId: 'u2', customRoleIds: ['r1'], roles: [{ id: 'r1', permissions: '8' }] },
+    ],
+  ])('%j', (raw, member) => {
+    expect(normaliseMember(raw)).toEqual(member);
   });
 });

@@ -1,6 +1,6 @@
 // Normalisers for records that arrive in more than one shape. Each builds a new record and leaves
 // its input untouched.
-import type { Channel, Id, Server, TokenClaims, User, UserProfile } from './types';
+import type { Channel, Id, Member, Server, TokenClaims, User, UserProfile } from './types';
 
 type Raw = Record<string, unknown>;
 
@@ -107,4 +107,16 @@ export function normaliseServer(raw: Raw): Server {
     category: raw.category ?? '',
     tags: raw.tags ?? [],
   } as Server;
+}
+
+/** A member-page entry: both user id keys set, role lists empty when absent. */
+export function normaliseMember(raw: Raw): Member {
+  const userId = idText(raw.userId) ?? idText(raw.id) ?? '';
+  return {
+    ...raw,
+    id: userId,
+    userId,
+    customRoleIds: raw.customRoleIds ?? [],
+    roles: raw.roles ?? [],
+  } as Member;
 }
