@@ -1,15 +1,42 @@
 import { resolve } from 'node:path';
 import { test as base } from '@playwright/test';
+import { startPlatformServer, type PlatformServer } from '../../testserver/src/server';
 import { startStaticServer, type StaticServer } from './staticServer';
 
 const DIST = resolve(import.meta.dirname, '../../web/dist');
+const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
 
-// One server per worker; every test's baseURL points at it.
-export const test = base.extend<object, { webClient: StaticServer }>({
+interface WorkerFixtures {
+  webClient: StaticServer;
+  /** The apiFetch test page (web/dist-probe, built by "npm run build:probe" in web/). */
+  apiProbe: StaticServer;
+  /** The local platform server, on a free loopback port. */
+  platform: PlatformServer;
+}
+
+// One server of each kind per worker, started only when a test asks for it; every test's baseURL
+// points at the web client.
+export const test = base.extend<object, WorkerFixtures>({
   webClient: [
     // Playwright reads a fixture's needs from this pattern, so it stays even when empty.
     async ({}, use) => {
       const server = await startStaticServer(DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  apiProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  platform: [
+    async ({}, use) => {
+      const server = await startPlatformServer();
       await use(server);
       await server.close();
     },

@@ -1,0 +1,52 @@
+// Calls of the local platform server's control API, as tests make them.
+import type { PlatformServer } from '../../testserver/src/server';
+import type { ReceivedRequest } from '../../testserver/src/world';
+
+async function control<T>(
+  platform: PlatformServer,
+  path: string,
+  method: string,
+  body?: unknown,
+): Promise<T> {
+  const response = await fetch(`${platform.url}/__control/${path}`, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!response.ok)
+    throw new Error(`control ${method} ${path}: HTTP ${response.status} ${await response.text()}`);
+  return (response.status === 204 ? undefined : await response.json()) as T;
+}
+
+export function createUser(platform: PlatformServer, username: string) {
+  return control<{ user: { id: string }; accessToken: string }>(platform, 'users', 'POST', {
+    username,
+  });
+}
+
+export async function mintToken(
+  platform: PlatformServer,
+  userId: string,
+  expiresInSeconds: number,
+) {
+  const { accessToken } = await control<{ accessToken: string }>(platform, 'tokens', 'POST', {
+    userId,
+    expiresInSeconds,
+  });
+  return accessToken;
+}
+
+export function scriptFailure(
+  platform: PlatformServer,
+  fault: { path: string; status: number; retryAfter?: string; message?: string; times?: number },
+) {
+  return control(platform, 'faults', 'POST', fault);
+}
+
+export async function received(platform: PlatformServer): Promise<ReceivedRequest[]> {
+  return (await control<{ requests: ReceivedRequest[] }>(platform, 'requests', 'GET')).requests;
+}
+
+export function forgetReceived(platform: PlatformServer) {
+  return control(platform, 'requests', 'DELETE');
+}

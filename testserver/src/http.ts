@@ -1,0 +1,87 @@
+// The platform's REST conventions: JSON bodies, failure bodies {success:false, message, error,
+// type}, and CORS for the shell's scheme and the dev origins.
+import type { IncomingMessage, ServerResponse } from 'node:http';
+
+export interface Reply {
+  status: number;
+  body?: unknown;
+  headers?: Record<string, string>;
+}
+
+export const SHELL_ORIGIN = 'vornel-app://localhost';
+const DEV_ORIGIN = /^http:\/\/(?:localhost|127\.0\.0\.1)(?::\d{1,5})?$/;
+const MAX_BODY_BYTES = 1024 * 1024;
+
+export function isAllowedOrigin(origin: string | undefined): origin is string {
+  return origin !== undefined && (origin === SHELL_ORIGIN || DEV_ORIGIN.test(origin));
+}
+
+export function corsHeaders(origin: string): Record<string, string> {
+  return {
+    'Access-Control-Allow-Origin': origin,
+    'Access-Control-Expose-Headers': 'Retry-After',
+  };
+}
+
+export const PREFLIGHT_HEADERS = {
+  'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE',
+  'Access-Control-Allow-Headers': 'Authorization, Content-Type',
+  'Access-Control-Max-Age': '600',
+};
+
+export function ok(body: unknown, status = 200): Reply {
+  return { status, body };
+}
+
+export function failure(
+  status: number,
+  message: string,
+  type: string | null,
+  headers?: Record<string, string>,
+): Reply {
+  return { status, body: { success: false, message, error: message, type }, headers };
+}
+
+export class BodyError extends Error {
+  constructor(
+    readonly status: number,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+/** The request body: parsed JSON for a JSON content type, else the text; null when empty. */
+export async function readBody(req: IncomingMessage): Promise<unknown> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const chunk of req as AsyncIterable<Buffer>) {
+    size += chunk.length;
+    if (size > MAX_BODY_BYTES) throw new BodyError(413, 'Request body too large');
+    chunks.push(chunk);
+  }
+  const text = Buffer.concat(chunks).toString('utf8');
+  if (text === '') return null;
+  if (!/^application\/json\b/i.test(req.headers['content-type'] ?? '')) return text;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    throw new BodyError(400, 'Invalid JSON body');
+  }
+}
+
+export function send(
+  res: ServerResponse,
+  reply: Reply,
+  extraHeaders: Record<string, string>,
+): void {
+  const headers: Record<string, string> = { Vary: 'Origin', ...extraHeaders, ...reply.headers };
+  if (reply.body === undefined) {
+    res.writeHead(reply.status, headers).end();
+    return;
+  }
+  const text = JSON.stringify(reply.body);
+  headers['Content-Type'] = 'application/json; charset=utf-8';
+  headers['Content-Length'] = String(Buffer.byteLength(text));
+  res.writeHead(reply.status, headers).end(text);
+}

@@ -1,0 +1,181 @@
+// The local stand-in for the platform's remote services, on loopback only.
+import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { CONTROL_PREFIX, controlRoutes } from './control';
+import {
+  BodyError,
+  corsHeaders,
+  failure,
+  isAllowedOrigin,
+  PREFLIGHT_HEADERS,
+  readBody,
+  send,
+  type Reply,
+} from './http';
+import { restRoutes } from './rest';
+import { findRoute, type Route } from './routes';
+import { createTokenSigner, type TokenSigner } from './tokens';
+import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world';
+
+export interface PlatformServer {
+  /** Base address, e.g. http://127.0.0.1:8787 (no trailing slash). */
+  url: string;
+  port: number;
+  world: World;
+  tokens: TokenSigner;
+  close(): Promise<void>;
+}
+
+export interface PlatformServerOptions {
+  /** 0 picks a free port. */
+  port?: number;
+}
+
+interface Services {
+  world: World;
+  tokens: TokenSigner;
+}
+
+const LOOPBACK = '127.0.0.1';
+const BEARER = /^Bearer\s+(\S+)$/i;
+
+function authenticate(
+  header: string | undefined,
+  { world, tokens }: Services,
+): { seen: AuthSeen; userId: string | null } {
+  if (header === undefined) return { seen: 'none', userId: null };
+  const token = BEARER.exec(header)?.[1];
+  const verified = token === undefined ? null : tokens.verify(token);
+  if (!verified?.ok || !world.users.has(verified.claims.uid)) {
+    return { seen: 'invalid', userId: null };
+  }
+  return { seen: 'valid', userId: verified.claims.uid };
+}
+
+function unauthorized(seen: AuthSeen): Reply {
+  return seen === 'none'
+    ? failure(401, 'Authentication required', 'unauthorized')
+    : failure(401, 'Invalid or expired token', 'invalid_token');
+}
+
+async function bodyOrFailure(req: IncomingMessage): Promise<{ body: unknown } | { reply: Reply }> {
+  try {
+    return { body: await readBody(req) };
+  } catch (error) {
+    if (error instanceof BodyError) {
+      return { reply: failure(error.status, error.message, 'invalid_request') };
+    }
+    throw error;
+  }
+}
+
+interface Incoming {
+  method: string;
+  url: URL;
+  body: unknown;
+}
+
+const NO_AUTH = { seen: 'none', userId: null } as const;
+
+async function dispatch(
+  routes: readonly Route[],
+  { method, url, body }: Incoming,
+  auth: { seen: AuthSeen; userId: string | null },
+  { world, tokens }: Services,
+): Promise<Reply> {
+  const route = findRoute(routes, method, url.pathname);
+  if (!route) return failure(404, 'Not found', 'not_found');
+  if (route.auth && auth.userId === null) return unauthorized(auth.seen);
+  return route.handle({ method, url, body, userId: auth.userId, world, tokens });
+}
+
+async function answerControl(req: IncomingMessage, url: URL, services: Services) {
+  const read = await bodyOrFailure(req);
+  if ('reply' in read) return read.reply;
+  const incoming = { method: req.method ?? 'GET', url, body: read.body };
+  return dispatch(controlRoutes, incoming, NO_AUTH, services);
+}
+
+function faultReply(fault: Fault): Reply {
+  const headers = fault.retryAfter ? { 'Retry-After': fault.retryAfter } : undefined;
+  return failure(fault.status, fault.message, fault.type, headers);
+}
+
+async function answerRest(req: IncomingMessage, url: URL, services: Services) {
+  const method = req.method ?? 'GET';
+  const auth = authenticate(req.headers.authorization, services);
+  const read = await bodyOrFailure(req);
+  const entry: ReceivedRequest = {
+    method,
+    path: url.pathname,
+    query: Object.fromEntries(url.searchParams),
+    origin: req.headers.origin ?? null,
+    auth: auth.seen,
+    userId: auth.userId,
+    contentType: req.headers['content-type'] ?? null,
+    body: 'body' in read ? read.body : null,
+    status: 0,
+  };
+  services.world.received.push(entry);
+  // A scripted failure stands in for whatever the route would have answered.
+  const fault = services.world.takeFault(method, url.pathname);
+  let reply: Reply;
+  if (fault) reply = faultReply(fault);
+  else if ('reply' in read) reply = read.reply;
+  else reply = await dispatch(restRoutes, { method, url, body: read.body }, auth, services);
+  entry.status = reply.status;
+  return reply;
+}
+
+async function answer(req: IncomingMessage, res: ServerResponse, services: Services) {
+  const url = new URL(req.url ?? '/', `http://${LOOPBACK}`);
+  const isControl = url.pathname.startsWith(CONTROL_PREFIX);
+  const origin = req.headers.origin;
+  const cors = !isControl && isAllowedOrigin(origin) ? corsHeaders(origin) : {};
+
+  if (req.method === 'OPTIONS') {
+    if (isControl || !isAllowedOrigin(origin)) {
+      send(res, failure(403, 'Origin not allowed', 'forbidden'), {});
+    } else {
+      send(res, { status: 204 }, { ...cors, ...PREFLIGHT_HEADERS });
+    }
+    return;
+  }
+  const reply = isControl
+    ? await answerControl(req, url, services)
+    : await answerRest(req, url, services);
+  send(res, reply, cors);
+}
+
+export async function startPlatformServer(
+  options: PlatformServerOptions = {},
+): Promise<PlatformServer> {
+  const world = new World();
+  const tokens = createTokenSigner();
+  const server = createServer((req, res) => {
+    answer(req, res, { world, tokens }).catch((error: unknown) => {
+      console.error('[testserver] request failed:', error);
+      if (!res.headersSent) send(res, failure(500, 'Internal server error', 'server_error'), {});
+      else res.destroy();
+    });
+  });
+  await new Promise<void>((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(options.port ?? 0, LOOPBACK, () => {
+      server.off('error', reject);
+      resolve();
+    });
+  });
+  const { port } = server.address() as AddressInfo;
+  return {
+    url: `http://${LOOPBACK}:${port}`,
+    port,
+    world,
+    tokens,
+    close: () =>
+      new Promise<void>((resolve, reject) => {
+        server.closeAllConnections();
+        server.close((error) => (error ? reject(error) : resolve()));
+      }),
+  };
+}

@@ -1,0 +1,78 @@
+// The server's in-memory state: users, scripted failures and every request received.
+import { newId } from './ids';
+
+export interface UserRecord {
+  id: string;
+  username: string;
+  email: string;
+  name: string;
+  avatarUrl: string;
+  bannerUrl: string;
+  bio: string;
+  customStatus: string;
+  isOnline: boolean;
+  isBot: boolean;
+  statusType: string;
+  registered: string;
+  lastSeen: string;
+}
+
+export interface Fault {
+  method: string | null;
+  path: string;
+  status: number;
+  retryAfter: string | null;
+  message: string;
+  type: string | null;
+  remaining: number;
+}
+
+export type AuthSeen = 'none' | 'valid' | 'invalid';
+
+export interface ReceivedRequest {
+  method: string;
+  path: string;
+  query: Record<string, string>;
+  origin: string | null;
+  auth: AuthSeen;
+  userId: string | null;
+  contentType: string | null;
+  body: unknown;
+  status: number;
+}
+
+export class World {
+  readonly users = new Map<string, UserRecord>();
+  faults: Fault[] = [];
+  received: ReceivedRequest[] = [];
+
+  addUser(fields: { username: string; email: string; name: string }): UserRecord {
+    const now = new Date().toISOString();
+    const user: UserRecord = {
+      id: newId(),
+      ...fields,
+      avatarUrl: '',
+      bannerUrl: '',
+      bio: '',
+      customStatus: '',
+      isOnline: false,
+      isBot: false,
+      statusType: 'offline',
+      registered: now,
+      lastSeen: now,
+    };
+    this.users.set(user.id, user);
+    return user;
+  }
+
+  /** The next scripted failure for this request, used up by the call. */
+  takeFault(method: string, path: string): Fault | null {
+    const fault = this.faults.find(
+      (f) => f.path === path && (f.method === null || f.method === method),
+    );
+    if (!fault) return null;
+    fault.remaining -= 1;
+    if (fault.remaining <= 0) this.faults = this.faults.filter((f) => f !== fault);
+    return fault;
+  }
+}

@@ -1,0 +1,50 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+async function loadConfig(env: Record<string, string> = {}) {
+  for (const [name, value] of Object.entries(env)) vi.stubEnv(name, value);
+  vi.resetModules();
+  return (await import('./config')).config;
+}
+
+afterEach(() => {
+  vi.unstubAllEnvs();
+});
+
+describe('config', () => {
+  it('points every remote address at the local platform server by default', async () => {
+    const config = await loadConfig();
+    const addresses = [
+      config.apiBackend,
+      config.realtimeUrl,
+      config.appUrl,
+      config.previewUrl,
+      config.mediaServerUrl,
+      config.logoUrl,
+      config.appStoreUrl,
+      config.playStoreUrl,
+      config.downloadUrl,
+    ];
+    for (const address of addresses)
+      expect(address).toMatch(/^(http|ws):\/\/127\.0\.0\.1:8787(\/|$)/);
+    expect(config.apiBackend).toBe('http://127.0.0.1:8787');
+    expect(config.webDomain).toBe('127.0.0.1');
+    expect(config.adAccount).toBe('');
+  });
+
+  it('takes the build settings, without trailing slashes', async () => {
+    const config = await loadConfig({
+      VITE_API_BACKEND: 'https://api.example.org/',
+      VITE_PREVIEW_URL: ' https://preview.example.org// ',
+      VITE_WEB_DOMAIN: 'example.org',
+      VITE_AD_ACCOUNT: 'ca-pub-1',
+      VITE_APP_URL: '',
+    });
+    expect(config).toMatchObject({
+      apiBackend: 'https://api.example.org',
+      previewUrl: 'https://preview.example.org',
+      webDomain: 'example.org',
+      adAccount: 'ca-pub-1',
+      appUrl: 'http://127.0.0.1:8787',
+    });
+  });
+});

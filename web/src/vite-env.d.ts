@@ -1,0 +1,14 @@
+// Build-time settings; each is read once by src/lib/config.ts.
+interface ImportMetaEnv {
+  readonly VITE_API_BACKEND?: string;
+  readonly VITE_REALTIME_URL?: string;
+  readonly VITE_APP_URL?: string;
+  readonly VITE_PREVIEW_URL?: string;
+  readonly VITE_MEDIA_SERVER_URL?: string;
+  readonly VITE_WEB_DOMAIN?: string;
+  readonly VITE_LOGO_URL?: string;
+  readonly VITE_APP_STORE_URL?: string;
+  readonly VITE_PLAY_STORE_URL?: string;
+  readonly VITE_DOWNLOAD_URL?: string;
+  readonly VITE_AD_ACCOUNT?: string;
+}
