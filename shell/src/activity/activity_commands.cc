@@ -1,0 +1,31 @@
+#include "activity/activity_commands.h"
+
+#include "activity/process_scanner.h"
+#include "activity/resource_monitor.h"
+
+namespace vornel {
+
+namespace {
+
+Result<Json> running_games(const Json&, Shell&) {
+  Json list = Json::array();
+  for (const DetectedGame& game : get_running_games("/proc", builtin_game_table())) list.push_back(to_json(game));
+  return list;
+}
+
+Result<Json> resource_stats(const Json&, Shell&) {
+  auto stats = process_monitor().sample();
+  if (!stats) return fail(stats.error());
+  return to_json(*stats);
+}
+
+}  // namespace
+
+std::vector<Command> activity_commands() {
+  return {
+      {"get_running_games", Runs::InPlace, running_games},
+      {"get_resource_stats", Runs::InPlace, resource_stats},
+  };
+}
+
+}  // namespace vornel
