@@ -12,6 +12,7 @@ class BuiltinTableLoad : public ShellTest {};
 
 TEST_F(BuiltinTableLoad, WaitsForTheFirstScanAndParsesOnce) {
   ASSERT_TRUE(dispatch_command(*shell_, "get_resource_stats", Json::object(), [](Result<Json>) {}));
+  ASSERT_EQ(fake_.run_posted(1, std::chrono::seconds(10)), 1u);
   EXPECT_FALSE(builtin_game_table().loaded());
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(dispatch_command(*shell_, "get_running_games", Json::object(), [](Result<Json> r) {
@@ -19,6 +20,8 @@ TEST_F(BuiltinTableLoad, WaitsForTheFirstScanAndParsesOnce) {
       EXPECT_TRUE(r->is_array());
     }));
   }
+  // Concurrent first users: one parse, the others wait for it.
+  ASSERT_EQ(fake_.run_posted(3, std::chrono::seconds(10)), 3u);
   EXPECT_EQ(builtin_game_table().loads(), 1);
   EXPECT_NE(builtin_game_table().find("overwatch.exe"), nullptr);
 }

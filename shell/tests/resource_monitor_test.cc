@@ -277,7 +277,7 @@ TEST(LiveSample, LoopbackTrafficShowsInBothRates) {
 
 class ResourceStatsCommand : public ShellTest {};
 
-TEST_F(ResourceStatsCommand, AnswersInPlaceWithTheRecord) {
+TEST_F(ResourceStatsCommand, AnswersFromThePoolWithTheRecord) {
   for (int i = 0; i < 2; ++i) {
     bool answered = false;
     ASSERT_TRUE(dispatch_command(*shell_, "get_resource_stats", Json(nullptr), [&](Result<Json> r) {
@@ -288,6 +288,8 @@ TEST_F(ResourceStatsCommand, AnswersInPlaceWithTheRecord) {
       EXPECT_THAT(keys, ::testing::ElementsAre("cpu_percent", "app_memory_mb", "net_rx_kbps", "net_tx_kbps"));
       EXPECT_GT((*r)["app_memory_mb"].get<std::uint64_t>(), 0u);
     }));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(fake_.run_posted(1, std::chrono::seconds(10)), 1u);
     EXPECT_TRUE(answered);
   }
 }

@@ -171,6 +171,7 @@ TEST(ProcessNames, ScansEveryNumericEntryOfTheRoot) {
 
 class RunningGamesCommand : public ShellTest {
  protected:
+  // Answered from the pool, through the main thread.
   Json call() {
     Json value;
     const bool taken = dispatch_command(*shell_, "get_running_games", Json::object(), [&](Result<Json> r) {
@@ -178,6 +179,7 @@ class RunningGamesCommand : public ShellTest {
       value = *r;
     });
     EXPECT_TRUE(taken);
+    EXPECT_EQ(fake_.run_posted(1, std::chrono::seconds(10)), 1u);
     return value;
   }
 };

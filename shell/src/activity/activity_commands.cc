@@ -21,10 +21,13 @@ Result<Json> resource_stats(const Json&, Shell&) {
 
 }  // namespace
 
+// Both read the whole process list, and /proc costs several milliseconds for a few hundred
+// processes: on the main thread that would drop frames, so they run on the pool and the dispatcher
+// answers from there. The table's one-time load and the sampler's lock are safe on any thread.
 std::vector<Command> activity_commands() {
   return {
-      {"get_running_games", Runs::InPlace, running_games},
-      {"get_resource_stats", Runs::InPlace, resource_stats},
+      {"get_running_games", Runs::Task, running_games},
+      {"get_resource_stats", Runs::Task, resource_stats},
   };
 }
 
