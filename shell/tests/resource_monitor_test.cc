@@ -182,6 +182,9 @@ TEST(ResourceArithmetic, SumsOnlyTheProcessAndItsDirectChildren) {
   EXPECT_EQ(elapsed_seconds(t, t + 999us), 0.001);
   EXPECT_DOUBLE_EQ(elapsed_seconds(t, t + 2s + 500ms), 2.5);
   EXPECT_EQ(elapsed_seconds(t + 1s, t), 0.001);
+
+  EXPECT_EQ(to_json(ResourceStats{0.1f, 1048575u >> 20, 0.5, 1.0 / 3}).dump(),
+            R"({"cpu_percent":0.1,"app_memory_mb":0,"net_rx_kbps":0.5,"net_tx_kbps":0.3333333333333333})");
 }
 
 // Real samples of this test process.

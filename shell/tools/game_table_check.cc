@@ -84,12 +84,20 @@ bool id_less(const std::string& a, const std::string& b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+bool has_members_in_order(const Json& row) {
+  static const std::vector<std::string> expected = {"name", "id", "icon"};
+  if (!row.is_object()) return false;
+  std::vector<std::string> members;
+  for (const auto& [member, value] : row.items()) members.push_back(member);
+  return members == expected;
+}
+
 void check_rows(const Json& table, Check& check) {
   std::string previous_id;
   for (const auto& [key, row] : table.items()) {
     check_key(key, check);
-    if (!row.is_object() || row.size() != 3 || !row.contains("name") || !row.contains("id") || !row.contains("icon")) {
-      check.fail(fmt::format("row \"{}\" is not an object of name, id and icon", key));
+    if (!has_members_in_order(row)) {
+      check.fail(fmt::format("row \"{}\" is not an object of name, id and icon, in this order", key));
       continue;
     }
     check_name(key, row["name"], check);

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cstring>
+#include <cerrno>
+#include <system_error>
 #include <memory>
 
 #include <fmt/core.h>
@@ -35,6 +36,11 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   return fields;
 }
 
+std::string read_error(const std::filesystem::path& path) {
+  const int error = errno;
+  return fmt::format("Failed to read {}: {} (os error {})", path.string(), std::generic_category().message(error), error);
+}
+
 std::filesystem::path pid_file(const std::filesystem::path& root, int pid, const char* name) {
   return root / std::to_string(pid) / name;
 }
@@ -49,7 +55,9 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path) {
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
+      const int error = errno;
       ::close(fd);
+      errno = error;
       return std::nullopt;
     }
     if (n == 0) break;
@@ -124,7 +132,7 @@ std::optional<std::uint64_t> read_rss_bytes(const std::filesystem::path& root, i
 Result<std::uint64_t> read_total_cpu_ticks(const std::filesystem::path& root) {
   const auto path = root / "stat";
   const auto text = read_small_file(path);
-  if (!text) return fail(fmt::format("Failed to read {}: {}", path.string(), std::strerror(errno)));
+  if (!text) return fail(read_error(path));
   const auto fields = fields_of(std::string_view(*text).substr(0, text->find('\n')));
   if (fields.size() < 5 || fields[0] != "cpu") return fail(fmt::format("Unexpected contents of {}", path.string()));
   // user nice system idle iowait irq softirq steal; the guest fields are already inside user and nice.
@@ -164,7 +172,7 @@ Result<std::vector<InterfaceCounters>> parse_net_dev(std::string_view text) {
 Result<std::vector<InterfaceCounters>> read_net_dev(const std::filesystem::path& root) {
   const auto path = root / "net" / "dev";
   const auto text = read_small_file(path);
-  if (!text) return fail(fmt::format("Failed to read {}: {}", path.string(), std::strerror(errno)));
+  if (!text) return fail(read_error(path));
   return parse_net_dev(*text);
 }
 

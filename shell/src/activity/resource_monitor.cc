@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+
+#include <fmt/core.h>
 
 namespace vornel {
 
@@ -37,10 +40,19 @@ float cpu_share(std::uint64_t previous, std::uint64_t now, std::uint64_t total_d
   return static_cast<float>(100.0 * static_cast<double>(now - previous) * cpu_count / static_cast<double>(total_delta));
 }
 
+// The JSON library keeps floating point numbers as doubles; going through the float's shortest
+// decimal form sends 0.1 rather than the double nearest to 0.1f (0.10000000149011612).
+double shortest_double(float value) {
+  const std::string text = fmt::format("{}", value);
+  double out = 0;
+  std::from_chars(text.data(), text.data() + text.size(), out);
+  return out;
+}
+
 }  // namespace
 
 Json to_json(const ResourceStats& stats) {
-  return Json{{"cpu_percent", stats.cpu_percent},
+  return Json{{"cpu_percent", shortest_double(stats.cpu_percent)},
               {"app_memory_mb", stats.app_memory_mb},
               {"net_rx_kbps", stats.net_rx_kbps},
               {"net_tx_kbps", stats.net_tx_kbps}};
@@ -104,6 +116,7 @@ Result<ResourceStats> ResourceMonitor::sample_locked(State& state) const {
 
   std::vector<ProcessUsage> usage;
   for (const auto& [pid, stat] : table->processes) {
+    // Memory is read only for the processes that count.
     if (pid != source_.self_pid && stat.ppid != source_.self_pid) continue;
     const auto before = state.process_ticks.find(pid);
     const float share =
