@@ -12,11 +12,6 @@ namespace vornel {
 
 namespace {
 
-struct ProcessTable {
-  std::uint64_t total_ticks = 0;
-  std::unordered_map<int, ProcStat> processes;
-};
-
 Result<ProcessTable> read_process_table(const std::filesystem::path& root) {
   auto total = read_total_cpu_ticks(root);
   if (!total) return fail(total.error());
@@ -38,6 +33,14 @@ std::unordered_map<int, std::uint64_t> ticks_of(const ProcessTable& table) {
 float cpu_share(std::uint64_t previous, std::uint64_t now, std::uint64_t total_delta, unsigned cpu_count) {
   if (total_delta == 0 || now <= previous) return 0;
   return static_cast<float>(100.0 * static_cast<double>(now - previous) * cpu_count / static_cast<double>(total_delta));
+}
+
+// Only the interfaces listed at the start are followed; one that is gone keeps its last counters.
+void keep_counters(std::vector<InterfaceCounters>& listed, const std::vector<InterfaceCounters>& now) {
+  for (InterfaceCounters& kept : listed) {
+    const auto after = std::find_if(now.begin(), now.end(), [&](const auto& i) { return i.name == kept.name; });
+    if (after != now.end()) kept = *after;
+  }
 }
 
 // The JSON library keeps floating point numbers as doubles; going through the float's shortest
@@ -104,6 +107,20 @@ Result<ResourceMonitor::State> ResourceMonitor::build_state() const {
                std::max(1u, source_.logical_cpus)};
 }
 
+std::vector<ProcessUsage> ResourceMonitor::own_processes(const ProcessTable& table, const State& state) const {
+  const std::uint64_t total_delta = table.total_ticks > state.total_ticks ? table.total_ticks - state.total_ticks : 0;
+  std::vector<ProcessUsage> usage;
+  for (const auto& [pid, stat] : table.processes) {
+    // Memory is read only for the processes that count.
+    if (pid != source_.self_pid && stat.ppid != source_.self_pid) continue;
+    const auto before = state.process_ticks.find(pid);
+    const float share =
+        before == state.process_ticks.end() ? 0 : cpu_share(before->second, stat.cpu_ticks, total_delta, state.cpu_count);
+    usage.push_back({pid, stat.ppid, share, read_rss_bytes(source_.proc_root, pid).value_or(0)});
+  }
+  return usage;
+}
+
 Result<ResourceStats> ResourceMonitor::sample_locked(State& state) const {
   auto table = read_process_table(source_.proc_root);
   if (!table) return fail(table.error());
@@ -112,26 +129,11 @@ Result<ResourceStats> ResourceMonitor::sample_locked(State& state) const {
 
   const auto now = source_.now();
   const double elapsed = elapsed_seconds(state.last_sample, now);
-  const std::uint64_t total_delta = table->total_ticks > state.total_ticks ? table->total_ticks - state.total_ticks : 0;
-
-  std::vector<ProcessUsage> usage;
-  for (const auto& [pid, stat] : table->processes) {
-    // Memory is read only for the processes that count.
-    if (pid != source_.self_pid && stat.ppid != source_.self_pid) continue;
-    const auto before = state.process_ticks.find(pid);
-    const float share =
-        before == state.process_ticks.end() ? 0 : cpu_share(before->second, stat.cpu_ticks, total_delta, state.cpu_count);
-    usage.push_back({pid, stat.ppid, share, read_rss_bytes(source_.proc_root, pid).value_or(0)});
-  }
-  const OwnUsage own = own_usage(source_.self_pid, usage);
+  const OwnUsage own = own_usage(source_.self_pid, own_processes(*table, state));
   const double received = static_cast<double>(bytes_since(state.interfaces, *counters, true));
   const double sent = static_cast<double>(bytes_since(state.interfaces, *counters, false));
 
-  for (InterfaceCounters& listed : state.interfaces) {
-    const auto after =
-        std::find_if(counters->begin(), counters->end(), [&](const auto& i) { return i.name == listed.name; });
-    if (after != counters->end()) listed = *after;
-  }
+  keep_counters(state.interfaces, *counters);
   state.total_ticks = table->total_ticks;
   state.process_ticks = ticks_of(*table);
   state.last_sample = now;

@@ -38,6 +38,12 @@ struct MonitorSource {
 
 MonitorSource system_monitor_source();
 
+// One refresh: every process's ticks and parent, and the machine's total ticks.
+struct ProcessTable {
+  std::uint64_t total_ticks = 0;
+  std::unordered_map<int, ProcStat> processes;
+};
+
 // One process of the table as the sums need it.
 struct ProcessUsage {
   int pid = 0;
@@ -78,6 +84,7 @@ class ResourceMonitor {
   };
 
   Result<State> build_state() const;
+  std::vector<ProcessUsage> own_processes(const ProcessTable& table, const State& state) const;
   Result<ResourceStats> sample_locked(State& state) const;
 
   std::mutex mutex_;
