@@ -6,6 +6,7 @@
 //   activity_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true   medians
 //   activity_bench --benchmark_min_time=0.01                                            smoke run
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,8 +98,8 @@ void dispatch_on_main(benchmark::State& state, std::string_view command) {
 void BM_MainThreadRunningGames(benchmark::State& state) { dispatch_on_main(state, "get_running_games"); }
 void BM_MainThreadResourceSample(benchmark::State& state) { dispatch_on_main(state, "get_resource_stats"); }
 
-BENCHMARK(BM_MainThreadRunningGames)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(BM_MainThreadResourceSample)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_MainThreadRunningGames)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
+BENCHMARK(BM_MainThreadResourceSample)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 BENCHMARK(BM_FirstRunningGames)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LaterRunningGames)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ResourceSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -146,6 +147,7 @@ std::vector<pid_t> fill_process_list() {
     const pid_t pid = ::fork();
     if (pid < 0) break;
     if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::pause();
       std::_Exit(0);
     }
