@@ -192,6 +192,7 @@ std::vector<std::string> exe_names(const Json& reply) {
 
 TEST_F(RunningGamesCommand, FindsRealProcessesUnderTableNames) {
   using test_support::SpawnedProcess;
+  test_support::GameProcessLock lock;
   SpawnedProcess overwatch(scratch_, "Overwatch.exe");
   SpawnedProcess factorio(scratch_, "Factorio");
   SpawnedProcess long_name(scratch_, "Might and Magic X Legacy.exe");

@@ -1,8 +1,11 @@
 #pragma once
 // A real process under a name of our choosing: a copy of /bin/sleep renamed, started and ended by the test.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +15,24 @@
 extern char** environ;
 
 namespace vornel::test_support {
+
+// Processes named after games are seen machine-wide: test programs that start them (in any checkout)
+// take this lock, so that one run never sees another run's processes.
+class GameProcessLock {
+ public:
+  GameProcessLock() : fd_(::open("/tmp/vornel-game-process-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+  }
+  GameProcessLock(const GameProcessLock&) = delete;
+  GameProcessLock& operator=(const GameProcessLock&) = delete;
+  ~GameProcessLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
 
 class SpawnedProcess {
  public:
