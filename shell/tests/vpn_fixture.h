@@ -42,10 +42,7 @@ inline std::vector<std::string> split_lines(const std::string& text) {
 class VpnTest : public ShellTest {
  protected:
   VpnTest() {
-    const Platform fake = fake_.platform();
-    shell_ = std::make_unique<Shell>(Platform{fake.windows, fake.tray, fake.urls, runner_, fake.autostart, fake.paths,
-                                              fake.loop, fake.web_views},
-                                     context_, runtime_);
+    restart_shell();
     fake_.logs = scratch_ / "log";
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     use_tools({"pkexec", "wg-quick"});
@@ -54,6 +51,15 @@ class VpnTest : public ShellTest {
   }
 
   ~VpnTest() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+  // A new shell with a fresh tunnel state, as after a restart of the program. Call it only while
+  // no command is running.
+  void restart_shell() {
+    const Platform fake = fake_.platform();
+    shell_ = std::make_unique<Shell>(Platform{fake.windows, fake.tray, fake.urls, runner_, fake.autostart, fake.paths,
+                                              fake.loop, fake.web_views},
+                                     context_, runtime_);
+  }
 
   // Puts the named fake tools on PATH, followed by the machine's own search path only when asked,
   // so a real pkexec or wg-quick is never found by accident.
