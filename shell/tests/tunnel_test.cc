@@ -262,8 +262,8 @@ TEST_F(TunnelTest, AvailabilityRunsTheToolWithoutElevation) {
   const Json missing = call("vpn_check_available").value();
   EXPECT_EQ(missing.at("available"), false);
   EXPECT_EQ(missing.at("install_hint").get<std::string>(),
-            "WireGuard isn't installed. Install it with your package manager, for example `sudo apt install "
-            "wireguard-tools`, together with pkexec.");
+            "WireGuard isn't installed. Install it with your distribution's package manager, for example "
+            "`sudo apt install wireguard-tools`.");
   EXPECT_EQ(missing.at("platform"), "linux");
 }
 

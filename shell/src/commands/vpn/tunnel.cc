@@ -21,8 +21,8 @@ namespace vornel {
 namespace {
 
 constexpr std::string_view kInstallHint =
-    "WireGuard isn't installed. Install it with your package manager, for example `sudo apt install "
-    "wireguard-tools`, together with pkexec.";
+    "WireGuard isn't installed. Install it with your distribution's package manager, for example "
+    "`sudo apt install wireguard-tools`.";
 
 std::string render_flag(std::optional<bool> flag) {
   if (!flag) return "None";
