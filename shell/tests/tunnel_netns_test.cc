@@ -60,7 +60,8 @@ struct Namespaces {
       auto pids = run({"ip", "netns", "pids", name});
       if (pids) {
         for (const auto& pid : split_lines(pids->stdout_text)) {
-          if (!pid.empty()) ::kill(std::stoi(pid), SIGKILL);
+          // A userspace device removes its control socket (shared across namespaces) on SIGTERM.
+          if (!pid.empty()) ::kill(std::stoi(pid), SIGTERM);
         }
       }
       (void)run({"ip", "netns", "del", name});
@@ -78,6 +79,7 @@ TEST_F(TunnelBetweenNamespaces, StartAndStopThroughTheRealTools) {
     auto found = run({"sh", "-c", fmt::format("command -v {}", tool)});
     if (!found || found->exit_code != 0) GTEST_SKIP() << tool << " is not installed";
   }
+  if (!std::filesystem::exists("/dev/net/tun")) GTEST_SKIP() << "no /dev/net/tun for the userspace WireGuard peer";
   Namespaces ns;
   if (!ns.add(ns.a) || !ns.add(ns.b)) GTEST_SKIP() << "network namespaces cannot be created here";
 
