@@ -60,8 +60,9 @@ std::optional<std::filesystem::path> active_path(VpnState& state) {
   return state.active_conf_path;
 }
 
+// The path goes to the tool as its bytes: a lossy rendering would name another file.
 Result<ProcessOutput> run_wg_quick(Shell& shell, std::string_view verb, const std::filesystem::path& path) {
-  return shell.platform.processes.run("pkexec", {"wg-quick", std::string(verb), path_text(path)});
+  return shell.platform.processes.run("pkexec", {"wg-quick", std::string(verb), path.native()});
 }
 
 std::string start_failure(const ProcessOutput& output) {
