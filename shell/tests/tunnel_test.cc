@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -279,6 +281,23 @@ TEST_F(TunnelTest, CancelLogsFourLinesAndTheNextStartResetsIt) {
   ASSERT_TRUE(call("vpn_start", {{"config", kConfig}}).ok());
   EXPECT_FALSE(shell_->vpn.cancel_requested.load());
   EXPECT_EQ(status(), "connected");
+}
+
+TEST_F(TunnelTest, StatusAndCancelWhileAStartWaitsForTheTool) {
+  const auto go = scratch_ / "go";
+  ::setenv("FAKE_WG_WAIT_FOR", go.c_str(), 1);
+  std::optional<Result<Json>> started;
+  ASSERT_TRUE(dispatch_command(*shell_, "vpn_start", {{"config", kConfig}},
+                               [&](Result<Json> r) { started.emplace(std::move(r)); }));
+  for (int i = 0; i < 500 && tool_calls().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(tool_calls().empty());
+  EXPECT_EQ(status(), "idle");
+  EXPECT_TRUE(call("vpn_cancel_connect").ok());
+  std::ofstream(go) << "";
+  fake_.run_posted(1, std::chrono::seconds(10));
+  ASSERT_TRUE(started && started->ok());
+  EXPECT_EQ(status(), "connected");
+  EXPECT_TRUE(shell_->vpn.cancel_requested.load());
 }
 
 TEST_F(TunnelTest, StaleFileIsReportedAndCleanedUpWithoutTouchingTheState) {

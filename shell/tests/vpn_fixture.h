@@ -47,7 +47,7 @@ class VpnTest : public ShellTest {
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     use_tools({"pkexec", "wg-quick"});
     ::setenv("FAKE_WG_RECORD", record_file().c_str(), 1);
-    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL"}) ::unsetenv(name);
+    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR"}) ::unsetenv(name);
   }
 
   ~VpnTest() override { ::setenv("PATH", saved_path_.c_str(), 1); }
