@@ -59,7 +59,7 @@ TEST_F(BridgeTest, RoutesOwnCommandsAndReportsUnknownOnes) {
   EXPECT_EQ(send(call("get_close_to_tray")).value(), Json(false));
   EXPECT_EQ(send(Json{{"token", kToken}, {"cmd", "get_start_minimized"}}).value(), Json(false));
   EXPECT_EQ(send(call("greets")).error(), "Command greets not found");
-  EXPECT_EQ(send(call("vpn_status")).error(), "Command vpn_status not found");
+  EXPECT_EQ(send(call("vpn_statuses")).error(), "Command vpn_statuses not found");
   EXPECT_EQ(send(call(std::string(300, 'a'))).error(), "Command name too long");
   // Own commands are not subject to the plug-in table, from either window.
   EXPECT_EQ(send(call("get_close_to_tray"), {"overlay", true}).value(), Json(false));

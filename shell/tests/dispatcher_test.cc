@@ -42,7 +42,9 @@ TEST_F(DispatcherTest, MatchesNamesExactlyWithinTheLengthBounds) {
       {"open_notification_settings", true},
       {std::string(33, 'a'), false},
       {"", false},
-      {"vpn_start", false},  // registered by the tunnel commands, not taken until then
+      {"vpn_start", true},
+      {"vpn_split_engine_query_processes", true},
+      {"vpn_split_engine_query_processes_", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call(c.name, Json{{"name", "x"}}).taken, c.taken) << '"' << c.name << '"';

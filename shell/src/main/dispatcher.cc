@@ -3,6 +3,7 @@
 #include <asio/post.hpp>
 
 #include "activity/activity_commands.h"
+#include "commands/vpn/vpn_commands.h"
 #include "main/shell.h"
 #include "main/shell_commands.h"
 
@@ -18,6 +19,7 @@ std::span<const Command> command_table() {
     std::vector<Command> all;
     auto add = [&all](std::vector<Command> group) { all.insert(all.end(), group.begin(), group.end()); };
     add(shell_commands());
+    add(vpn_commands());
     add(activity_commands());
     return all;
   }();

@@ -12,6 +12,8 @@ class Paths {
   virtual Result<std::filesystem::path> config_dir() = 0;
   // Where the web views keep local storage and other site data.
   virtual Result<std::filesystem::path> web_data_dir() = 0;
+  // A folder of this user's own for the shell's debug logs; other users cannot reach it.
+  virtual Result<std::filesystem::path> log_dir() = 0;
 };
 
 }  // namespace vornel

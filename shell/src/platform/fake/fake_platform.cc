@@ -39,6 +39,21 @@ Result<void> FakePlatform::spawn_detached(const std::string& program, const std:
   return {};
 }
 
+Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = "run " + program;
+  for (const auto& arg : args) line += " " + arg;
+  std::lock_guard lock(run_mutex_);
+  run_calls_.push_back(line);
+  auto answer = run_answers.find(program);
+  if (answer == run_answers.end()) return fail("No such file or directory (os error 2)");
+  return answer->second;
+}
+
+std::vector<std::string> FakePlatform::run_calls() {
+  std::lock_guard lock(run_mutex_);
+  return run_calls_;
+}
+
 Result<bool> FakePlatform::is_enabled() {
   calls.push_back("autostart is_enabled");
   if (autostart_error) return fail(*autostart_error);
@@ -58,6 +73,11 @@ Result<std::filesystem::path> FakePlatform::config_dir() {
 }
 
 Result<std::filesystem::path> FakePlatform::web_data_dir() { return web_data; }
+
+Result<std::filesystem::path> FakePlatform::log_dir() {
+  if (!logs) return fail("no log folder");
+  return *logs;
+}
 
 void FakePlatform::post_to_main(std::function<void()> fn) {
   {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,6 +45,9 @@ class FakePlatform final : public WindowPort,
   std::optional<int> exit_status;
   std::optional<TraySpec> tray;
   std::vector<Delivery> deliveries;
+  std::optional<std::filesystem::path> logs;  // none: no log folder
+  // Scripted answers of `run` by program name; a program without one cannot be started.
+  std::map<std::string, Result<ProcessOutput>> run_answers;
 
   Platform platform();
   // Runs what other threads posted to the main thread, waiting up to the time-out for `count` posts.
@@ -59,10 +63,14 @@ class FakePlatform final : public WindowPort,
   Result<void> create(const TraySpec& spec) override;
   Result<void> open(const std::string& url) override;
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
+  // Records "run <program> <args...>" under a lock: tunnel commands call it from pool threads.
+  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args) override;
+  std::vector<std::string> run_calls();
   Result<bool> is_enabled() override;
   Result<void> set_enabled(bool enabled) override;
   Result<std::filesystem::path> config_dir() override;
   Result<std::filesystem::path> web_data_dir() override;
+  Result<std::filesystem::path> log_dir() override;
   void post_to_main(std::function<void()> fn) override;
   void exit(int status) override;
   void deliver_event(std::string_view label, std::int64_t handler, const Json& event) override;
@@ -70,6 +78,8 @@ class FakePlatform final : public WindowPort,
  private:
   Result<void> window_call(std::string_view verb, std::string_view label);
 
+  std::mutex run_mutex_;
+  std::vector<std::string> run_calls_;
   std::mutex posted_mutex_;
   std::condition_variable posted_cv_;
   std::deque<std::function<void()>> posted_;

@@ -20,6 +20,7 @@ class AppIndicatorTray final : public TrayPort {
 class SpawnProcessRunner final : public ProcessRunner {
  public:
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
+  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args) override;
 };
 
 // An XDG autostart entry, $XDG_CONFIG_HOME/autostart/<id>.desktop.
@@ -40,6 +41,8 @@ class XdgPaths final : public Paths {
   explicit XdgPaths(std::string identifier) : identifier_(std::move(identifier)) {}
   Result<std::filesystem::path> config_dir() override;
   Result<std::filesystem::path> web_data_dir() override;
+  // $XDG_STATE_HOME/<id>, or ~/.local/state/<id>: under the user's home, never a shared /tmp.
+  Result<std::filesystem::path> log_dir() override;
 
  private:
   std::string identifier_;

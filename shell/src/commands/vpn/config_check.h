@@ -1,0 +1,13 @@
+#pragma once
+// What a tunnel configuration may hold before it is handed to the tunnel tool, which runs as root.
+#include <string_view>
+
+#include "base/result.h"
+
+namespace vornel {
+
+// Only [Interface] and [Peer] with the plain WireGuard keys; hook lines such as PostUp would run
+// as root, so anything else is refused with a text that names it.
+Result<void> check_tunnel_config(std::string_view config);
+
+}  // namespace vornel

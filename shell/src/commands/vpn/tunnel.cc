@@ -1,0 +1,228 @@
+#include "commands/vpn/tunnel.h"
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include <fmt/core.h>
+
+#include "base/text.h"
+#include "commands/vpn/config_check.h"
+#include "commands/vpn/vpn_log.h"
+#include "main/args.h"
+#include "main/shell.h"
+
+namespace vornel {
+
+namespace {
+
+constexpr std::string_view kInstallHint =
+    "WireGuard isn't installed. Install it with your distribution's package manager, for example "
+    "`sudo apt install wireguard-tools`.";
+
+std::string render_flag(std::optional<bool> flag) {
+  if (!flag) return "None";
+  return *flag ? "Some(true)" : "Some(false)";
+}
+
+std::string path_text(const std::filesystem::path& path) { return decode_utf8_lossy(path.native()); }
+
+// Opened without following a link, created 0600, and restricted to 0600 before any byte goes in.
+Result<void> write_private_file(const std::filesystem::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(os_error_text(errno));
+  Result<void> outcome;
+  if (::fchmod(fd, 0600) != 0) outcome = fail(os_error_text(errno));
+  while (outcome && !text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      outcome = fail(os_error_text(errno));
+      break;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return outcome;
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+std::optional<std::filesystem::path> active_path(VpnState& state) {
+  std::lock_guard lock(state.active_conf_path_mutex);
+  return state.active_conf_path;
+}
+
+// The path goes to the tool as its bytes: a lossy rendering would name another file.
+Result<ProcessOutput> run_wg_quick(Shell& shell, std::string_view verb, const std::filesystem::path& path) {
+  return shell.platform.processes.run("pkexec", {"wg-quick", std::string(verb), path.native()});
+}
+
+std::string start_failure(const ProcessOutput& output) {
+  const std::string_view out = trim_whitespace(output.stdout_text);
+  return fmt::format("Tunnel start failed (exit {}): {}{}", render_exit_code(output.exit_code),
+                     trim_whitespace(output.stderr_text), out.empty() ? std::string() : "\n" + std::string(out));
+}
+
+// Runs "wg-quick down" and applies the stop rule; the error texts are those of `vpn_stop`.
+Result<void> bring_down(Shell& shell, const std::filesystem::path& path) {
+  auto down = run_wg_quick(shell, "down", path);
+  if (!down) return fail(fmt::format("Failed to invoke pkexec wg-quick down: {}", down.error()));
+  if (stop_counts_as_done(*down, tunnel_interface_exists())) return {};
+  return fail(fmt::format("Tunnel stop failed (exit {}): {}", render_exit_code(down->exit_code),
+                          trim_whitespace(down->stderr_text)));
+}
+
+Result<Json> vpn_start(const Json& args, Shell& shell) {
+  auto config = required_arg<std::string>(args, "vpn_start", "config");
+  if (!config) return fail(config.error());
+  auto split = optional_arg<bool>(args, "vpn_start", "splitTunnelEnabled");
+  if (!split) return fail(split.error());
+  Paths& paths = shell.platform.paths;
+  vpn_log(paths, kVpnLogSeparator);
+  vpn_log(paths, fmt::format("vpn_start: invoked, conf len={} splitTunnel={}", config->size(), render_flag(*split)));
+  if (trim_whitespace(*config).empty()) {
+    vpn_log(paths, "vpn_start: empty config, returning error");
+    return fail("Empty WireGuard config");
+  }
+  shell.vpn.cancel_requested.store(false, std::memory_order_relaxed);
+  vpn_log(paths, "vpn_start: cancel flag reset");
+  // The AllowedIPs rewrite is not applied here: wg-quick on Linux sends a default route through
+  // its own policy rules, while the two halves loop whenever the endpoint sits behind a gateway.
+  if (auto checked = check_tunnel_config(*config); !checked) return fail(checked.error());
+  auto path = config_tempfile_path(shell);
+  if (!path) return fail(path.error());
+  vpn_log(paths, fmt::format("vpn_start: conf path = {}", path_text(*path)));
+  if (auto written = write_private_file(*path, *config); !written) {
+    return fail(fmt::format("Failed to write tunnel config: {}", written.error()));
+  }
+  vpn_log(paths, "vpn_start: conf file written");
+  auto up = run_wg_quick(shell, "up", *path);
+  if (!up) return fail(fmt::format("Failed to invoke pkexec wg-quick: {}", up.error()));
+  if (up->exit_code == 0) {
+    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
+    shell.vpn.active_conf_path = *path;
+    return Json(nullptr);
+  }
+  // A tunnel that is up runs from this very file; "wg-quick down" needs it later.
+  if (active_path(shell.vpn) != *path && !tunnel_interface_exists()) remove_quietly(*path);
+  return fail(start_failure(*up));
+}
+
+Result<Json> vpn_stop(const Json&, Shell& shell) {
+  Paths& paths = shell.platform.paths;
+  vpn_log(paths, kVpnLogSeparator);
+  vpn_log(paths, "vpn_stop: invoked");
+  const auto path = active_path(shell.vpn);
+  if (!path) {
+    vpn_log(paths, "vpn_stop: no active_conf_path \u2192 idle, returning Ok");
+    return Json(nullptr);
+  }
+  vpn_log(paths, fmt::format("vpn_stop: active_conf_path = {}", path_text(*path)));
+  if (auto down = bring_down(shell, *path); !down) return fail(down.error());
+  {
+    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
+    shell.vpn.active_conf_path.reset();
+  }
+  remove_quietly(*path);
+  return Json(nullptr);
+}
+
+Result<Json> vpn_status(const Json&, Shell& shell) {
+  bool connected = false;
+  {
+    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
+    connected = shell.vpn.active_conf_path.has_value();
+  }
+  return Json{{"status", connected ? "connected" : "idle"}, {"tunnel_name", kTunnelName}};
+}
+
+Result<Json> vpn_check_available(const Json&, Shell& shell) {
+  const bool available = shell.platform.processes.run("wg-quick", {"--help"}).ok();
+  return Json{{"available", available}, {"install_hint", available ? "" : kInstallHint}, {"platform", "linux"}};
+}
+
+Result<Json> vpn_cancel_connect(const Json&, Shell& shell) {
+  Paths& paths = shell.platform.paths;
+  vpn_log(paths, kVpnLogSeparator);
+  vpn_log(paths, "vpn_cancel_connect: invoked");
+  shell.vpn.cancel_requested.store(true, std::memory_order_relaxed);
+  vpn_log(paths, "vpn_cancel_connect: cancel flag set");
+  vpn_log(paths, "vpn_cancel_connect: returning Ok");
+  return Json(nullptr);
+}
+
+Result<Json> vpn_check_stale(const Json&, Shell& shell) {
+  if (tunnel_interface_exists()) return Json(true);
+  auto path = config_tempfile_path(shell);
+  std::error_code ec;
+  return Json(path && std::filesystem::exists(*path, ec));
+}
+
+Result<Json> vpn_can_reconnect_silently(const Json&, Shell&) { return Json(true); }
+
+// A leftover interface keeps its routes and rules until the tool takes it down, so it goes first.
+Result<Json> vpn_cleanup_stale(const Json&, Shell& shell) {
+  auto path = config_tempfile_path(shell);
+  if (!path) return Json(nullptr);
+  if (tunnel_interface_exists()) {
+    if (auto down = bring_down(shell, *path); !down) return fail(down.error());
+  }
+  remove_quietly(*path);
+  return Json(nullptr);
+}
+
+}  // namespace
+
+Result<std::filesystem::path> config_tempfile_path(Shell& shell) {
+  auto dir = shell.platform.paths.config_dir();
+  if (!dir) return fail(fmt::format("No app config dir: {}", dir.error()));
+  std::error_code ec;
+  std::filesystem::create_directories(*dir, ec);
+  if (ec) return fail(fmt::format("Failed to create config dir: {}", os_error_text(ec.value())));
+  return *dir / fmt::format("{}.conf", kTunnelName);
+}
+
+std::string render_exit_code(std::optional<int> code) {
+  return code ? fmt::format("Some({})", *code) : std::string("None");
+}
+
+bool tunnel_interface_exists() {
+  const std::string name(kTunnelName);
+  return ::if_nametoindex(name.c_str()) != 0;
+}
+
+bool stop_counts_as_done(const ProcessOutput& output, bool interface_exists) {
+  if (output.exit_code == 0) return true;
+  // The phrases are ASCII, so ASCII lower-casing finds exactly what Unicode lower-casing would.
+  const std::string text = ascii_lowercase(output.stderr_text);
+  constexpr std::array<std::string_view, 4> gone = {"not running", "no such", "could not find",
+                                                    "is not a wireguard interface"};
+  for (auto phrase : gone) {
+    if (text.find(phrase) != std::string::npos) return true;
+  }
+  // wg-quick also says this of a missing configuration file while the interface is still up.
+  return text.find("does not exist") != std::string::npos && !interface_exists;
+}
+
+std::vector<Command> tunnel_commands() {
+  return {
+      {"vpn_start", Runs::Task, vpn_start},
+      {"vpn_stop", Runs::Task, vpn_stop},
+      {"vpn_status", Runs::Task, vpn_status},
+      {"vpn_check_available", Runs::Task, vpn_check_available},
+      {"vpn_cancel_connect", Runs::Task, vpn_cancel_connect},
+      {"vpn_check_stale", Runs::Task, vpn_check_stale},
+      {"vpn_can_reconnect_silently", Runs::Task, vpn_can_reconnect_silently},
+      {"vpn_cleanup_stale", Runs::Task, vpn_cleanup_stale},
+  };
+}
+
+}  // namespace vornel

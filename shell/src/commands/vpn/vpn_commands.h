@@ -1,0 +1,11 @@
+#pragma once
+#include <vector>
+
+#include "main/command.h"
+
+namespace vornel {
+
+// The 22 tunnel, probe and split commands; every one runs as a task on the run time.
+std::vector<Command> vpn_commands();
+
+}  // namespace vornel

@@ -1,0 +1,110 @@
+#pragma once
+// The shell with the real child-process runner, the fake tunnel tools first on PATH and scratch
+// configuration and log folders.
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "commands/vpn/tunnel.h"
+#include "commands/vpn/vpn_log.h"
+#include "main/dispatcher.h"
+#include "platform/gtk/linux_services.h"
+#include "shell_fixture.h"
+
+namespace vornel {
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, feed - start));
+    start = feed + 1;
+  }
+  return lines;
+}
+
+class VpnTest : public ShellTest {
+ protected:
+  VpnTest() {
+    restart_shell();
+    fake_.logs = scratch_ / "log";
+    saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    use_tools({"pkexec", "wg-quick"});
+    ::setenv("FAKE_WG_RECORD", record_file().c_str(), 1);
+    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR"}) ::unsetenv(name);
+  }
+
+  ~VpnTest() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+  // A new shell with a fresh tunnel state, as after a restart of the program. Call it only while
+  // no command is running.
+  void restart_shell() {
+    const Platform fake = fake_.platform();
+    shell_ = std::make_unique<Shell>(Platform{fake.windows, fake.tray, fake.urls, runner_, fake.autostart, fake.paths,
+                                              fake.loop, fake.web_views},
+                                     context_, runtime_);
+  }
+
+  // Puts the named fake tools on PATH, followed by the machine's own search path only when asked,
+  // so a real pkexec or wg-quick is never found by accident.
+  void use_tools(const std::vector<std::string>& tools, bool system_tools = false) {
+    std::string path;
+    for (const auto& tool : tools) path += std::string(VORNEL_TUNNEL_TOOLS) + "/" + tool + ":";
+    path += system_tools ? saved_path_ : std::string("/nonexistent");
+    ::setenv("PATH", path.c_str(), 1);
+  }
+
+  void tool_answers(int exit_code, const std::string& out = "", const std::string& err = "") {
+    ::setenv("FAKE_WG_EXIT", std::to_string(exit_code).c_str(), 1);
+    ::setenv("FAKE_WG_STDOUT", out.c_str(), 1);
+    ::setenv("FAKE_WG_STDERR", err.c_str(), 1);
+  }
+
+  Result<Json> call(std::string_view name, const Json& args = Json::object()) {
+    std::optional<Result<Json>> answer;
+    EXPECT_TRUE(dispatch_command(*shell_, name, args, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
+    fake_.run_posted(1, std::chrono::seconds(20));
+    return answer ? *answer : Result<Json>(fail("no answer"));
+  }
+
+  std::filesystem::path record_file() const { return scratch_ / "wg-quick-calls"; }
+  std::vector<std::string> tool_calls() const { return split_lines(read_file(record_file())); }
+  std::filesystem::path conf_path() const { return *fake_.config / "vornel-vpn.conf"; }
+  std::filesystem::path log_file() const { return *fake_.logs / std::string(kVpnLogFile); }
+
+  // The log's messages, each line checked to start with a decimal timestamp and one blank.
+  std::vector<std::string> log_messages() const {
+    std::vector<std::string> messages;
+    for (const auto& line : split_lines(read_file(log_file()))) {
+      const auto blank = line.find(' ');
+      EXPECT_TRUE(blank != std::string::npos && blank > 0 &&
+                  line.find_first_not_of("0123456789") == blank)
+          << line;
+      messages.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+    }
+    return messages;
+  }
+
+  std::string status() { return call("vpn_status").value().at("status").get<std::string>(); }
+
+  SpawnProcessRunner runner_;
+  std::string saved_path_;
+};
+
+}  // namespace vornel
