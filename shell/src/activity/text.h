@@ -3,10 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace vornel {
+#include "base/text.h"
 
-// Valid UTF-8 as is; each maximal invalid subpart becomes one U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes);
+namespace vornel {
 
 // The Unicode simple lower-case mapping of every code point. The input must be valid UTF-8.
 std::string lowercase_utf8(std::string_view text);
