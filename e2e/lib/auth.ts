@@ -8,7 +8,8 @@ async function control<T>(platform: PlatformServer, path: string, body?: unknown
     headers: { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
-  if (!response.ok) throw new Error(`control ${path}: HTTP ${response.status} ${await response.text()}`);
+  if (!response.ok)
+    throw new Error(`control ${path}: HTTP ${response.status} ${await response.text()}`);
   return (await response.json()) as T;
 }
 
@@ -18,11 +19,19 @@ let accounts = 0;
 export async function createAccount(platform: PlatformServer, options: { totp?: boolean } = {}) {
   accounts += 1;
   const username = `probe${accounts}_${Date.now().toString(36)}`;
-  const account = { username, email: `${username}@example.test`, password: 'correct horse battery' };
-  const made = await control<{ user: { id: string }; totpSecret: string | null }>(platform, 'users', {
-    ...account,
-    totp: options.totp ?? false,
-  });
+  const account = {
+    username,
+    email: `${username}@example.test`,
+    password: 'correct horse battery',
+  };
+  const made = await control<{ user: { id: string }; totpSecret: string | null }>(
+    platform,
+    'users',
+    {
+      ...account,
+      totp: options.totp ?? false,
+    },
+  );
   return { ...account, id: made.user.id, totpSecret: made.totpSecret };
 }
 
@@ -86,15 +95,21 @@ export async function waitReady(page: Page) {
 export const probe = {
   state: (page: Page) => page.evaluate(() => (window as unknown as ProbeWindow).authProbe.state()),
   login: (page: Page, email: string, password: string) =>
-    page.evaluate(([e, p]) => (window as unknown as ProbeWindow).authProbe.login(e, p), [email, password] as const),
+    page.evaluate(([e, p]) => (window as unknown as ProbeWindow).authProbe.login(e, p), [
+      email,
+      password,
+    ] as const),
   completeMFALogin: (page: Page, email: string, password: string, code: string) =>
     page.evaluate(
       ([e, p, c]) => (window as unknown as ProbeWindow).authProbe.completeMFALogin(e, p, c),
       [email, password, code] as const,
     ),
-  logout: (page: Page) => page.evaluate(() => (window as unknown as ProbeWindow).authProbe.logout()),
-  refresh: (page: Page) => page.evaluate(() => (window as unknown as ProbeWindow).authProbe.refresh()),
-  ownProfile: (page: Page) => page.evaluate(() => (window as unknown as ProbeWindow).authProbe.ownProfile()),
+  logout: (page: Page) =>
+    page.evaluate(() => (window as unknown as ProbeWindow).authProbe.logout()),
+  refresh: (page: Page) =>
+    page.evaluate(() => (window as unknown as ProbeWindow).authProbe.refresh()),
+  ownProfile: (page: Page) =>
+    page.evaluate(() => (window as unknown as ProbeWindow).authProbe.ownProfile()),
   revocations: (page: Page) =>
     page.evaluate(() => [...(window as unknown as ProbeWindow).authProbe.revocations]),
 };

@@ -1,5 +1,13 @@
 import { totp } from '../../testserver/src/auth/totp';
-import { createAccount, openAuthProbe, probe, revokeSession, scriptRefresh, sessionsOf, waitReady } from '../lib/auth';
+import {
+  createAccount,
+  openAuthProbe,
+  probe,
+  revokeSession,
+  scriptRefresh,
+  sessionsOf,
+  waitReady,
+} from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 import { forgetReceived, received } from '../lib/platform';
 
@@ -47,7 +55,7 @@ test('signs in with a one-time code', async ({ page, authProbe, platform }) => {
   expect(await probe.state(page)).toMatchObject({ isAuthenticated: true, mfa: true });
 });
 
-test('two tabs share one rotation: the second takes the first one\'s fresh token', async ({
+test("two tabs share one rotation: the second takes the first one's fresh token", async ({
   context,
   authProbe,
   platform,
@@ -70,7 +78,11 @@ test('two tabs share one rotation: the second takes the first one\'s fresh token
   expect(await probe.ownProfile(second)).toBe('ok');
 });
 
-test('a definitive refresh rejection signs both tabs out', async ({ context, authProbe, platform }) => {
+test('a definitive refresh rejection signs both tabs out', async ({
+  context,
+  authProbe,
+  platform,
+}) => {
   const account = await createAccount(platform);
   const first = await context.newPage();
   await openAuthProbe(first, authProbe.url, platform);
@@ -80,7 +92,8 @@ test('a definitive refresh rejection signs both tabs out', async ({ context, aut
 
   await scriptRefresh(platform, { status: 401, error: 'INVALID_REFRESH_TOKEN' });
   expect(await probe.refresh(first)).toBeNull();
-  for (const page of [first, second]) await expect(page.locator('#status')).toHaveText('signed out');
+  for (const page of [first, second])
+    await expect(page.locator('#status')).toHaveText('signed out');
   expect(await probe.revocations(first)).toEqual(['INVALID_REFRESH_TOKEN']);
   expect(await probe.revocations(second)).toEqual(['peer tab logged out']);
   expect((await probe.state(second)).refreshToken).toBeNull();
@@ -118,7 +131,11 @@ test('a session revoked on the server signs the tab out at its next request', as
   expect((await probe.state(page)).refreshToken).toBeNull();
 });
 
-test('logout ends the server session and signs the other tab out', async ({ context, authProbe, platform }) => {
+test('logout ends the server session and signs the other tab out', async ({
+  context,
+  authProbe,
+  platform,
+}) => {
   const account = await createAccount(platform);
   const first = await context.newPage();
   await openAuthProbe(first, authProbe.url, platform);
@@ -127,7 +144,8 @@ test('logout ends the server session and signs the other tab out', async ({ cont
   await openAuthProbe(second, authProbe.url, platform);
 
   await probe.logout(first);
-  for (const page of [first, second]) await expect(page.locator('#status')).toHaveText('signed out');
+  for (const page of [first, second])
+    await expect(page.locator('#status')).toHaveText('signed out');
   expect(await sessionsOf(platform, account.id)).toMatchObject([{ revoked: true }]);
   await second.reload();
   await waitReady(second);

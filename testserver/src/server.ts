@@ -46,10 +46,7 @@ const NO_AUTH: Authenticated = { seen: 'none', userId: null, sessionId: null };
 const LOOPBACK = '127.0.0.1';
 const BEARER = /^Bearer\s+(\S+)$/i;
 
-function authenticate(
-  header: string | undefined,
-  { world, tokens }: Services,
-): Authenticated {
+function authenticate(header: string | undefined, { world, tokens }: Services): Authenticated {
   if (header === undefined) return NO_AUTH;
   const token = BEARER.exec(header)?.[1];
   const verified = token === undefined ? null : tokens.verify(token);
@@ -95,7 +92,6 @@ interface Incoming {
   url: URL;
   body: unknown;
 }
-
 
 async function dispatch(
   routes: readonly Route[],

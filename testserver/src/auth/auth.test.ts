@@ -25,7 +25,12 @@ interface Answer {
   text: string;
 }
 
-async function call(path: string, body?: unknown, token?: string, method = body === undefined ? 'GET' : 'POST') {
+async function call(
+  path: string,
+  body?: unknown,
+  token?: string,
+  method = body === undefined ? 'GET' : 'POST',
+) {
   const headers: Record<string, string> = { 'Content-Type': 'application/json' };
   if (token) headers.Authorization = `Bearer ${token}`;
   const response = await fetch(server.url + path, {
@@ -56,11 +61,19 @@ function session(answer: Answer): SignedIn {
   const claims = JSON.parse(Buffer.from(accessToken!.split('.')[1]!, 'base64url').toString()) as {
     uid: string;
   };
-  return { accessToken: accessToken!, refreshToken: refreshToken!, sessionId: sessionId!, userId: claims.uid };
+  return {
+    accessToken: accessToken!,
+    refreshToken: refreshToken!,
+    sessionId: sessionId!,
+    userId: claims.uid,
+  };
 }
 
 function claimsOf(token: string): Record<string, unknown> {
-  return JSON.parse(Buffer.from(token.split('.')[1]!, 'base64url').toString()) as Record<string, unknown>;
+  return JSON.parse(Buffer.from(token.split('.')[1]!, 'base64url').toString()) as Record<
+    string,
+    unknown
+  >;
 }
 
 async function newAccount(options: { totp?: boolean } = {}) {
@@ -68,14 +81,22 @@ async function newAccount(options: { totp?: boolean } = {}) {
   const username = `user${counter}`;
   const email = `${username}@example.test`;
   const password = 'correct horse';
-  const made = await call('/__control/auth/users', { username, email, password, totp: options.totp ?? false });
+  const made = await call('/__control/auth/users', {
+    username,
+    email,
+    password,
+    totp: options.totp ?? false,
+  });
   assert.equal(made.status, 201, made.text);
   return { username, email, password, totpSecret: made.body?.totpSecret as string | null };
 }
 
 async function signIn(options: { totp?: boolean } = {}) {
   const account = await newAccount(options);
-  return { account, ...session(await call('/api/auth/login', { email: account.email, password: account.password })) };
+  return {
+    account,
+    ...session(await call('/api/auth/login', { email: account.email, password: account.password })),
+  };
 }
 
 function refresh(refreshToken: string) {
@@ -92,7 +113,11 @@ describe('register and login', () => {
     });
     const signed = session(answer);
     assert.deepEqual((answer.body?.profile as Record<string, unknown>).username, 'Ana_B');
-    const byQuery = await call(`/get_profile?userId=${signed.userId}`, undefined, signed.accessToken);
+    const byQuery = await call(
+      `/get_profile?userId=${signed.userId}`,
+      undefined,
+      signed.accessToken,
+    );
     const byPath = await call(`/get_profile/${signed.userId}`, undefined, signed.accessToken);
     assert.equal(byQuery.status, 200);
     assert.deepEqual(byPath.body, byQuery.body);
@@ -127,7 +152,10 @@ describe('register and login', () => {
     const account = await newAccount({ totp: true });
     const credentials = { email: account.email, password: account.password };
     const first = await call('/api/auth/login', credentials);
-    assert.deepEqual([first.status, first.body?.requires2FA, first.body?.accessToken], [200, true, undefined]);
+    assert.deepEqual(
+      [first.status, first.body?.requires2FA, first.body?.accessToken],
+      [200, true, undefined],
+    );
 
     const current = totp(account.totpSecret!, clock);
     const wrongCode = String((Number(current) + 1) % 1_000_000).padStart(6, '0');
@@ -143,7 +171,11 @@ describe('register and login', () => {
 
   test('the request log never keeps a password or a one-time code', async () => {
     server.world.received = [];
-    await call('/api/auth/login', { email: 'a@example.test', password: 'secret-pw', totpCode: '123456' });
+    await call('/api/auth/login', {
+      email: 'a@example.test',
+      password: 'secret-pw',
+      totpCode: '123456',
+    });
     assert.deepEqual(server.world.received.at(-1)?.body, {
       email: 'a@example.test',
       password: '[REDACTED]',
@@ -193,12 +225,20 @@ describe('refresh', () => {
   test('scripted answers stand in for the route, then it answers again', async () => {
     const signed = await signIn();
     await call('/__control/auth/refresh-answers', { status: 401, body: 'empty' });
-    await call('/__control/auth/refresh-answers', { status: 503, body: 'text', message: 'upstream down' });
-    await call('/__control/auth/refresh-answers', { status: 409, error: 'REFRESH_TOKEN_RACE', times: 2 });
+    await call('/__control/auth/refresh-answers', {
+      status: 503,
+      body: 'text',
+      message: 'upstream down',
+    });
+    await call('/__control/auth/refresh-answers', {
+      status: 409,
+      error: 'REFRESH_TOKEN_RACE',
+      times: 2,
+    });
     const answers = [];
     for (let i = 0; i < 5; i++) answers.push(await refresh(signed.refreshToken));
     assert.deepEqual(
-      answers.map((a) => [a.status, a.body ? a.body.error ?? 'rotated' : a.text]),
+      answers.map((a) => [a.status, a.body ? (a.body.error ?? 'rotated') : a.text]),
       [
         [401, ''],
         [503, 'upstream down'],
@@ -213,15 +253,24 @@ describe('refresh', () => {
 });
 
 describe('sessions', () => {
-  test('logout ends the caller\'s session only; another user\'s session id is unknown to it', async () => {
+  test("logout ends the caller's session only; another user's session id is unknown to it", async () => {
     const ana = await signIn();
     const ben = await signIn();
     const foreign = await call('/api/auth/logout', { sessionId: ben.sessionId }, ana.accessToken);
     assert.equal(foreign.status, 404);
-    assert.equal((await call('/api/auth/status', undefined, ben.accessToken)).body?.authenticated, true);
+    assert.equal(
+      (await call('/api/auth/status', undefined, ben.accessToken)).body?.authenticated,
+      true,
+    );
 
-    assert.equal((await call('/api/auth/logout', { sessionId: ana.sessionId }, ana.accessToken)).status, 200);
-    assert.equal((await call('/api/auth/status', undefined, ana.accessToken)).body?.authenticated, false);
+    assert.equal(
+      (await call('/api/auth/logout', { sessionId: ana.sessionId }, ana.accessToken)).status,
+      200,
+    );
+    assert.equal(
+      (await call('/api/auth/status', undefined, ana.accessToken)).body?.authenticated,
+      false,
+    );
     assert.equal((await refresh(ana.refreshToken)).body?.error, 'SESSION_REVOKED');
   });
 
@@ -231,7 +280,9 @@ describe('sessions', () => {
     const second = session(await call('/api/auth/login', { email, password }));
     const listed = await call('/api/auth/sessions', undefined, second.accessToken);
     assert.deepEqual(
-      (listed.body?.sessions as { id: string; current: boolean }[]).map((s) => [s.id, s.current]).sort(),
+      (listed.body?.sessions as { id: string; current: boolean }[])
+        .map((s) => [s.id, s.current])
+        .sort(),
       [
         [first.sessionId, false],
         [second.sessionId, true],
@@ -252,10 +303,18 @@ describe('account deletion', () => {
   test('needs the password, signs out everywhere, and a restore token from sign-in undoes it', async () => {
     const signed = await signIn();
     const { email, password } = signed.account;
-    const wrong = await call('/api/users/me/delete', { currentPassword: 'nope', reason: '' }, signed.accessToken);
+    const wrong = await call(
+      '/api/users/me/delete',
+      { currentPassword: 'nope', reason: '' },
+      signed.accessToken,
+    );
     assert.deepEqual([wrong.status, wrong.body?.error], [403, 'INVALID_PASSWORD']);
 
-    const deleted = await call('/api/users/me/delete', { currentPassword: password, reason: 'bye' }, signed.accessToken);
+    const deleted = await call(
+      '/api/users/me/delete',
+      { currentPassword: password, reason: 'bye' },
+      signed.accessToken,
+    );
     assert.equal(deleted.body?.graceDays, 14);
     assert.equal(typeof deleted.body?.hardDeleteAt, 'string');
     assert.equal((await refresh(signed.refreshToken)).body?.error, 'SESSION_REVOKED');
@@ -265,7 +324,9 @@ describe('account deletion', () => {
     assert.equal(pending.body?.hardDeleteAt, deleted.body?.hardDeleteAt);
     const bad = await call('/api/users/me/restore', { restoreToken: 'guess' });
     assert.deepEqual([bad.status, bad.body?.error], [400, 'INVALID_RESTORE_TOKEN']);
-    const restored = session(await call('/api/users/me/restore', { restoreToken: pending.body?.restoreToken }));
+    const restored = session(
+      await call('/api/users/me/restore', { restoreToken: pending.body?.restoreToken }),
+    );
     assert.equal(restored.userId, signed.userId);
     session(await call('/api/auth/login', { email, password }));
   });

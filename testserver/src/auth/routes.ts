@@ -41,7 +41,10 @@ function findByUsername(world: World, username: string): UserRecord | undefined 
 }
 
 function accessToken(tokens: TokenSigner, world: World, user: UserRecord, session: Session) {
-  return tokens.sign(user, world.auth.timing.accessTokenSeconds, { sid: session.id, aal: session.aal });
+  return tokens.sign(user, world.auth.timing.accessTokenSeconds, {
+    sid: session.id,
+    aal: session.aal,
+  });
 }
 
 function signedIn(world: World, tokens: TokenSigner, user: UserRecord, aal: Session['aal']): Reply {
@@ -64,7 +67,8 @@ function register({ body, world, tokens }: RequestContext): Reply {
     return refusal(400, 'INVALID_PASSWORD', 'Password must be at least 8 characters long');
   }
   if (!USERNAME.test(username)) return refusal(400, 'INVALID_USERNAME', 'Invalid username');
-  if (!EMAIL.test(email)) return refusal(400, 'INVALID_EMAIL', 'Please enter a valid email address');
+  if (!EMAIL.test(email))
+    return refusal(400, 'INVALID_EMAIL', 'Please enter a valid email address');
   if (findByUsername(world, username)) {
     return refusal(409, 'USERNAME_TAKEN', 'That username is already taken');
   }
@@ -98,7 +102,12 @@ function login({ body, world, tokens }: RequestContext): Reply {
         message: '2FA verification required',
       });
     }
-    const step = verifyTotp(credentials.totpSecret, code, world.auth.now(), credentials.lastTotpStep);
+    const step = verifyTotp(
+      credentials.totpSecret,
+      code,
+      world.auth.now(),
+      credentials.lastTotpStep,
+    );
     if (step === null) return refusal(401, 'INVALID_TOTP_CODE', 'Invalid two-factor code');
     credentials.lastTotpStep = step;
     aal = 'aal2';
@@ -126,7 +135,8 @@ function refresh({ body, world, tokens }: RequestContext): Reply {
   const record = presented ? world.auth.findRefreshToken(presented) : undefined;
   if (!record) return refusal(401, 'INVALID_REFRESH_TOKEN', 'Invalid refresh token');
   const session = world.auth.sessions.get(record.sessionId);
-  if (!session || session.revoked) return refusal(401, 'SESSION_REVOKED', 'Session has been revoked');
+  if (!session || session.revoked)
+    return refusal(401, 'SESSION_REVOKED', 'Session has been revoked');
   const user = world.users.get(session.userId);
   if (!user) return refusal(401, 'USER_NOT_FOUND', 'User not found');
   if (world.auth.pendingDeletions.has(user.id)) {
@@ -136,7 +146,8 @@ function refresh({ body, world, tokens }: RequestContext): Reply {
     return refusal(403, 'ACCOUNT_DISABLED', 'This account has been disabled');
   }
   const now = world.auth.now();
-  if (record.expiresAt <= now) return refusal(401, 'REFRESH_TOKEN_EXPIRED', 'Refresh token expired');
+  if (record.expiresAt <= now)
+    return refusal(401, 'REFRESH_TOKEN_EXPIRED', 'Refresh token expired');
   if (record.rotatedAt !== null) {
     if (now - record.rotatedAt <= world.auth.timing.raceGraceMs) {
       return refusal(409, 'REFRESH_TOKEN_RACE', 'Refresh token was rotated by a parallel request');
@@ -160,7 +171,8 @@ function logout(context: RequestContext): Reply {
   const sessionId = text(context.body, 'sessionId') || context.sessionId;
   const session = sessionId ? world.auth.sessions.get(sessionId) : undefined;
   // Another user's session is treated as unknown: a caller can only end its own.
-  if (!session || session.userId !== userId) return refusal(404, 'SESSION_NOT_FOUND', 'Session not found');
+  if (!session || session.userId !== userId)
+    return refusal(404, 'SESSION_NOT_FOUND', 'Session not found');
   world.auth.revokeSession(session.id);
   return ok({ success: true });
 }
@@ -261,7 +273,11 @@ export const authRoutes: readonly Route[] = [
       const username = url.searchParams.get('username');
       if (!username) return failure(400, 'username is required', 'invalid_request');
       const user = findByUsername(world, username);
-      return ok({ success: true, exists: user !== undefined, username: user?.username ?? username });
+      return ok({
+        success: true,
+        exists: user !== undefined,
+        username: user?.username ?? username,
+      });
     },
   },
 ];
@@ -283,7 +299,8 @@ function parseScriptedRefresh(body: JsonObject): ScriptedRefresh | string {
   const status = whole(body.status, 400, 599);
   if (status === undefined) return 'status must be from 400 to 599';
   const kind = body.body ?? 'json';
-  if (kind !== 'json' && kind !== 'empty' && kind !== 'text') return 'body must be json, empty or text';
+  if (kind !== 'json' && kind !== 'empty' && kind !== 'text')
+    return 'body must be json, empty or text';
   const error = body.error ?? null;
   if (error !== null && typeof error !== 'string') return 'error must be text';
   const message = body.message ?? 'Scripted refresh answer';
@@ -311,10 +328,12 @@ export const authControlRoutes: readonly Route[] = [
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const username = text(body, 'username') ?? '';
       const password = text(body, 'password') ?? '';
-      if (!USERNAME.test(username)) return invalid('username must be 1 to 32 letters, digits, _ or -');
+      if (!USERNAME.test(username))
+        return invalid('username must be 1 to 32 letters, digits, _ or -');
       if (password.length < MIN_PASSWORD) return invalid('password must be at least 8 characters');
       const email = text(body, 'email') ?? `${username}@example.invalid`;
-      if (findByEmail(world, email) || findByUsername(world, username)) return invalid('user exists');
+      if (findByEmail(world, email) || findByUsername(world, username))
+        return invalid('user exists');
       const user = world.addUser({ username, email, name: text(body, 'name') ?? username });
       world.auth.setPassword(user.id, password);
       let totpSecret: string | null = null;
@@ -362,7 +381,8 @@ export const authControlRoutes: readonly Route[] = [
     auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
-      if (isId(body.sessionId)) return ok({ revoked: world.auth.revokeSession(body.sessionId) ? 1 : 0 });
+      if (isId(body.sessionId))
+        return ok({ revoked: world.auth.revokeSession(body.sessionId) ? 1 : 0 });
       if (isId(body.userId)) return ok({ revoked: world.auth.revokeSessionsOf(body.userId) });
       return invalid('sessionId or userId is required');
     },
@@ -386,10 +406,14 @@ export const authControlRoutes: readonly Route[] = [
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const next = { ...world.auth.timing };
-      for (const [key, [min, max]] of Object.entries(TIMING_LIMITS) as [keyof AuthTiming, [number, number]][]) {
+      for (const [key, [min, max]] of Object.entries(TIMING_LIMITS) as [
+        keyof AuthTiming,
+        [number, number],
+      ][]) {
         if (body[key] === undefined) continue;
         const value = whole(body[key], min, max);
-        if (value === undefined) return invalid(`${key} must be a whole number from ${min} to ${max}`);
+        if (value === undefined)
+          return invalid(`${key} must be a whole number from ${min} to ${max}`);
         next[key] = value;
       }
       world.auth.timing = next;

@@ -107,7 +107,14 @@ export class AuthStore {
 
   openSession(userId: string, aal: Session['aal']): { session: Session; refreshToken: string } {
     const at = new Date(this.now()).toISOString();
-    const session: Session = { id: newId(), userId, aal, createdAt: at, lastUsedAt: at, revoked: false };
+    const session: Session = {
+      id: newId(),
+      userId,
+      aal,
+      createdAt: at,
+      lastUsedAt: at,
+      revoked: false,
+    };
     this.sessions.set(session.id, session);
     return { session, refreshToken: this.issueRefreshToken(session.id) };
   }

@@ -48,7 +48,11 @@ describe('initialize', () => {
     const sent = scriptApi({});
     await env.auth.initialize();
     const { authState } = env.auth;
-    expect([authState.isAuthenticated, authState.isLoading, authState.user]).toEqual([false, false, null]);
+    expect([authState.isAuthenticated, authState.isLoading, authState.user]).toEqual([
+      false,
+      false,
+      null,
+    ]);
     expect(sent).toEqual([]);
   });
 
@@ -118,7 +122,11 @@ describe('initialize', () => {
     ['503 empty', new Response(null, { status: 503 }), 'r0'],
     ['429', json(429, { success: false }), 'r0'],
     ['network failure', new TypeError('Failed to fetch'), 'r0'],
-    ['a token without a user id', refreshed(tokenFor(900, { uid: undefined, sub: undefined }), 'r1'), null],
+    [
+      'a token without a user id',
+      refreshed(tokenFor(900, { uid: undefined, sub: undefined }), 'r1'),
+      null,
+    ],
   ])('%s: ends signed out, stored token %s', async (_name, answer, kept) => {
     localStorage.setItem('vornel_refresh_token', 'r0');
     scriptApi({ [REFRESH]: [answer] });
@@ -162,7 +170,11 @@ describe('login', () => {
     expect(authState.user).toMatchObject({ name: 'Ana B', bio: 'from login' });
     expect(localStorage.getItem('vornel_refresh_token')).toBe('r1');
     await flush();
-    expect(authState.user).toMatchObject({ username: 'ana2', avatarUrl: '/a.png', bio: 'from login' });
+    expect(authState.user).toMatchObject({
+      username: 'ana2',
+      avatarUrl: '/a.png',
+      bio: 'from login',
+    });
     expect(sent[0]?.body).toEqual({ email: 'ana@example.test', password: 'pw-secret' });
     await vi.advanceTimersByTimeAsync(500);
     expect(ran).toHaveLength(3);
@@ -172,18 +184,33 @@ describe('login', () => {
     [
       'a second factor',
       json(200, { success: false, requires2FA: true, userId: 'u1' }),
-      { requires2FA: true, email: 'a@b.co', password: 'pw', userId: 'u1', error: '2FA verification required' },
+      {
+        requires2FA: true,
+        email: 'a@b.co',
+        password: 'pw',
+        userId: 'u1',
+        error: '2FA verification required',
+      },
       null,
     ],
     [
       'an unverified e-mail',
       json(403, { success: false, error: 'EMAIL_NOT_VERIFIED' }),
-      { emailNotVerified: true, email: 'a@b.co', message: 'Please verify your email address before signing in.' },
+      {
+        emailNotVerified: true,
+        email: 'a@b.co',
+        message: 'Please verify your email address before signing in.',
+      },
       null,
     ],
     [
       'a pending deletion',
-      json(403, { success: false, error: 'ACCOUNT_PENDING_DELETION', restoreToken: 'rt', hardDeleteAt: '2026-04-01' }),
+      json(403, {
+        success: false,
+        error: 'ACCOUNT_PENDING_DELETION',
+        restoreToken: 'rt',
+        hardDeleteAt: '2026-04-01',
+      }),
       {
         accountPendingDeletion: true,
         email: 'a@b.co',
@@ -193,16 +220,39 @@ describe('login', () => {
       },
       null,
     ],
-    ['wrong credentials', json(401, { success: false, error: 'INVALID_CREDENTIALS', message: 'Invalid email or password' }), false, 'Invalid email or password'],
-    ['a refusal without texts', new Response(null, { status: 502 }), false, 'Empty response from server (status 502). The endpoint may not exist or the backend may be unreachable.'],
+    [
+      'wrong credentials',
+      json(401, {
+        success: false,
+        error: 'INVALID_CREDENTIALS',
+        message: 'Invalid email or password',
+      }),
+      false,
+      'Invalid email or password',
+    ],
+    [
+      'a refusal without texts',
+      new Response(null, { status: 502 }),
+      false,
+      'Empty response from server (status 502). The endpoint may not exist or the backend may be unreachable.',
+    ],
     ['no tokens', json(200, { success: true }), false, 'Login failed'],
-    ['a token without a user', json(200, { success: true, accessToken: 'bad', refreshToken: 'r' }), false, 'Invalid token received'],
+    [
+      'a token without a user',
+      json(200, { success: true, accessToken: 'bad', refreshToken: 'r' }),
+      false,
+      'Invalid token received',
+    ],
     ['a network failure', new TypeError('Failed to fetch'), false, 'Failed to fetch'],
   ])('answers %s', async (_name, answer, result, error) => {
     scriptApi({ [LOGIN]: [answer] });
     expect(await env.auth.login('a@b.co', 'pw')).toEqual(result);
     const { authState } = env.auth;
-    expect([authState.error, authState.isLoading, authState.isAuthenticated]).toEqual([error, false, false]);
+    expect([authState.error, authState.isLoading, authState.isAuthenticated]).toEqual([
+      error,
+      false,
+      false,
+    ]);
     expect(JSON.stringify(authState)).not.toContain('"pw"');
     expect(localStorage.getItem('vornel_refresh_token')).toBeNull();
   });
@@ -210,8 +260,16 @@ describe('login', () => {
   it('the second step sends the code; a refusal throws its message', async () => {
     const sent = scriptApi({
       [LOGIN]: [
-        json(401, { success: false, error: 'INVALID_TOTP_CODE', message: 'Invalid two-factor code' }),
-        json(200, { success: true, accessToken: tokenFor(900, { aal: 'aal2' }), refreshToken: 'r1' }),
+        json(401, {
+          success: false,
+          error: 'INVALID_TOTP_CODE',
+          message: 'Invalid two-factor code',
+        }),
+        json(200, {
+          success: true,
+          accessToken: tokenFor(900, { aal: 'aal2' }),
+          refreshToken: 'r1',
+        }),
       ],
       [PROFILE]: [profile()],
     });
@@ -230,24 +288,50 @@ describe('login', () => {
 describe('register', () => {
   it.each([
     [['a@b.co', 'seven77', 'Ana', 'ana'], 'Password must be at least 8 characters long'],
-    [['a@b.co', 'eight888', 'Ana', 'an a'], 'Username can only contain letters, numbers, underscores, and hyphens'],
+    [
+      ['a@b.co', 'eight888', 'Ana', 'an a'],
+      'Username can only contain letters, numbers, underscores, and hyphens',
+    ],
     [['a@b', 'eight888', 'Ana', 'ana'], 'Please enter a valid email address'],
   ])('refuses %j before any request', async ([email, password, name, username], error) => {
     const sent = scriptApi({});
-    expect(await env.auth.register(email!, password!, name!, username!)).toEqual({ success: false, error });
+    expect(await env.auth.register(email!, password!, name!, username!)).toEqual({
+      success: false,
+      error,
+    });
     expect(env.auth.authState.error).toBe(error);
     expect(sent).toEqual([]);
   });
 
   it.each([
-    [json(200, { success: true, accessToken: tokenFor(900), refreshToken: 'r1' }), { success: true, autoLoggedIn: true }],
-    [json(201, { success: true }), { success: true, autoLoggedIn: false, message: 'Account created successfully! Please login.' }],
-    [json(409, { success: false, error: 'USERNAME_TAKEN' }), { success: false, error: 'USERNAME_TAKEN' }],
+    [
+      json(200, { success: true, accessToken: tokenFor(900), refreshToken: 'r1' }),
+      { success: true, autoLoggedIn: true },
+    ],
+    [
+      json(201, { success: true }),
+      {
+        success: true,
+        autoLoggedIn: false,
+        message: 'Account created successfully! Please login.',
+      },
+    ],
+    [
+      json(409, { success: false, error: 'USERNAME_TAKEN' }),
+      { success: false, error: 'USERNAME_TAKEN' },
+    ],
   ])('posts the form and answers %#', async (answer, result) => {
     const sent = scriptApi({ '/api/auth/register': [answer], [PROFILE]: [profile()] });
     expect(await env.auth.register('a@b.co', 'eight888', 'Ana', 'ana')).toEqual(result);
-    expect(sent[0]?.body).toEqual({ name: 'Ana', username: 'ana', email: 'a@b.co', password: 'eight888' });
-    expect(env.auth.authState.isAuthenticated).toBe('autoLoggedIn' in result && result.autoLoggedIn);
+    expect(sent[0]?.body).toEqual({
+      name: 'Ana',
+      username: 'ana',
+      email: 'a@b.co',
+      password: 'eight888',
+    });
+    expect(env.auth.authState.isAuthenticated).toBe(
+      'autoLoggedIn' in result && result.autoLoggedIn,
+    );
   });
 });
 
@@ -273,7 +357,11 @@ describe('logout', () => {
       [REFRESH, { refreshToken: 'r0' }, null],
       ['/api/auth/logout', { sessionId: 's1' }, `Bearer ${fresh}`],
     ]);
-    expect([authState.isAuthenticated, authState.jwt, authState.isLoading]).toEqual([false, null, false]);
+    expect([authState.isAuthenticated, authState.jwt, authState.isLoading]).toEqual([
+      false,
+      null,
+      false,
+    ]);
     expect(localStorage.getItem('vornel_refresh_token')).toBeNull();
     expect(ran).toEqual([['disconnect', 0]]);
     expect(resetQueue).toHaveBeenCalledOnce();
@@ -304,20 +392,34 @@ describe('deleteAccount and restoreAccount', () => {
     const servers = [{ id: 'srv1', name: 'Guild' }];
     scriptApi({
       '/api/users/me/delete': [
-        json(409, { success: false, error: 'OWNS_SERVERS', message: 'Transfer your servers first', servers }),
+        json(409, {
+          success: false,
+          error: 'OWNS_SERVERS',
+          message: 'Transfer your servers first',
+          servers,
+        }),
       ],
     });
     const error = await env.auth.deleteAccount('pw', 'bye').catch((e: unknown) => e);
     expect(error).toBeInstanceOf(env.auth.AccountDeletionError);
-    expect(error).toMatchObject({ message: 'Transfer your servers first', code: 'OWNS_SERVERS', servers });
+    expect(error).toMatchObject({
+      message: 'Transfer your servers first',
+      code: 'OWNS_SERVERS',
+      servers,
+    });
     expect(env.auth.authState.isAuthenticated).toBe(true);
     expect(localStorage.getItem('vornel_refresh_token')).toBe('r0');
   });
 
   it('a deletion signs out every tab and answers the grace period', async () => {
     signedIn();
-    const sent = scriptApi({ '/api/users/me/delete': [json(200, { success: true, hardDeleteAt: '2026-03-15' })] });
-    expect(await env.auth.deleteAccount('pw', 'bye')).toEqual({ hardDeleteAt: '2026-03-15', graceDays: 14 });
+    const sent = scriptApi({
+      '/api/users/me/delete': [json(200, { success: true, hardDeleteAt: '2026-03-15' })],
+    });
+    expect(await env.auth.deleteAccount('pw', 'bye')).toEqual({
+      hardDeleteAt: '2026-03-15',
+      graceDays: 14,
+    });
     expect(sent[0]?.body).toEqual({ currentPassword: 'pw', reason: 'bye' });
     expect(env.auth.authState.isAuthenticated).toBe(false);
     expect(localStorage.getItem('vornel_refresh_token')).toBeNull();
@@ -333,7 +435,10 @@ describe('deleteAccount and restoreAccount', () => {
   it.each([
     [json(400, { success: false, error: 'INVALID_RESTORE_TOKEN' }), 'INVALID_RESTORE_TOKEN'],
     [json(200, { success: true }), false],
-    [json(200, { success: true, accessToken: 'bad', refreshToken: 'r' }), 'Invalid token received after restore'],
+    [
+      json(200, { success: true, accessToken: 'bad', refreshToken: 'r' }),
+      'Invalid token received after restore',
+    ],
     [json(200, { success: true, accessToken: tokenFor(900), refreshToken: 'r1' }), true],
   ])('restoreAccount %#', async (answer, outcome) => {
     scriptApi({ '/api/users/me/restore': [answer], [PROFILE]: [profile()] });

@@ -45,11 +45,11 @@ export interface AccountPendingDeletion {
   message: string;
 }
 
-export type LoginResult = boolean | SecondFactorRequired | EmailNotVerified | AccountPendingDeletion;
+export type LoginResult =
+  boolean | SecondFactorRequired | EmailNotVerified | AccountPendingDeletion;
 
 export type RegisterResult =
-  | { success: false; error: string }
-  | { success: true; autoLoggedIn: boolean; message?: string };
+  { success: false; error: string } | { success: true; autoLoggedIn: boolean; message?: string };
 
 /** An Error that carries the refusal's code and, for "OWNS_SERVERS", the servers. */
 export class AccountDeletionError extends Error {
@@ -305,13 +305,16 @@ export async function register(
   authState.isLoading = true;
   if (password.length < 8) return refuseRegistration('Password must be at least 8 characters long');
   if (!USERNAME.test(username)) {
-    return refuseRegistration('Username can only contain letters, numbers, underscores, and hyphens');
+    return refuseRegistration(
+      'Username can only contain letters, numbers, underscores, and hyphens',
+    );
   }
   if (!EMAIL.test(email)) return refuseRegistration('Please enter a valid email address');
   try {
     const answer = await authPost(API_ENDPOINTS.AUTH_REGISTER, { name, username, email, password });
     if (!answer.success) return refuseRegistration(failureText(answer, 'Registration failed'));
-    const user = answer.accessToken && answer.refreshToken ? userFromToken(answer.accessToken) : null;
+    const user =
+      answer.accessToken && answer.refreshToken ? userFromToken(answer.accessToken) : null;
     if (user && answer.accessToken && answer.refreshToken) {
       storeSession(answer.refreshToken, answer.sessionId);
       completeLogin(user, answer.accessToken);
@@ -357,7 +360,11 @@ export async function deleteAccount(
 ): Promise<{ hardDeleteAt: string; graceDays: number }> {
   const token = await getJWT();
   if (!token) throw new Error('Not signed in');
-  const answer = await authPost(API_ENDPOINTS.AUTH_DELETE_ACCOUNT, { currentPassword, reason }, token);
+  const answer = await authPost(
+    API_ENDPOINTS.AUTH_DELETE_ACCOUNT,
+    { currentPassword, reason },
+    token,
+  );
   if (!answer.success) {
     const servers =
       answer.error === 'OWNS_SERVERS' && Array.isArray(answer.servers) ? answer.servers : undefined;
@@ -372,7 +379,8 @@ export async function deleteAccount(
   const graceDays = answer.graceDays;
   return {
     hardDeleteAt: text(answer.hardDeleteAt) ?? '',
-    graceDays: typeof graceDays === 'number' && Number.isFinite(graceDays) ? graceDays : DEFAULT_GRACE_DAYS,
+    graceDays:
+      typeof graceDays === 'number' && Number.isFinite(graceDays) ? graceDays : DEFAULT_GRACE_DAYS,
   };
 }
 

@@ -96,7 +96,12 @@ export {
   updateUserProfile,
 };
 export { AccountDeletionError } from './actions';
-export type { AccountPendingDeletion, LoginResult, RegisterResult, SecondFactorRequired } from './actions';
+export type {
+  AccountPendingDeletion,
+  LoginResult,
+  RegisterResult,
+  SecondFactorRequired,
+} from './actions';
 export { registerSessionServices, type SessionServices } from './sessionServices';
 export { SESSION_REVOKED_EVENT } from './session';
 export { useTokenRefresh } from './tokenRefresh';

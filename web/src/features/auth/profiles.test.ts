@@ -106,7 +106,9 @@ describe('user names', () => {
     [json(500, { success: false }), null, true],
     [new TypeError('Failed to fetch'), null, true],
   ])('answer %# gives %j and exists=%s', async (answer, byName, exists) => {
-    const sent = scriptApi({ '/check_username': [answer, answer instanceof Response ? answer.clone() : answer] });
+    const sent = scriptApi({
+      '/check_username': [answer, answer instanceof Response ? answer.clone() : answer],
+    });
     expect(await env.auth.getUserByUsername('ana b')).toEqual(byName);
     expect(await env.auth.checkUsernameExists('ana b')).toBe(exists);
     expect(sent.map((r) => [r.query, r.authorization])).toEqual([
@@ -120,7 +122,10 @@ describe('normalizeUser and updateUserProfile', () => {
   it.each([
     [{ $id: 'a' }, { id: 'a', $id: 'a' }],
     [{ id: 'b' }, { id: 'b', $id: 'b' }],
-    [{ id: 'c', $id: 'd' }, { id: 'c', $id: 'd' }],
+    [
+      { id: 'c', $id: 'd' },
+      { id: 'c', $id: 'd' },
+    ],
   ])('%j', (record, ids) => {
     expect(env.auth.normalizeUser(record)).toEqual(ids);
   });

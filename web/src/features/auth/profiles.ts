@@ -43,7 +43,9 @@ export async function getUserById(id: Id): Promise<User> {
   cleanupExpiredCache();
   const hit = cached(id);
   if (hit) return hit;
-  const answer = await apiFetch<Raw>(`${API_ENDPOINTS.USER_PROFILE}?userId=${encodeURIComponent(id)}`);
+  const answer = await apiFetch<Raw>(
+    `${API_ENDPOINTS.USER_PROFILE}?userId=${encodeURIComponent(id)}`,
+  );
   const record = (answer?.user ?? answer) as Raw & { id?: Id; $id?: Id };
   const userId = (record.id ?? record.$id ?? id) as Id;
   const user = { ...record, id: userId, $id: userId } as unknown as User;

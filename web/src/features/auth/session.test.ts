@@ -47,13 +47,23 @@ describe('refreshAccessToken', () => {
     const sent = scriptApi({ [REFRESH]: [refreshed(fresh, 'r1'), refreshed(tokenFor(900), 'r2')] });
     const { refreshAccessToken } = env.auth;
 
-    const results = await Promise.all([refreshAccessToken(), refreshAccessToken(), env.auth.getJWT()]);
+    const results = await Promise.all([
+      refreshAccessToken(),
+      refreshAccessToken(),
+      env.auth.getJWT(),
+    ]);
     expect(results.slice(0, 2)).toEqual([fresh, fresh]);
     expect(sent.map((r) => r.body)).toEqual([{ refreshToken: 'r0' }]);
     expect(localStorage.getItem('vornel_refresh_token')).toBe('r1');
     expect(localStorage.getItem('vornel_session_id')).toBe('s1');
     expect(env.peer.received).toMatchObject([
-      { type: 'refreshed', accessToken: fresh, refreshToken: 'r1', sessionId: 's1', at: Date.now() },
+      {
+        type: 'refreshed',
+        accessToken: fresh,
+        refreshToken: 'r1',
+        sessionId: 's1',
+        at: Date.now(),
+      },
     ]);
 
     await vi.advanceTimersByTimeAsync(4_900);
@@ -93,7 +103,11 @@ describe('refreshAccessToken', () => {
   });
 
   it.each([
-    ['an error code that ends the session', json(401, { success: false, error: 'SESSION_REVOKED' }), true],
+    [
+      'an error code that ends the session',
+      json(401, { success: false, error: 'SESSION_REVOKED' }),
+      true,
+    ],
     ['401 with an empty body', new Response(null, { status: 401 }), true],
     ['403 with a body that is not JSON', new Response('<html>', { status: 403 }), true],
     ['ACCOUNT_DISABLED', json(403, { success: false, error: 'ACCOUNT_DISABLED' }), true],
@@ -113,7 +127,11 @@ describe('refreshAccessToken', () => {
     if (definitive) {
       expect(localStorage.getItem('vornel_refresh_token')).toBeNull();
       expect(localStorage.getItem('vornel_session_id')).toBeNull();
-      expect([authState.isAuthenticated, authState.user, authState.jwt]).toEqual([false, null, null]);
+      expect([authState.isAuthenticated, authState.user, authState.jwt]).toEqual([
+        false,
+        null,
+        null,
+      ]);
       expect(env.peer.received).toMatchObject([{ type: 'logged-out' }]);
       expect(reasons).toHaveLength(1);
     } else {

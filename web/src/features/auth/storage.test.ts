@@ -6,9 +6,24 @@ import { markerCookie } from './storage';
 describe('markerCookie', () => {
   it.each([
     ['http:', '127.0.0.1', 'vornel.example', 'vornel_jwt=1; Path=/; SameSite=Lax; Max-Age=2592000'],
-    ['https:', 'app.vornel.example', 'vornel.example', 'vornel_jwt=1; Path=/; SameSite=Lax; Max-Age=2592000; Secure; Domain=vornel.example'],
-    ['https:', 'vornel.example', 'vornel.example', 'vornel_jwt=1; Path=/; SameSite=Lax; Max-Age=2592000; Secure; Domain=vornel.example'],
-    ['https:', 'evilvornel.example', 'vornel.example', 'vornel_jwt=1; Path=/; SameSite=Lax; Max-Age=2592000; Secure'],
+    [
+      'https:',
+      'app.vornel.example',
+      'vornel.example',
+      'vornel_jwt=1; Path=/; SameSite=Lax; Max-Age=2592000; Secure; Domain=vornel.example',
+    ],
+    [
+      'https:',
+      'vornel.example',
+      'vornel.example',
+      'vornel_jwt=1; Path=/; SameSite=Lax; Max-Age=2592000; Secure; Domain=vornel.example',
+    ],
+    [
+      'https:',
+      'evilvornel.example',
+      'vornel.example',
+      'vornel_jwt=1; Path=/; SameSite=Lax; Max-Age=2592000; Secure',
+    ],
   ])('%s//%s under %s', (protocol, hostname, domain, expected) => {
     expect(markerCookie('1', 2_592_000, { protocol, hostname }, domain)).toBe(expected);
   });
@@ -30,10 +45,31 @@ describe('authPost', () => {
   }
 
   it.each([
-    [401, null, { success: false, error: 'HTTP 401', message: 'Empty response from server (status 401). The endpoint may not exist or the backend may be unreachable.' }],
-    [502, `<html>${'x'.repeat(300)}`, { success: false, error: 'HTTP 502', message: `Non-JSON response from server (status 502): <html>${'x'.repeat(194)}` }],
+    [
+      401,
+      null,
+      {
+        success: false,
+        error: 'HTTP 401',
+        message:
+          'Empty response from server (status 401). The endpoint may not exist or the backend may be unreachable.',
+      },
+    ],
+    [
+      502,
+      `<html>${'x'.repeat(300)}`,
+      {
+        success: false,
+        error: 'HTTP 502',
+        message: `Non-JSON response from server (status 502): <html>${'x'.repeat(194)}`,
+      },
+    ],
     [403, '{"success":false,"message":"no"}', { success: false, error: 'HTTP 403', message: 'no' }],
-    [409, '{"success":false,"error":"REFRESH_TOKEN_RACE"}', { success: false, error: 'REFRESH_TOKEN_RACE' }],
+    [
+      409,
+      '{"success":false,"error":"REFRESH_TOKEN_RACE"}',
+      { success: false, error: 'REFRESH_TOKEN_RACE' },
+    ],
     [200, '{"success":true,"accessToken":"a"}', { success: true, accessToken: 'a' }],
   ])('status %s, body %s', async (status, body, expected) => {
     answer(status, body);

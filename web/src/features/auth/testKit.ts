@@ -53,7 +53,8 @@ export function scriptApi(routes: Record<string, Answer[] | Handler>): SentReque
         method: init.method ?? 'GET',
         path: parsed.pathname,
         query: parsed.search,
-        body: typeof init.body === 'string' ? (JSON.parse(init.body) as Record<string, unknown>) : null,
+        body:
+          typeof init.body === 'string' ? (JSON.parse(init.body) as Record<string, unknown>) : null,
         authorization: headers.get('Authorization'),
         at: Date.now(),
       };

@@ -54,3 +54,44 @@ describe('startProactiveRefresh', () => {
     expect(sent).toHaveLength(2);
   });
 });
+
+describe('useTokenRefresh', () => {
+  let env: Awaited<ReturnType<typeof loadAuth>>;
+  beforeEach(async () => {
+    vi.useFakeTimers({ now: new Date('2026-03-01T10:00:00Z') });
+    localStorage.clear();
+    env = await loadAuth();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it('runs only while signed in: signing out and unmounting cancel the timer', async () => {
+    const { renderHook, act } = await import('@testing-library/react');
+    const { useTokenRefresh } = await import('./tokenRefresh');
+    localStorage.setItem('vornel_refresh_token', 'r0');
+    const sent = scriptApi({
+      '/api/auth/refresh': () => refreshed(tokenFor(100), `r${Date.now()}`),
+    });
+    const { authState } = env.auth;
+    authState.jwt = tokenFor(100);
+    authState.isAuthenticated = true;
+    const view = renderHook(() => useTokenRefresh());
+
+    await act(() => vi.advanceTimersByTimeAsync(80_000));
+    expect(sent).toHaveLength(1);
+    await act(async () => {
+      authState.isAuthenticated = false;
+    });
+    await act(() => vi.advanceTimersByTimeAsync(500_000));
+    expect(sent).toHaveLength(1);
+
+    await act(async () => {
+      authState.isAuthenticated = true;
+    });
+    view.unmount();
+    await vi.advanceTimersByTimeAsync(500_000);
+    expect(sent).toHaveLength(1);
+  });
+});

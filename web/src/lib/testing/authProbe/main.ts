@@ -104,7 +104,9 @@ window.authProbe = {
   getJWT,
   async ownProfile() {
     try {
-      await apiFetch(`${API_ENDPOINTS.USER_PROFILE}?userId=${encodeURIComponent(authState.user?.id ?? '')}`);
+      await apiFetch(
+        `${API_ENDPOINTS.USER_PROFILE}?userId=${encodeURIComponent(authState.user?.id ?? '')}`,
+      );
       return 'ok';
     } catch (error) {
       return error instanceof Error ? error.message : String(error);
