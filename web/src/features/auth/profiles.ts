@@ -4,6 +4,7 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import type { Id, User } from '../../lib/records/types';
+import { registerUserScopedReset } from '../../lib/userScope';
 import { authState } from './state';
 
 const logger = createLogger('AuthProfiles');
@@ -121,3 +122,10 @@ export function updateUserProfile(fields: Partial<User>): void {
   const entry = authState.userCache[user.id];
   if (entry) authState.userCache[user.id] = { ...entry, ...fields, id: entry.id, $id: entry.$id };
 }
+
+// What one user fetched is not kept for the next one who signs in on this page.
+registerUserScopedReset('authProfiles', () => {
+  authState.userCache = {};
+  authState.userCacheExpiry = {};
+  authState._lastCacheCleanup = 0;
+});

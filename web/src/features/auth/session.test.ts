@@ -221,6 +221,8 @@ describe('messages from other tabs', () => {
 describe('forceLocalLogout', () => {
   it('clears the session, disconnects the gateway and resets user-scoped state', async () => {
     signIn();
+    env.auth.authState.userCache.u2 = { id: 'u2', $id: 'u2' } as never;
+    env.auth.authState.userCacheExpiry.u2 = Date.now() + 1000;
     const disconnectGateway = vi.fn();
     const resetQueue = vi.fn();
     env.services.registerSessionServices({ disconnectGateway });
@@ -238,6 +240,7 @@ describe('forceLocalLogout', () => {
     expect(authState.isLoading).toBe(false);
     expect(disconnectGateway).toHaveBeenCalledOnce();
     expect(resetQueue).toHaveBeenCalledOnce();
+    expect([authState.userCache, authState.userCacheExpiry]).toEqual([{}, {}]);
     expect(document.cookie).not.toContain('vornel_jwt=1');
   });
 });
