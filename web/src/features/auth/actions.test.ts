@@ -81,6 +81,25 @@ describe('initialize', () => {
     expect(sent.map((r) => r.path + r.query)).toEqual([REFRESH, `${PROFILE}?userId=u1`]);
   });
 
+  it('a sign-out before the delayed steps or the profile arrive cancels them', async () => {
+    localStorage.setItem('vornel_refresh_token', 'r0');
+    scriptApi({
+      [REFRESH]: [refreshed(tokenFor(900), 'r1')],
+      [PROFILE]: () => new Promise((resolve) => setTimeout(() => resolve(profile()), 80)),
+    });
+    const ran = recordServices(Date.now());
+    await env.auth.initialize();
+    await vi.advanceTimersByTimeAsync(60);
+    env.auth.forceLocalLogout('test');
+    await vi.advanceTimersByTimeAsync(300);
+    expect(ran).toEqual([
+      ['gateway:u1', 0],
+      ['voice', 50],
+      ['disconnect', 60],
+    ]);
+    expect(env.auth.authState.user).toBeNull();
+  });
+
   it('retries a lost rotation race 3 times 150 ms apart, then keeps the token', async () => {
     localStorage.setItem('vornel_refresh_token', 'r0');
     const sent = scriptApi({ [REFRESH]: [race(), race(), race(), race()] });
