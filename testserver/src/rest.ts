@@ -1,5 +1,33 @@
 // REST routes of the platform. Paths are the web client's endpoint table's.
 import { authRoutes } from './auth/routes';
+import { failure, ok, type Reply } from './http';
+import { isId } from './ids';
 import type { Route } from './routes';
+import { publicProfile, type World } from './world';
 
-export const restRoutes: readonly Route[] = [...authRoutes];
+function profile(world: World, userId: string): Reply {
+  if (!isId(userId)) return failure(400, 'Invalid user id', 'invalid_request');
+  const user = world.users.get(userId);
+  if (!user) return failure(404, 'User not found', 'not_found');
+  return ok(publicProfile(user));
+}
+
+export const restRoutes: readonly Route[] = [
+  ...authRoutes,
+  {
+    method: 'GET',
+    path: '/get_profile',
+    auth: true,
+    handle({ url, world }) {
+      const userId = url.searchParams.get('userId');
+      if (userId === null) return failure(400, 'userId is required', 'invalid_request');
+      return profile(world, userId);
+    },
+  },
+  {
+    method: 'GET',
+    path: '/get_profile/:userId',
+    auth: true,
+    handle: ({ params, world }) => profile(world, params.userId as string),
+  },
+];

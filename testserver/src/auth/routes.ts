@@ -204,13 +204,6 @@ function restoreAccount({ body, world, tokens }: RequestContext): Reply {
   return signedIn(world, tokens, user, 'aal1');
 }
 
-function profile(world: World, userId: string): Reply {
-  if (!isId(userId)) return failure(400, 'Invalid user id', 'invalid_request');
-  const user = world.users.get(userId);
-  if (!user) return failure(404, 'User not found', 'not_found');
-  return ok(publicProfile(user));
-}
-
 export const authRoutes: readonly Route[] = [
   { method: 'POST', path: '/api/auth/register', auth: false, handle: register },
   { method: 'POST', path: '/api/auth/login', auth: false, handle: login },
@@ -249,22 +242,6 @@ export const authRoutes: readonly Route[] = [
   },
   { method: 'POST', path: '/api/users/me/delete', auth: true, handle: deleteAccount },
   { method: 'POST', path: '/api/users/me/restore', auth: false, handle: restoreAccount },
-  {
-    method: 'GET',
-    path: '/get_profile',
-    auth: true,
-    handle({ url, world }) {
-      const userId = url.searchParams.get('userId');
-      if (userId === null) return failure(400, 'userId is required', 'invalid_request');
-      return profile(world, userId);
-    },
-  },
-  {
-    method: 'GET',
-    path: '/get_profile/:userId',
-    auth: true,
-    handle: ({ params, world }) => profile(world, params.userId as string),
-  },
   {
     method: 'GET',
     path: '/check_username',
