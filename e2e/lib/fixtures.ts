@@ -5,11 +5,14 @@ import { startStaticServer, type StaticServer } from './staticServer';
 
 const DIST = resolve(import.meta.dirname, '../../web/dist');
 const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
+const AUTH_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-auth-probe');
 
 interface WorkerFixtures {
   webClient: StaticServer;
   /** The apiFetch test page (web/dist-probe, built by "npm run build:probe" in web/). */
   apiProbe: StaticServer;
+  /** The authentication test page (web/dist-auth-probe, built by the same script). */
+  authProbe: StaticServer;
   /** The local platform server, on a free loopback port. */
   platform: PlatformServer;
 }
@@ -29,6 +32,14 @@ export const test = base.extend<object, WorkerFixtures>({
   apiProbe: [
     async ({}, use) => {
       const server = await startStaticServer(PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  authProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(AUTH_PROBE_DIST);
       await use(server);
       await server.close();
     },

@@ -4,7 +4,10 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 
 export interface Reply {
   status: number;
+  /** Sent as JSON. */
   body?: unknown;
+  /** Sent as plain text instead, for answers that stand in for a broken upstream. */
+  text?: string;
   headers?: Record<string, string>;
 }
 
@@ -76,6 +79,11 @@ export function send(
   extraHeaders: Record<string, string>,
 ): void {
   const headers: Record<string, string> = { Vary: 'Origin', ...extraHeaders, ...reply.headers };
+  if (reply.text !== undefined) {
+    headers['Content-Type'] = 'text/plain; charset=utf-8';
+    res.writeHead(reply.status, headers).end(reply.text);
+    return;
+  }
   if (reply.body === undefined) {
     res.writeHead(reply.status, headers).end();
     return;

@@ -1,15 +1,19 @@
 // REST routes of the platform. Paths are the web client's endpoint table's.
-import { failure, ok } from './http';
+import { authRoutes } from './auth/routes';
+import { failure, ok, type Reply } from './http';
 import { isId } from './ids';
 import type { Route } from './routes';
-import type { UserRecord } from './world';
+import { publicProfile, type World } from './world';
 
-function profileOf(user: UserRecord) {
-  const { email: _email, ...profile } = user;
-  return { ...profile, $id: user.id };
+function profile(world: World, userId: string): Reply {
+  if (!isId(userId)) return failure(400, 'Invalid user id', 'invalid_request');
+  const user = world.users.get(userId);
+  if (!user) return failure(404, 'User not found', 'not_found');
+  return ok(publicProfile(user));
 }
 
 export const restRoutes: readonly Route[] = [
+  ...authRoutes,
   {
     method: 'GET',
     path: '/get_profile',
@@ -17,10 +21,13 @@ export const restRoutes: readonly Route[] = [
     handle({ url, world }) {
       const userId = url.searchParams.get('userId');
       if (userId === null) return failure(400, 'userId is required', 'invalid_request');
-      if (!isId(userId)) return failure(400, 'Invalid user id', 'invalid_request');
-      const user = world.users.get(userId);
-      if (!user) return failure(404, 'User not found', 'not_found');
-      return ok(profileOf(user));
+      return profile(world, userId);
     },
+  },
+  {
+    method: 'GET',
+    path: '/get_profile/:userId',
+    auth: true,
+    handle: ({ params, world }) => profile(world, params.userId as string),
   },
 ];

@@ -8,24 +8,55 @@ export interface RequestContext {
   body: unknown;
   /** The user of a valid access token, else null. */
   userId: string | null;
+  /** The sign-in session of that token, when it names one. */
+  sessionId: string | null;
+  /** Values of the route's ":name" path segments, decoded. */
+  params: Record<string, string>;
   world: World;
   tokens: TokenSigner;
 }
 
 export interface Route {
   method: string;
+  /** Segments written ":name" match any one non-empty segment. */
   path: string;
   /** The route answers 401 without a valid access token. */
   auth: boolean;
   handle(context: RequestContext): Reply | Promise<Reply>;
 }
 
+function matchPath(pattern: string, path: string): Record<string, string> | null {
+  const want = pattern.split('/');
+  const got = path.split('/');
+  if (want.length !== got.length) return null;
+  const params: Record<string, string> = {};
+  for (const [i, segment] of want.entries()) {
+    const actual = got[i] as string;
+    if (!segment.startsWith(':')) {
+      if (segment !== actual) return null;
+      continue;
+    }
+    if (actual === '') return null;
+    try {
+      params[segment.slice(1)] = decodeURIComponent(actual);
+    } catch {
+      return null;
+    }
+  }
+  return params;
+}
+
 export function findRoute(
   routes: readonly Route[],
   method: string,
   path: string,
-): Route | undefined {
-  return routes.find((route) => route.method === method && route.path === path);
+): { route: Route; params: Record<string, string> } | undefined {
+  for (const route of routes) {
+    if (route.method !== method) continue;
+    const params = matchPath(route.path, path);
+    if (params) return { route, params };
+  }
+  return undefined;
 }
 
 export type JsonObject = Record<string, unknown>;

@@ -36,26 +36,44 @@ interface Services {
   tokens: TokenSigner;
 }
 
+interface Authenticated {
+  seen: AuthSeen;
+  userId: string | null;
+  sessionId: string | null;
+}
+
+const NO_AUTH: Authenticated = { seen: 'none', userId: null, sessionId: null };
 const LOOPBACK = '127.0.0.1';
 const BEARER = /^Bearer\s+(\S+)$/i;
 
-function authenticate(
-  header: string | undefined,
-  { world, tokens }: Services,
-): { seen: AuthSeen; userId: string | null } {
-  if (header === undefined) return { seen: 'none', userId: null };
+function authenticate(header: string | undefined, { world, tokens }: Services): Authenticated {
+  if (header === undefined) return NO_AUTH;
   const token = BEARER.exec(header)?.[1];
   const verified = token === undefined ? null : tokens.verify(token);
-  if (!verified?.ok || !world.users.has(verified.claims.uid)) {
-    return { seen: 'invalid', userId: null };
+  if (
+    !verified?.ok ||
+    !world.users.has(verified.claims.uid) ||
+    !world.auth.acceptsAccessToken(verified.claims)
+  ) {
+    return { seen: 'invalid', userId: null, sessionId: null };
   }
-  return { seen: 'valid', userId: verified.claims.uid };
+  return { seen: 'valid', userId: verified.claims.uid, sessionId: verified.claims.sid ?? null };
 }
 
 function unauthorized(seen: AuthSeen): Reply {
   return seen === 'none'
     ? failure(401, 'Authentication required', 'unauthorized')
     : failure(401, 'Invalid or expired token', 'invalid_token');
+}
+
+const SECRET_FIELDS = ['password', 'currentPassword', 'totpCode'];
+
+/** The request body as the request log keeps it: passwords and one-time codes masked. */
+function withoutSecrets(body: unknown): unknown {
+  if (typeof body !== 'object' || body === null || Array.isArray(body)) return body;
+  const copy: Record<string, unknown> = { ...body };
+  for (const key of SECRET_FIELDS) if (key in copy) copy[key] = '[REDACTED]';
+  return copy;
 }
 
 async function bodyOrFailure(req: IncomingMessage): Promise<{ body: unknown } | { reply: Reply }> {
@@ -75,18 +93,18 @@ interface Incoming {
   body: unknown;
 }
 
-const NO_AUTH = { seen: 'none', userId: null } as const;
-
 async function dispatch(
   routes: readonly Route[],
   { method, url, body }: Incoming,
-  auth: { seen: AuthSeen; userId: string | null },
+  auth: Authenticated,
   { world, tokens }: Services,
 ): Promise<Reply> {
-  const route = findRoute(routes, method, url.pathname);
-  if (!route) return failure(404, 'Not found', 'not_found');
+  const found = findRoute(routes, method, url.pathname);
+  if (!found) return failure(404, 'Not found', 'not_found');
+  const { route, params } = found;
   if (route.auth && auth.userId === null) return unauthorized(auth.seen);
-  return route.handle({ method, url, body, userId: auth.userId, world, tokens });
+  const { userId, sessionId } = auth;
+  return route.handle({ method, url, body, userId, sessionId, params, world, tokens });
 }
 
 async function answerControl(req: IncomingMessage, url: URL, services: Services) {
@@ -113,7 +131,7 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
     auth: auth.seen,
     userId: auth.userId,
     contentType: req.headers['content-type'] ?? null,
-    body: 'body' in read ? read.body : null,
+    body: 'body' in read ? withoutSecrets(read.body) : null,
     status: 0,
   };
   services.world.received.push(entry);

@@ -9,12 +9,25 @@ export interface AccessClaims {
   email: string;
   iat: number;
   exp: number;
+  /** The sign-in session the token belongs to; tokens minted by the control API have none. */
+  sid?: string;
+  /** "aal2" after a second factor, else "aal1". */
+  aal?: string;
+}
+
+export interface SessionClaims {
+  sid: string;
+  aal: string;
 }
 
 export type Verified = { ok: true; claims: AccessClaims } | { ok: false; reason: string };
 
 export interface TokenSigner {
-  sign(user: { id: string; username: string; email: string }, lifetimeSeconds: number): string;
+  sign(
+    user: { id: string; username: string; email: string },
+    lifetimeSeconds: number,
+    session?: SessionClaims,
+  ): string;
   verify(token: string): Verified;
 }
 
@@ -37,7 +50,9 @@ function isClaims(value: unknown): value is AccessClaims {
     typeof claims.username === 'string' &&
     typeof claims.email === 'string' &&
     typeof claims.iat === 'number' &&
-    typeof claims.exp === 'number'
+    typeof claims.exp === 'number' &&
+    (claims.sid === undefined || typeof claims.sid === 'string') &&
+    (claims.aal === undefined || typeof claims.aal === 'string')
   );
 }
 
@@ -48,7 +63,7 @@ export function createTokenSigner(
   const signature = (signed: string) => createHmac('sha256', key).update(signed).digest();
 
   return {
-    sign(user, lifetimeSeconds) {
+    sign(user, lifetimeSeconds, session) {
       const iat = nowSeconds();
       const claims: AccessClaims = {
         uid: user.id,
@@ -57,6 +72,7 @@ export function createTokenSigner(
         email: user.email,
         iat,
         exp: iat + lifetimeSeconds,
+        ...session,
       };
       const body = `${HEADER}.${Buffer.from(JSON.stringify(claims)).toString('base64url')}`;
       return `${body}.${signature(body).toString('base64url')}`;

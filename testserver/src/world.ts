@@ -1,4 +1,5 @@
 // The server's in-memory state: users, scripted failures and every request received.
+import { AuthStore } from './auth/store';
 import { newId } from './ids';
 
 export interface UserRecord {
@@ -15,6 +16,12 @@ export interface UserRecord {
   statusType: string;
   registered: string;
   lastSeen: string;
+}
+
+/** What other users may see of a user: everything but the e-mail address. */
+export function publicProfile(user: UserRecord) {
+  const { email: _email, ...profile } = user;
+  return { ...profile, $id: user.id };
 }
 
 export interface Fault {
@@ -43,6 +50,7 @@ export interface ReceivedRequest {
 
 export class World {
   readonly users = new Map<string, UserRecord>();
+  readonly auth = new AuthStore();
   faults: Fault[] = [];
   received: ReceivedRequest[] = [];
 

@@ -1,0 +1,333 @@
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, describe, test } from 'node:test';
+import { startPlatformServer, type PlatformServer } from '../server';
+import { DEFAULT_TIMING } from './store';
+import { totp } from './totp';
+
+let server: PlatformServer;
+let clock = 0;
+let counter = 0;
+
+before(async () => {
+  server = await startPlatformServer();
+  server.world.auth.now = () => clock;
+});
+after(() => server.close());
+beforeEach(() => {
+  clock = Date.now();
+  server.world.auth.timing = { ...DEFAULT_TIMING };
+  server.world.auth.scriptedRefresh = [];
+});
+
+interface Answer {
+  status: number;
+  body: Record<string, unknown> | null;
+  text: string;
+}
+
+async function call(
+  path: string,
+  body?: unknown,
+  token?: string,
+  method = body === undefined ? 'GET' : 'POST',
+) {
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (token) headers.Authorization = `Bearer ${token}`;
+  const response = await fetch(server.url + path, {
+    method,
+    headers,
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  let parsed: Record<string, unknown> | null = null;
+  try {
+    parsed = text ? (JSON.parse(text) as Record<string, unknown>) : null;
+  } catch {
+    parsed = null;
+  }
+  return { status: response.status, body: parsed, text } satisfies Answer;
+}
+
+interface SignedIn {
+  accessToken: string;
+  refreshToken: string;
+  sessionId: string;
+  userId: string;
+}
+
+function session(answer: Answer): SignedIn {
+  assert.equal(answer.status, 200, answer.text);
+  const { accessToken, refreshToken, sessionId } = answer.body as Record<string, string>;
+  const claims = JSON.parse(Buffer.from(accessToken!.split('.')[1]!, 'base64url').toString()) as {
+    uid: string;
+  };
+  return {
+    accessToken: accessToken!,
+    refreshToken: refreshToken!,
+    sessionId: sessionId!,
+    userId: claims.uid,
+  };
+}
+
+function claimsOf(token: string): Record<string, unknown> {
+  return JSON.parse(Buffer.from(token.split('.')[1]!, 'base64url').toString()) as Record<
+    string,
+    unknown
+  >;
+}
+
+async function newAccount(options: { totp?: boolean } = {}) {
+  counter += 1;
+  const username = `user${counter}`;
+  const email = `${username}@example.test`;
+  const password = 'correct horse';
+  const made = await call('/__control/auth/users', {
+    username,
+    email,
+    password,
+    totp: options.totp ?? false,
+  });
+  assert.equal(made.status, 201, made.text);
+  return { username, email, password, totpSecret: made.body?.totpSecret as string | null };
+}
+
+async function signIn(options: { totp?: boolean } = {}) {
+  const account = await newAccount(options);
+  return {
+    account,
+    ...session(await call('/api/auth/login', { email: account.email, password: account.password })),
+  };
+}
+
+function refresh(refreshToken: string) {
+  return call('/api/auth/refresh', { refreshToken });
+}
+
+describe('register and login', () => {
+  test('registration signs in; the profile answers in both forms; names can be checked', async () => {
+    const answer = await call('/api/auth/register', {
+      name: 'Ana',
+      username: 'Ana_B',
+      email: 'ana.b@example.test',
+      password: 'long enough',
+    });
+    const signed = session(answer);
+    assert.deepEqual((answer.body?.profile as Record<string, unknown>).username, 'Ana_B');
+    const byQuery = await call(
+      `/get_profile?userId=${signed.userId}`,
+      undefined,
+      signed.accessToken,
+    );
+    const byPath = await call(`/get_profile/${signed.userId}`, undefined, signed.accessToken);
+    assert.equal(byQuery.status, 200);
+    assert.deepEqual(byPath.body, byQuery.body);
+    assert.equal(byPath.body?.email, undefined);
+    assert.deepEqual((await call('/check_username?username=ana_b')).body, {
+      success: true,
+      exists: true,
+      username: 'Ana_B',
+    });
+    assert.equal((await call('/check_username?username=nobody')).body?.exists, false);
+    const again = await call('/api/auth/register', {
+      name: 'X',
+      username: 'ana_b',
+      email: 'x@example.test',
+      password: 'long enough',
+    });
+    assert.deepEqual([again.status, again.body?.error], [409, 'USERNAME_TAKEN']);
+  });
+
+  test('wrong passwords and unknown e-mails get the same refusal', async () => {
+    const account = await newAccount();
+    for (const body of [
+      { email: account.email, password: 'wrong password' },
+      { email: 'nobody@example.test', password: account.password },
+    ]) {
+      const answer = await call('/api/auth/login', body);
+      assert.deepEqual([answer.status, answer.body?.error], [401, 'INVALID_CREDENTIALS']);
+    }
+  });
+
+  test('a second factor: asked for after the password, checked, never accepted twice', async () => {
+    const account = await newAccount({ totp: true });
+    const credentials = { email: account.email, password: account.password };
+    const first = await call('/api/auth/login', credentials);
+    assert.deepEqual(
+      [first.status, first.body?.requires2FA, first.body?.accessToken],
+      [200, true, undefined],
+    );
+
+    const current = totp(account.totpSecret!, clock);
+    const wrongCode = String((Number(current) + 1) % 1_000_000).padStart(6, '0');
+    const wrong = await call('/api/auth/login', { ...credentials, totpCode: wrongCode });
+    assert.deepEqual([wrong.status, wrong.body?.error], [401, 'INVALID_TOTP_CODE']);
+
+    const code = totp(account.totpSecret!, clock);
+    const signed = session(await call('/api/auth/login', { ...credentials, totpCode: code }));
+    assert.equal(claimsOf(signed.accessToken).aal, 'aal2');
+    const replay = await call('/api/auth/login', { ...credentials, totpCode: code });
+    assert.equal(replay.body?.error, 'INVALID_TOTP_CODE');
+  });
+
+  test('the request log never keeps a password or a one-time code', async () => {
+    server.world.received = [];
+    await call('/api/auth/login', {
+      email: 'a@example.test',
+      password: 'secret-pw',
+      totpCode: '123456',
+    });
+    assert.deepEqual(server.world.received.at(-1)?.body, {
+      email: 'a@example.test',
+      password: '[REDACTED]',
+      totpCode: '[REDACTED]',
+    });
+  });
+});
+
+describe('refresh', () => {
+  test('rotates: the new token works, the old one is a race within the grace window', async () => {
+    const signed = await signIn();
+    const next = session(await refresh(signed.refreshToken));
+    assert.notEqual(next.refreshToken, signed.refreshToken);
+    assert.equal(next.sessionId, signed.sessionId);
+
+    clock += DEFAULT_TIMING.raceGraceMs;
+    const late = await refresh(signed.refreshToken);
+    assert.deepEqual([late.status, late.body?.error], [409, 'REFRESH_TOKEN_RACE']);
+    session(await refresh(next.refreshToken));
+  });
+
+  test('an old token after the grace window ends the whole session', async () => {
+    const signed = await signIn();
+    const next = session(await refresh(signed.refreshToken));
+    clock += DEFAULT_TIMING.raceGraceMs + 1;
+    const reuse = await refresh(signed.refreshToken);
+    assert.deepEqual([reuse.status, reuse.body?.error], [401, 'REFRESH_TOKEN_REVOKED']);
+    assert.equal((await refresh(next.refreshToken)).body?.error, 'SESSION_REVOKED');
+    const profile = await call(`/get_profile/${next.userId}`, undefined, next.accessToken);
+    assert.equal(profile.status, 401);
+  });
+
+  test('definitive refusals', async () => {
+    assert.equal((await refresh('unknown')).body?.error, 'INVALID_REFRESH_TOKEN');
+    assert.equal((await call('/api/auth/refresh', {})).body?.error, 'INVALID_REFRESH_TOKEN');
+
+    const expiring = await signIn();
+    clock += DEFAULT_TIMING.refreshTokenSeconds * 1000;
+    assert.equal((await refresh(expiring.refreshToken)).body?.error, 'REFRESH_TOKEN_EXPIRED');
+
+    const disabled = await signIn();
+    await call('/__control/auth/disable', { userId: disabled.userId });
+    const refused = await refresh(disabled.refreshToken);
+    assert.deepEqual([refused.status, refused.body?.error], [403, 'ACCOUNT_DISABLED']);
+  });
+
+  test('scripted answers stand in for the route, then it answers again', async () => {
+    const signed = await signIn();
+    await call('/__control/auth/refresh-answers', { status: 401, body: 'empty' });
+    await call('/__control/auth/refresh-answers', {
+      status: 503,
+      body: 'text',
+      message: 'upstream down',
+    });
+    await call('/__control/auth/refresh-answers', {
+      status: 409,
+      error: 'REFRESH_TOKEN_RACE',
+      times: 2,
+    });
+    const answers = [];
+    for (let i = 0; i < 5; i++) answers.push(await refresh(signed.refreshToken));
+    assert.deepEqual(
+      answers.map((a) => [a.status, a.body ? (a.body.error ?? 'rotated') : a.text]),
+      [
+        [401, ''],
+        [503, 'upstream down'],
+        [409, 'REFRESH_TOKEN_RACE'],
+        [409, 'REFRESH_TOKEN_RACE'],
+        [200, 'rotated'],
+      ],
+    );
+    const bad = await call('/__control/auth/refresh-answers', { status: 200 });
+    assert.equal(bad.status, 400);
+  });
+});
+
+describe('sessions', () => {
+  test("logout ends the caller's session only; another user's session id is unknown to it", async () => {
+    const ana = await signIn();
+    const ben = await signIn();
+    const foreign = await call('/api/auth/logout', { sessionId: ben.sessionId }, ana.accessToken);
+    assert.equal(foreign.status, 404);
+    assert.equal(
+      (await call('/api/auth/status', undefined, ben.accessToken)).body?.authenticated,
+      true,
+    );
+
+    assert.equal(
+      (await call('/api/auth/logout', { sessionId: ana.sessionId }, ana.accessToken)).status,
+      200,
+    );
+    assert.equal(
+      (await call('/api/auth/status', undefined, ana.accessToken)).body?.authenticated,
+      false,
+    );
+    assert.equal((await refresh(ana.refreshToken)).body?.error, 'SESSION_REVOKED');
+  });
+
+  test('lists the active sessions, ends them all, and the control API revokes one', async () => {
+    const first = await signIn();
+    const { email, password } = first.account;
+    const second = session(await call('/api/auth/login', { email, password }));
+    const listed = await call('/api/auth/sessions', undefined, second.accessToken);
+    assert.deepEqual(
+      (listed.body?.sessions as { id: string; current: boolean }[])
+        .map((s) => [s.id, s.current])
+        .sort(),
+      [
+        [first.sessionId, false],
+        [second.sessionId, true],
+      ].sort(),
+    );
+    const revoked = await call('/__control/auth/revoke', { sessionId: first.sessionId });
+    assert.equal(revoked.body?.revoked, 1);
+    assert.equal((await refresh(first.refreshToken)).body?.error, 'SESSION_REVOKED');
+
+    const third = session(await call('/api/auth/login', { email, password }));
+    const all = await call('/api/auth/logout-all', {}, third.accessToken);
+    assert.equal(all.body?.revoked, 2);
+    assert.equal((await refresh(second.refreshToken)).body?.error, 'SESSION_REVOKED');
+  });
+});
+
+describe('account deletion', () => {
+  test('needs the password, signs out everywhere, and a restore token from sign-in undoes it', async () => {
+    const signed = await signIn();
+    const { email, password } = signed.account;
+    const wrong = await call(
+      '/api/users/me/delete',
+      { currentPassword: 'nope', reason: '' },
+      signed.accessToken,
+    );
+    assert.deepEqual([wrong.status, wrong.body?.error], [403, 'INVALID_PASSWORD']);
+
+    const deleted = await call(
+      '/api/users/me/delete',
+      { currentPassword: password, reason: 'bye' },
+      signed.accessToken,
+    );
+    assert.equal(deleted.body?.graceDays, 14);
+    assert.equal(typeof deleted.body?.hardDeleteAt, 'string');
+    assert.equal((await refresh(signed.refreshToken)).body?.error, 'SESSION_REVOKED');
+
+    const pending = await call('/api/auth/login', { email, password });
+    assert.deepEqual([pending.status, pending.body?.error], [403, 'ACCOUNT_PENDING_DELETION']);
+    assert.equal(pending.body?.hardDeleteAt, deleted.body?.hardDeleteAt);
+    const bad = await call('/api/users/me/restore', { restoreToken: 'guess' });
+    assert.deepEqual([bad.status, bad.body?.error], [400, 'INVALID_RESTORE_TOKEN']);
+    const restored = session(
+      await call('/api/users/me/restore', { restoreToken: pending.body?.restoreToken }),
+    );
+    assert.equal(restored.userId, signed.userId);
+    session(await call('/api/auth/login', { email, password }));
+  });
+});
