@@ -5,11 +5,14 @@ import { startStaticServer, type StaticServer } from './staticServer';
 
 const DIST = resolve(import.meta.dirname, '../../web/dist');
 const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
+const GATEWAY_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-gateway-probe');
 
 interface WorkerFixtures {
   webClient: StaticServer;
   /** The apiFetch test page (web/dist-probe, built by "npm run build:probe" in web/). */
   apiProbe: StaticServer;
+  /** The gateway test page (web/dist-gateway-probe, built by the same script). */
+  gatewayProbe: StaticServer;
   /** The local platform server, on a free loopback port. */
   platform: PlatformServer;
 }
@@ -29,6 +32,14 @@ export const test = base.extend<object, WorkerFixtures>({
   apiProbe: [
     async ({}, use) => {
       const server = await startStaticServer(PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  gatewayProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(GATEWAY_PROBE_DIST);
       await use(server);
       await server.close();
     },
