@@ -48,9 +48,10 @@ export class SocketService {
 
   _currentActiveServerId: string | null = null;
 
-  readonly HEARTBEAT_INTERVAL = 30_000;
-  readonly HEARTBEAT_ACK_TIMEOUT = 15_000;
-  readonly CONNECTION_COOLDOWN = 2000;
+  // Writable so a test page can run the heartbeat faster.
+  HEARTBEAT_INTERVAL = 30_000;
+  HEARTBEAT_ACK_TIMEOUT = 15_000;
+  CONNECTION_COOLDOWN = 2000;
   connectionAttemptTime = 0;
 
   backoff = new Backoff({ minDelay: 1000, maxDelay: 10_000 });

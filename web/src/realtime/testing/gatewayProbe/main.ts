@@ -1,11 +1,14 @@
 // A test page that runs the real gateway client against a local platform server. Built on its own
 // (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
 // server under test, whose port is only known at run time.
-import { eventRouter } from '../../eventRouter';
-import { EVENT_NAMES } from '../../events';
-import { initRealtime } from '../../realtime';
+import { EventRouter, eventRouter, type Processor } from '../../eventRouter';
+import { EVENT_NAMES, type EventName } from '../../events';
+import { PROCESSOR_EVENTS, type ProcessorName, type ProcessorTable } from '../../processors';
+import { initRealtime, registerProcessors } from '../../realtime';
+import { reconnectProc } from '../../reconnectProc';
 import { registerRealtimeSession, type SessionSnapshot } from '../../session';
 import { socketService } from '../../socketService';
+import { threadProc } from '../../threadProc';
 
 export interface Routed {
   event: string;
@@ -20,8 +23,15 @@ export interface GatewayProbe {
   setToken(token: string): void;
   routed(): Routed[];
   state(): { isConnected: boolean; sessionId: string | null; lastSeq: number; beats: number };
-  /** Routes a burst of synthetic events; answers the figures of the run. */
-  benchRouter(count: number): Promise<{ totalMs: number; longestTaskMs: number }>;
+  /**
+   * Routes a burst of synthetic events through a router with every processor registered, or
+   * through a bare map of the same processors; each event in a task of its own, or all in one.
+   */
+  benchRouter(
+    count: number,
+    via: 'eventRouter' | 'plain',
+    tasks: 'each' | 'one',
+  ): Promise<{ totalMs: number; longestTaskMs: number; longTasks: number }>;
 }
 
 declare global {
@@ -30,8 +40,13 @@ declare global {
   }
 }
 
-const address = new URLSearchParams(location.search).get('rt');
+// ?rt=<address>; the shell's test host also passes ?user=, &token=, &beatMs= and &report=1, since
+// nothing can reach into its page from outside.
+const params = new URLSearchParams(location.search);
+const address = params.get('rt');
 if (address) socketService.serverUrl = address;
+const beatMs = Number(params.get('beatMs'));
+if (Number.isInteger(beatMs) && beatMs > 0) socketService.HEARTBEAT_INTERVAL = beatMs;
 
 let token: string | null = null;
 let snapshot: SessionSnapshot = { isAuthenticated: false, userId: null };
@@ -62,7 +77,55 @@ socketService.subscribeStatus(() => {
 let beats = 0;
 socketService.on('heartbeatAck', () => {
   beats += 1;
+  report();
 });
+
+// One console line per change, for a host that prints the page's console.
+function report(): void {
+  if (params.get('report') !== '1') return;
+  const line = {
+    ...window.gatewayProbe?.state(),
+    visibility: document.visibilityState,
+    worker: typeof Worker !== 'undefined' && socketService.heartbeatWorker instanceof Worker,
+    origin: location.origin,
+  };
+  console.log(`GATEWAY-PROBE ${JSON.stringify(line)}`);
+}
+document.addEventListener('visibilitychange', report);
+socketService.subscribeStatus(report);
+
+// Stand-ins for the processors of stores not built yet: each reads its payload as a store would.
+let sink = 0;
+const standIn: Processor = (payload) => {
+  sink += (payload as { _seq?: number })._seq ?? 0;
+};
+
+function benchRouters() {
+  const built: Partial<Record<ProcessorName, ProcessorTable>> = {};
+  for (const [name, events] of PROCESSOR_EVENTS) {
+    built[name] = Object.fromEntries(events.map((event: EventName) => [event, standIn]));
+  }
+  built.threadProc = threadProc;
+  built.reconnectProc = reconnectProc;
+  const router = new EventRouter();
+  registerProcessors(router, built);
+  const plain = new Map<string, Processor[]>();
+  for (const [name, events] of PROCESSOR_EVENTS) {
+    for (const event of events) {
+      const processor = built[name]?.[event];
+      if (processor) plain.set(event, [...(plain.get(event) ?? []), processor]);
+    }
+  }
+  const context = router.getContext();
+  return {
+    dispatch: {
+      eventRouter: (event: string, payload: unknown) => router.dispatch(event, payload),
+      plain: (event: string, payload: unknown) => {
+        for (const processor of plain.get(event) ?? []) processor(payload, context);
+      },
+    },
+  };
+}
 
 // Each event in a task of its own, as events from the connection arrive.
 function nextTask(): Promise<void> {
@@ -90,17 +153,41 @@ window.gatewayProbe = {
     lastSeq: socketService._lastGlobalSeq,
     beats,
   }),
-  async benchRouter(count) {
-    routed.length = 0;
+  async benchRouter(count, via, tasks) {
+    const { dispatch } = benchRouters();
+    const route = dispatch[via];
+    const payloads = Array.from({ length: count }, (_, i) => ({
+      id: `e${i}`,
+      channelId: 'c1',
+      content: 'hello',
+      _seq: i + 1,
+    }));
+    const names = payloads.map((_, i) => EVENT_NAMES[i % EVENT_NAMES.length]!);
+    let longTasks = 0;
+    const observer = new PerformanceObserver((list) => {
+      longTasks += list.getEntries().length;
+    });
+    observer.observe({ type: 'longtask' });
     let longestTaskMs = 0;
     const started = performance.now();
-    for (let i = 0; i < count; i++) {
-      await nextTask();
-      const taskStart = performance.now();
-      const name = EVENT_NAMES[i % EVENT_NAMES.length]!;
-      eventRouter.dispatch(name, { id: `e${i}`, _seq: i + 1 });
-      longestTaskMs = Math.max(longestTaskMs, performance.now() - taskStart);
+    if (tasks === 'one') {
+      for (let i = 0; i < count; i++) route(names[i]!, payloads[i]);
+      longestTaskMs = performance.now() - started;
+    } else {
+      for (let i = 0; i < count; i++) {
+        await nextTask();
+        const taskStart = performance.now();
+        route(names[i]!, payloads[i]);
+        longestTaskMs = Math.max(longestTaskMs, performance.now() - taskStart);
+      }
     }
-    return { totalMs: performance.now() - started, longestTaskMs };
+    const totalMs = performance.now() - started;
+    await nextTask();
+    observer.disconnect();
+    return { totalMs, longestTaskMs, longTasks };
   },
 };
+
+const autoUser = params.get('user');
+const autoToken = params.get('token');
+if (autoUser && autoToken) window.gatewayProbe.start(autoUser, autoToken);
