@@ -30,9 +30,13 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
 }
 
-const build = spawnSync('npm', ['--prefix', resolve(top, 'web'), 'run', '--silent', 'build:probe'], {
-  stdio: 'inherit',
-});
+const build = spawnSync(
+  'npm',
+  ['--prefix', resolve(top, 'web'), 'run', '--silent', 'build:probe'],
+  {
+    stdio: 'inherit',
+  },
+);
 if (build.status !== 0) process.exit(build.status ?? 1);
 
 const probe = await startStaticServer(resolve(top, 'web/dist-gateway-probe'));
@@ -70,7 +74,8 @@ try {
     const rate = (runs: Run[]) => median(runs.map((x) => BURST / (x.totalMs / 1000)));
     const longest = (runs: Run[]) => Math.max(...runs.map((x) => x.longestTaskMs));
     const longTasks = (runs: Run[]) => runs.reduce((sum, x) => sum + x.longTasks, 0);
-    const label = tasks === 'each' ? 'one task per event (as they arrive)' : 'whole burst in one task';
+    const label =
+      tasks === 'each' ? 'one task per event (as they arrive)' : 'whole burst in one task';
     console.log(`burst of ${BURST} synthetic events, ${label}, ${ROUNDS} rounds per variant`);
     console.log(
       `  eventRouter : ${rate(router).toFixed(0)} events/s (median), longest task ${longest(router).toFixed(2)} ms, long tasks (>50 ms) ${longTasks(router)}`,
@@ -79,7 +84,9 @@ try {
       `  plain map   : ${rate(plain).toFixed(0)} events/s (median), longest task ${longest(plain).toFixed(2)} ms, long tasks (>50 ms) ${longTasks(plain)}`,
     );
     const ratio = median(router.map((x, i) => x.totalMs / plain[i]!.totalMs));
-    console.log(`  ratio eventRouter / plain map time: ${ratio.toFixed(3)} (median of per-round ratios)`);
+    console.log(
+      `  ratio eventRouter / plain map time: ${ratio.toFixed(3)} (median of per-round ratios)`,
+    );
   }
 } finally {
   await browser.close();

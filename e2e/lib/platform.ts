@@ -88,7 +88,12 @@ export async function gatewayReceived(platform: PlatformServer, userId: string) 
 
 export async function gatewayConnections(platform: PlatformServer, userId: string) {
   const { connections } = await control<{
-    connections: { socketId: string; userId: string; sessionId: string | null; transport: string }[];
+    connections: {
+      socketId: string;
+      userId: string;
+      sessionId: string | null;
+      transport: string;
+    }[];
   }>(platform, 'gateway/connections', 'GET');
   return connections.filter((c) => c.userId === userId);
 }

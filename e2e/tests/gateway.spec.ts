@@ -28,10 +28,10 @@ async function openProbe(page: Page, probeUrl: string, platform: PlatformServer)
 }
 
 function start(page: Page, userId: string, token: string) {
-  return page.evaluate(
-    ([u, t]) => (window as unknown as ProbeWindow).gatewayProbe.start(u, t),
-    [userId, token] as const,
-  );
+  return page.evaluate(([u, t]) => (window as unknown as ProbeWindow).gatewayProbe.start(u, t), [
+    userId,
+    token,
+  ] as const);
 }
 
 function routed(page: Page, ...events: string[]) {
@@ -67,12 +67,16 @@ test('receives events with their sequence and resumes after a dropped connection
   expect(await start(page, user.id, accessToken)).toBe(true);
   const firstSession = await readySession(page);
 
-  expect(await injectEvent(platform, user.id, 'MESSAGE_CREATE', { id: 'm1', userAvatar: 'a.png' })).toBe(1);
+  expect(
+    await injectEvent(platform, user.id, 'MESSAGE_CREATE', { id: 'm1', userAvatar: 'a.png' }),
+  ).toBe(1);
   expect(await injectEvent(platform, user.id, 'MESSAGE_CREATE', { id: 'm2' })).toBe(2);
-  await expect.poll(async () => seqsOf(await routed(page, 'MESSAGE_CREATE'))).toEqual([
-    ['m1', 1],
-    ['m2', 2],
-  ]);
+  await expect
+    .poll(async () => seqsOf(await routed(page, 'MESSAGE_CREATE')))
+    .toEqual([
+      ['m1', 1],
+      ['m2', 2],
+    ]);
   expect((await routed(page, 'MESSAGE_CREATE'))[0]!.payload).toEqual({
     id: 'm1',
     avatarUrl: 'a.png',
@@ -88,11 +92,13 @@ test('receives events with their sequence and resumes after a dropped connection
   expect(resumes.map(({ payload, token }) => ({ payload, token }))).toEqual([
     { payload: { sessionId: firstSession, lastSeq: 2 }, token: 'valid' },
   ]);
-  await expect.poll(async () => seqsOf(await routed(page, 'MESSAGE_CREATE'))).toEqual([
-    ['m1', 1],
-    ['m2', 2],
-    ['m3', 3],
-  ]);
+  await expect
+    .poll(async () => seqsOf(await routed(page, 'MESSAGE_CREATE')))
+    .toEqual([
+      ['m1', 1],
+      ['m2', 2],
+      ['m3', 3],
+    ]);
   const state = await probeState(page);
   expect(state.isConnected).toBe(true);
   expect(state.sessionId).not.toBe(firstSession);
@@ -120,8 +126,13 @@ test('withheld heartbeat acknowledgements make the client replace its connection
   const now = await gatewayConnections(platform, user.id);
   expect(now).toHaveLength(1);
   expect(now[0]!.socketId).not.toBe(first!.socketId);
-  const heartbeats = (await gatewayReceived(platform, user.id)).filter((m) => m.event === 'heartbeat');
-  expect(heartbeats[0]).toMatchObject({ payload: { userId: user.id, activeServerId: null }, token: 'valid' });
+  const heartbeats = (await gatewayReceived(platform, user.id)).filter(
+    (m) => m.event === 'heartbeat',
+  );
+  expect(heartbeats[0]).toMatchObject({
+    payload: { userId: user.id, activeServerId: null },
+    token: 'valid',
+  });
 });
 
 test('a server stopped for 20 s and started again is reconnected to on its own', async ({

@@ -7,7 +7,9 @@ let server: PlatformServer;
 const open: Socket[] = [];
 
 before(async () => {
-  server = await startPlatformServer({ gatewayTiming: { replayLimit: 3, reconnectCloseDelayMs: 10 } });
+  server = await startPlatformServer({
+    gatewayTiming: { replayLimit: 3, reconnectCloseDelayMs: 10 },
+  });
 });
 after(async () => {
   for (const socket of open) socket.disconnect();
@@ -19,7 +21,11 @@ beforeEach(() => {
 });
 
 function newUser(username: string) {
-  const user = server.world.addUser({ username, email: `${username}@example.invalid`, name: username });
+  const user = server.world.addUser({
+    username,
+    email: `${username}@example.invalid`,
+    name: username,
+  });
   return { id: user.id, token: server.tokens.sign(user, 3600) };
 }
 
@@ -69,10 +75,14 @@ describe('handshake', () => {
   const refused: [string, () => unknown][] = [
     ['no token', () => undefined],
     ['a malformed token', () => 'not-a-token'],
-    ['an expired token', () => server.tokens.sign(server.world.users.get(newUser('late').id)!, -10)],
+    [
+      'an expired token',
+      () => server.tokens.sign(server.world.users.get(newUser('late').id)!, -10),
+    ],
     [
       'a token of an unknown user',
-      () => server.tokens.sign({ id: '0123456789abcdef01234567', username: 's', email: 's@x' }, 3600),
+      () =>
+        server.tokens.sign({ id: '0123456789abcdef01234567', username: 's', email: 's@x' }, 3600),
     ],
   ];
   for (const [name, token] of refused) {
@@ -117,7 +127,7 @@ describe('messages', () => {
     server.gateway.withholdAcks(user.id, false);
   });
 
-  test('a message with no token or another user\'s token is recorded and ignored', async () => {
+  test("a message with no token or another user's token is recorded and ignored", async () => {
     const user = newUser('own');
     const other = newUser('other');
     const { socket } = await authenticated(user);
@@ -168,8 +178,14 @@ describe('events and resume', () => {
     await settle();
     const seqs = seen.map((list) => list.map((e) => [e.payload.id, e.payload._seq]));
     assert.deepEqual(seqs, [
-      [['m1', 1], ['m2', 2]],
-      [['m1', 1], ['m2', 2]],
+      [
+        ['m1', 1],
+        ['m2', 2],
+      ],
+      [
+        ['m1', 1],
+        ['m2', 2],
+      ],
       [['m3', 1]],
     ]);
   });
@@ -191,7 +207,11 @@ describe('events and resume', () => {
     server.gateway.inject(user.id, 'MESSAGE_CREATE', { id: 'live' });
     await settle();
     assert.deepEqual(
-      seen.map((e) => [e.event, e.payload.id ?? e.payload.sessionId, e.payload._seq ?? e.payload.fullSync]),
+      seen.map((e) => [
+        e.event,
+        e.payload.id ?? e.payload.sessionId,
+        e.payload._seq ?? e.payload.fullSync,
+      ]),
       [
         ['MESSAGE_CREATE', 'missed-1', 2],
         ['MESSAGE_UPDATE', 'missed-2', 3],
@@ -214,9 +234,15 @@ describe('events and resume', () => {
       first.socket.disconnect();
       const second = await authenticated(user);
       const seen = collect(second.socket, ['TASK_UPDATE', 'resumed']);
-      second.socket.emit('resume', { jwt: user.token, sessionId: session ?? first.sessionId, lastSeq });
+      second.socket.emit('resume', {
+        jwt: user.token,
+        sessionId: session ?? first.sessionId,
+        lastSeq,
+      });
       await settle();
-      assert.deepEqual(seen, [{ event: 'resumed', payload: { sessionId: second.sessionId, fullSync: true } }]);
+      assert.deepEqual(seen, [
+        { event: 'resumed', payload: { sessionId: second.sessionId, fullSync: true } },
+      ]);
     });
   }
 });
@@ -255,14 +281,21 @@ describe('control API', () => {
     const user = newUser('ctl');
     const { socket, sessionId } = await authenticated(user);
     const event = next<Record<string, unknown>>(socket, 'CHANNEL_CREATE');
-    const injected = await control('events', { userId: user.id, event: 'CHANNEL_CREATE', payload: { id: 'c1' } });
+    const injected = await control('events', {
+      userId: user.id,
+      event: 'CHANNEL_CREATE',
+      payload: { id: 'c1' },
+    });
     assert.deepEqual(injected, { status: 201, body: { seq: 1 } });
     assert.deepEqual(await event, { id: 'c1', _seq: 1 });
     const { body } = await control('connections');
-    const mine = (body.connections as { userId: string; sessionId: string; transport: string }[]).filter(
-      (c) => c.userId === user.id,
+    const mine = (
+      body.connections as { userId: string; sessionId: string; transport: string }[]
+    ).filter((c) => c.userId === user.id);
+    assert.deepEqual(
+      mine.map((c) => [c.sessionId, c.transport]),
+      [[sessionId, 'websocket']],
     );
-    assert.deepEqual(mine.map((c) => [c.sessionId, c.transport]), [[sessionId, 'websocket']]);
   });
 
   for (const [path, body, status] of [

@@ -65,7 +65,6 @@ interface SocketData {
   authSeq: number;
 }
 
-
 export interface Gateway {
   /** Sends an event to every authenticated connection of the user; answers its sequence. */
   inject(userId: string, event: string, payload: Record<string, unknown>): number;
@@ -102,17 +101,20 @@ export function attachGateway(
   const gateway = { received } as Gateway;
   const timers = new Set<NodeJS.Timeout>();
 
-  const io = new Server<DefaultEventsMap, DefaultEventsMap, DefaultEventsMap, SocketData>(httpServer, {
-    transports: ['websocket', 'polling'],
-    pingInterval: t.pingIntervalMs,
-    pingTimeout: t.pingTimeoutMs,
-    cors: { origin: (origin, done) => done(null, isAllowedOrigin(origin)) },
-    // Browsers always send an Origin; only the app's and the dev origins may open a connection.
-    allowRequest: (req, done) => {
-      const origin = req.headers.origin;
-      done(null, origin === undefined || isAllowedOrigin(origin));
+  const io = new Server<DefaultEventsMap, DefaultEventsMap, DefaultEventsMap, SocketData>(
+    httpServer,
+    {
+      transports: ['websocket', 'polling'],
+      pingInterval: t.pingIntervalMs,
+      pingTimeout: t.pingTimeoutMs,
+      cors: { origin: (origin, done) => done(null, isAllowedOrigin(origin)) },
+      // Browsers always send an Origin; only the app's and the dev origins may open a connection.
+      allowRequest: (req, done) => {
+        const origin = req.headers.origin;
+        done(null, origin === undefined || isAllowedOrigin(origin));
+      },
     },
-  });
+  );
 
   const stream = (userId: string): UserStream => {
     let found = streams.get(userId);

@@ -33,10 +33,7 @@ export class Backoff {
   /** Counts one attempt and answers the wait before it, in ms. */
   next(): number {
     this.attemptCount += 1;
-    const base = Math.min(
-      this.minDelay * this.factor ** (this.attemptCount - 1),
-      this.maxDelay,
-    );
+    const base = Math.min(this.minDelay * this.factor ** (this.attemptCount - 1), this.maxDelay);
     const spread = this.jitter ? base * this.jitterFactor * (this.random() * 2 - 1) : 0;
     return Math.max(0, Math.round(base + spread));
   }

@@ -82,7 +82,9 @@ test('each step of the repair runs even when the one before it fails', async () 
     memberListRange: () => ({ start: 0, end: 99 }),
   });
   const invalidated: unknown[] = [];
-  const queryClient = { invalidateQueries: (f: { queryKey: readonly unknown[] }) => invalidated.push(f.queryKey) };
+  const queryClient = {
+    invalidateQueries: (f: { queryKey: readonly unknown[] }) => invalidated.push(f.queryKey),
+  };
   await reconnectProc.SOCKET_RECONNECTED!({}, { userId: 'u1', queryClient });
   expect(vi.mocked(console.error).mock.calls.map((c) => c[1])).toContain(
     'Failed to fill reconnect gaps:',

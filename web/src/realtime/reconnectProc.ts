@@ -36,7 +36,11 @@ export function registerReconnectSources(more: ReconnectSources): void {
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 function failed(result: unknown): boolean {
-  return typeof result === 'object' && result !== null && (result as { success?: unknown }).success === false;
+  return (
+    typeof result === 'object' &&
+    result !== null &&
+    (result as { success?: unknown }).success === false
+  );
 }
 
 /** Newest-page buffers, the active one first, refilled three at a time with a pause between. */
@@ -46,9 +50,10 @@ export async function fillReconnectGaps(
   fetchNewer: (channelId: string) => Promise<unknown>,
 ): Promise<void> {
   const ready = buffers.filter((b) => b.isReady && !b.hasMoreAfter).map((b) => b.channelId);
-  const ordered = activeChannelId !== null && ready.includes(activeChannelId)
-    ? [activeChannelId, ...ready.filter((id) => id !== activeChannelId)]
-    : ready;
+  const ordered =
+    activeChannelId !== null && ready.includes(activeChannelId)
+      ? [activeChannelId, ...ready.filter((id) => id !== activeChannelId)]
+      : ready;
   logger.log(`Filling gaps for ${ordered.length} ready channels (active: ${activeChannelId})`);
   for (let start = 0; start < ordered.length; start += GAP_FILL_GROUP) {
     if (start > 0) await pause(GAP_FILL_PAUSE_MS);
@@ -69,8 +74,13 @@ export async function fillReconnectGaps(
 
 async function onReconnected(_payload: unknown, context: RouterContext): Promise<void> {
   logger.log('Socket reconnected — fetching missed messages and refreshing stale data');
-  const { messageBuffers, activeChannelId, fetchNewerOnReconnect, currentServerId, memberListRange } =
-    sources;
+  const {
+    messageBuffers,
+    activeChannelId,
+    fetchNewerOnReconnect,
+    currentServerId,
+    memberListRange,
+  } = sources;
 
   if (messageBuffers && fetchNewerOnReconnect) {
     try {

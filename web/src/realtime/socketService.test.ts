@@ -233,9 +233,27 @@ describe('resume bookkeeping', () => {
   });
 
   test.each([
-    { name: 'same session', resumed: { sessionId: 'A', fullSync: false }, session: 'A', seq: 7, full: false },
-    { name: 'new session', resumed: { sessionId: 'C', fullSync: false }, session: 'C', seq: 0, full: false },
-    { name: 'full sync', resumed: { sessionId: 'A', fullSync: true }, session: 'A', seq: 7, full: true },
+    {
+      name: 'same session',
+      resumed: { sessionId: 'A', fullSync: false },
+      session: 'A',
+      seq: 7,
+      full: false,
+    },
+    {
+      name: 'new session',
+      resumed: { sessionId: 'C', fullSync: false },
+      session: 'C',
+      seq: 0,
+      full: false,
+    },
+    {
+      name: 'full sync',
+      resumed: { sessionId: 'A', fullSync: true },
+      session: 'A',
+      seq: 7,
+      full: true,
+    },
   ])('"resumed": $name', ({ resumed, session, seq, full }) => {
     const socket = authenticated('A');
     socket.fire('MESSAGE_UPDATE', { _seq: 7 });
@@ -346,7 +364,9 @@ describe('heartbeat', () => {
     expect(worker.posted).toEqual([{ type: 'start', intervalMs: 30_000 }]);
     service.setActiveServer('s1');
     worker.beat();
-    expect(socket.sentOf('heartbeat')).toEqual([{ jwt: TOKEN, userId: 'u1', activeServerId: 's1' }]);
+    expect(socket.sentOf('heartbeat')).toEqual([
+      { jwt: TOKEN, userId: 'u1', activeServerId: 's1' },
+    ]);
     socket.fire('authenticated', { sessionId: 'A' });
     expect(worker.terminated).toBe(true);
     expect(FakeWorker.made).toHaveLength(2);
@@ -389,7 +409,9 @@ describe('heartbeat', () => {
     }
     expect(socket.closed).toBe(replaced);
     expect(sockets).toHaveLength(replaced ? 2 : 1);
-    expect(warned('Heartbeat ACK timeout — ghost connection detected, reconnecting')).toBe(replaced);
+    expect(warned('Heartbeat ACK timeout — ghost connection detected, reconnecting')).toBe(
+      replaced,
+    );
   });
 
   test.each([
@@ -446,7 +468,10 @@ describe('messages', () => {
     },
     {
       call: (s: Service) => s.requestServerMembers('s1', 100, 50, true),
-      sent: ['REQUEST_SERVER_MEMBERS', { jwt: TOKEN, serverId: 's1', offset: 100, limit: 50, online: true }],
+      sent: [
+        'REQUEST_SERVER_MEMBERS',
+        { jwt: TOKEN, serverId: 's1', offset: 100, limit: 50, online: true },
+      ],
     },
     {
       call: (s: Service) => s.requestMemberList('s1', 0, 99),
@@ -454,13 +479,19 @@ describe('messages', () => {
     },
     {
       call: (s: Service) => s.subscribeMemberRange('s1', 100, 199),
-      sent: ['MEMBER_LIST_SUBSCRIBE', { jwt: TOKEN, serverId: 's1', rangeStart: 100, rangeEnd: 199 }],
+      sent: [
+        'MEMBER_LIST_SUBSCRIBE',
+        { jwt: TOKEN, serverId: 's1', rangeStart: 100, rangeEnd: 199 },
+      ],
     },
     {
       call: (s: Service) => s.unsubscribeMemberList('s1'),
       sent: ['MEMBER_LIST_UNSUBSCRIBE', { jwt: TOKEN, serverId: 's1' }],
     },
-    { call: (s: Service) => s.setActiveServer('s1'), sent: ['setActiveServer', { serverId: 's1' }] },
+    {
+      call: (s: Service) => s.setActiveServer('s1'),
+      sent: ['setActiveServer', { serverId: 's1' }],
+    },
   ])('sends $sent.0', ({ call, sent }) => {
     const socket = authenticated();
     call(service);
@@ -505,8 +536,14 @@ describe('inbound events', () => {
     },
     {
       event: 'VOICE_STATE_SYNC',
-      payload: { userAvatar: 'top.png', states: { s1: { u1: { userAvatarUrl: 'u1.png' }, u2: { avatarUrl: 'u2.png' } } } },
-      routed: { avatarUrl: 'top.png', states: { s1: { u1: { avatarUrl: 'u1.png' }, u2: { avatarUrl: 'u2.png' } } } },
+      payload: {
+        userAvatar: 'top.png',
+        states: { s1: { u1: { userAvatarUrl: 'u1.png' }, u2: { avatarUrl: 'u2.png' } } },
+      },
+      routed: {
+        avatarUrl: 'top.png',
+        states: { s1: { u1: { avatarUrl: 'u1.png' }, u2: { avatarUrl: 'u2.png' } } },
+      },
     },
   ])('$event reaches the router normalised', ({ event, payload, routed: expected }) => {
     const socket = authenticated();

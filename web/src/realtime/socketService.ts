@@ -278,7 +278,10 @@ export class SocketService {
         this.clearReconnectTimer();
         this.backoff.reset();
         if (this.userId) {
-          socket.emit('authenticate', { jwt: messageToken(), suppressIntents: this.suppressIntents });
+          socket.emit('authenticate', {
+            jwt: messageToken(),
+            suppressIntents: this.suppressIntents,
+          });
         }
         for (const [event, callbacks] of this.listeners) {
           for (const callback of callbacks) this.attach(socket, event, callback);
