@@ -13,7 +13,7 @@ export interface RealtimeSession {
   getJWT(): Token | Promise<Token>;
   /** The access token held right now; every message carries it. */
   currentToken(): Token;
-  /** Who is signed in; the same object until the session changes. */
+  /** Who is signed in. */
   snapshot(): SessionSnapshot;
   /** Calls the listener on every change of the session; answers the unsubscribe. */
   subscribe(listener: () => void): () => void;
@@ -38,8 +38,18 @@ export function messageToken(): string | null {
   return session?.currentToken() || null;
 }
 
+let lastSnapshot: SessionSnapshot = SIGNED_OUT;
+
+/** Who is signed in: the same object for as long as that does not change, as React asks. */
 export function sessionSnapshot(): SessionSnapshot {
-  return session?.snapshot() ?? SIGNED_OUT;
+  const next = session?.snapshot() ?? SIGNED_OUT;
+  if (
+    next.isAuthenticated !== lastSnapshot.isAuthenticated ||
+    next.userId !== lastSnapshot.userId
+  ) {
+    lastSnapshot = { isAuthenticated: next.isAuthenticated, userId: next.userId };
+  }
+  return lastSnapshot;
 }
 
 /** Follows the session across a late registration as well as its own changes. */

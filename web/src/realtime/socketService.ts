@@ -330,7 +330,7 @@ export class SocketService {
     socket.on(
       'heartbeatAck',
       handle(() => {
-        logger.debug('Heartbeat acknowledged');
+        logger.log('Heartbeat acknowledged');
         this.clearAckTimer();
       }),
     );
