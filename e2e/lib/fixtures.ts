@@ -6,6 +6,7 @@ import { startStaticServer, type StaticServer } from './staticServer';
 const DIST = resolve(import.meta.dirname, '../../web/dist');
 const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
 const AUTH_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-auth-probe');
+const GATEWAY_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-gateway-probe');
 
 interface WorkerFixtures {
   webClient: StaticServer;
@@ -13,6 +14,8 @@ interface WorkerFixtures {
   apiProbe: StaticServer;
   /** The authentication test page (web/dist-auth-probe, built by the same script). */
   authProbe: StaticServer;
+  /** The gateway test page (web/dist-gateway-probe, built by the same script). */
+  gatewayProbe: StaticServer;
   /** The local platform server, on a free loopback port. */
   platform: PlatformServer;
 }
@@ -40,6 +43,9 @@ export const test = base.extend<object, WorkerFixtures>({
   authProbe: [
     async ({}, use) => {
       const server = await startStaticServer(AUTH_PROBE_DIST);
+  gatewayProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(GATEWAY_PROBE_DIST);
       await use(server);
       await server.close();
     },

@@ -50,3 +50,50 @@ export async function received(platform: PlatformServer): Promise<ReceivedReques
 export function forgetReceived(platform: PlatformServer) {
   return control(platform, 'requests', 'DELETE');
 }
+
+export interface GatewayMessage {
+  userId: string;
+  event: string;
+  payload: Record<string, unknown>;
+  token: 'valid' | 'invalid' | 'none';
+}
+
+export async function injectEvent(
+  platform: PlatformServer,
+  userId: string,
+  event: string,
+  payload: Record<string, unknown> = {},
+) {
+  return (
+    await control<{ seq: number }>(platform, 'gateway/events', 'POST', { userId, event, payload })
+  ).seq;
+}
+
+export function withholdAcks(platform: PlatformServer, userId: string, withhold: boolean) {
+  return control(platform, 'gateway/acks', 'POST', { userId, withhold });
+}
+
+export function dropSockets(platform: PlatformServer, userId: string) {
+  return control<{ dropped: number }>(platform, 'gateway/drop', 'POST', { userId });
+}
+
+export async function gatewayReceived(platform: PlatformServer, userId: string) {
+  const { messages } = await control<{ messages: GatewayMessage[] }>(
+    platform,
+    'gateway/received',
+    'GET',
+  );
+  return messages.filter((m) => m.userId === userId);
+}
+
+export async function gatewayConnections(platform: PlatformServer, userId: string) {
+  const { connections } = await control<{
+    connections: {
+      socketId: string;
+      userId: string;
+      sessionId: string | null;
+      transport: string;
+    }[];
+  }>(platform, 'gateway/connections', 'GET');
+  return connections.filter((c) => c.userId === userId);
+}

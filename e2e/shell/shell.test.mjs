@@ -2,6 +2,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createServer } from "node:net";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -9,6 +10,8 @@ import assert from "node:assert/strict";
 const build = process.env.VORNEL_BUILD;
 const shellBinary = join(build, "src", "vornel");
 const hostBinary = join(build, "tests", "vornel_e2e_host");
+const gatewayHostBinary = join(build, "tests", "vornel_gateway_host");
+const top = join(import.meta.dirname, "..", "..");
 let windowManager;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -25,10 +28,11 @@ function scratchHome() {
   return root;
 }
 
-function launch(binary, home) {
+function launch(binary, home, extraEnv = {}) {
   const child = spawn(binary, [], {
     env: {
       ...process.env,
+      ...extraEnv,
       XDG_CONFIG_HOME: join(home, "config"),
       XDG_DATA_HOME: join(home, "data"),
       XDG_RUNTIME_DIR: join(home, "runtime"),
@@ -171,6 +175,93 @@ test("a page in the real web view gets exact replies and refusals, and its stora
     await stop(second);
     assert.equal(again.storedBefore, "kept");
   } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+async function startPlatform() {
+  const port = await freePort();
+  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port)], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  child.output = "";
+  child.stdout.on("data", (d) => (child.output += d));
+  child.stderr.on("data", (d) => (child.output += d));
+  child.ended = new Promise((r) => child.on("exit", (code) => r(code)));
+  child.url = `http://127.0.0.1:${port}`;
+  await until("the platform server", () => child.output.includes("listening on"));
+  return child;
+}
+
+async function control(platform, path, body) {
+  const response = await fetch(`${platform.url}/__control/${path}`, {
+    method: body === undefined ? "GET" : "POST",
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  assert.ok(response.ok, `control ${path}: HTTP ${response.status}`);
+  return response.json();
+}
+
+// The last state line the gateway test page printed.
+function probeReport(child) {
+  const lines = child.output.split("\n").filter((l) => l.includes("GATEWAY-PROBE "));
+  const last = lines.at(-1);
+  return last && JSON.parse(last.slice(last.indexOf("GATEWAY-PROBE ") + "GATEWAY-PROBE ".length));
+}
+
+const heartbeatsOf = async (platform, userId) =>
+  (await control(platform, "gateway/received")).messages.filter((m) => m.userId === userId && m.event === "heartbeat").length;
+
+test("the gateway connects from the app scheme to the loopback server and keeps beating while hidden", async () => {
+  const home = scratchHome();
+  const platform = await startPlatform();
+  let shell;
+  try {
+    const { user, accessToken } = await control(platform, "users", { username: "shell" });
+    const query = new URLSearchParams({ rt: platform.url, user: user.id, token: accessToken, beatMs: "2000", report: "1" });
+    shell = launch(gatewayHostBinary, home, { VORNEL_GATEWAY_PROBE_QUERY: query.toString() });
+
+    const connected = await until("a connected gateway", () => {
+      const report = probeReport(shell);
+      return report?.isConnected && report.sessionId ? report : null;
+    });
+    assert.equal(connected.origin, "vornel-app://localhost");
+    assert.equal(connected.worker, true, "the heartbeat runs in its worker");
+    const [connection, ...others] = (await control(platform, "gateway/connections")).connections.filter((c) => c.userId === user.id);
+    assert.equal(others.length, 0, "one connection: the overlay page does not open one");
+    assert.deepEqual([connection.origin, connection.transport, connection.sessionId], ["vornel-app://localhost", "websocket", connected.sessionId]);
+
+    const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+    x("xdotool", ["windowminimize", String(Number(main.id))]);
+    await until("the page to be hidden", () => probeReport(shell)?.visibility === "hidden");
+    const beatsWhenHidden = await heartbeatsOf(platform, user.id);
+    const ackedWhenHidden = probeReport(shell).beats;
+    await sleep(12_000);
+
+    const after = probeReport(shell);
+    assert.equal(after.visibility, "hidden", "still hidden");
+    assert.ok((await heartbeatsOf(platform, user.id)) >= beatsWhenHidden + 4, "heartbeats kept coming while hidden");
+    assert.ok(after.beats >= ackedWhenHidden + 4, "and were acknowledged");
+    assert.equal(after.isConnected, true);
+    const still = (await control(platform, "gateway/connections")).connections.filter((c) => c.userId === user.id);
+    assert.deepEqual(still.map((c) => c.socketId), [connection.socketId], "the same connection throughout");
+    assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
+  } finally {
+    if (shell) await stop(shell);
+    platform.kill("SIGTERM");
+    await platform.ended;
     rmSync(home, { recursive: true, force: true });
   }
 });

@@ -12,6 +12,8 @@ import {
   send,
   type Reply,
 } from './http';
+import { attachGateway, type Gateway, type GatewayTiming } from './gateway/gateway';
+import { gatewayControlRoutes } from './gateway/control';
 import { restRoutes } from './rest';
 import { findRoute, type Route } from './routes';
 import { createTokenSigner, type TokenSigner } from './tokens';
@@ -23,17 +25,23 @@ export interface PlatformServer {
   port: number;
   world: World;
   tokens: TokenSigner;
+  gateway: Gateway;
   close(): Promise<void>;
 }
 
 export interface PlatformServerOptions {
   /** 0 picks a free port. */
   port?: number;
+  /** A restart keeps the users and the token key of the server it replaces. */
+  world?: World;
+  tokens?: TokenSigner;
+  gatewayTiming?: Partial<GatewayTiming>;
 }
 
 interface Services {
   world: World;
   tokens: TokenSigner;
+  gatewayRoutes: readonly Route[];
 }
 
 interface Authenticated {
@@ -111,7 +119,7 @@ async function answerControl(req: IncomingMessage, url: URL, services: Services)
   const read = await bodyOrFailure(req);
   if ('reply' in read) return read.reply;
   const incoming = { method: req.method ?? 'GET', url, body: read.body };
-  return dispatch(controlRoutes, incoming, NO_AUTH, services);
+  return dispatch([...controlRoutes, ...services.gatewayRoutes], incoming, NO_AUTH, services);
 }
 
 function faultReply(fault: Fault): Reply {
@@ -168,15 +176,18 @@ async function answer(req: IncomingMessage, res: ServerResponse, services: Servi
 export async function startPlatformServer(
   options: PlatformServerOptions = {},
 ): Promise<PlatformServer> {
-  const world = new World();
-  const tokens = createTokenSigner();
+  const world = options.world ?? new World();
+  const tokens = options.tokens ?? createTokenSigner();
+  const services: Services = { world, tokens, gatewayRoutes: [] };
   const server = createServer((req, res) => {
-    answer(req, res, { world, tokens }).catch((error: unknown) => {
+    answer(req, res, services).catch((error: unknown) => {
       console.error('[testserver] request failed:', error);
       if (!res.headersSent) send(res, failure(500, 'Internal server error', 'server_error'), {});
       else res.destroy();
     });
   });
+  const gateway = attachGateway(server, { world, tokens }, options.gatewayTiming);
+  services.gatewayRoutes = gatewayControlRoutes(gateway);
   await new Promise<void>((resolve, reject) => {
     server.once('error', reject);
     server.listen(options.port ?? 0, LOOPBACK, () => {
@@ -190,8 +201,10 @@ export async function startPlatformServer(
     port,
     world,
     tokens,
+    gateway,
     close: () =>
       new Promise<void>((resolve, reject) => {
+        gateway.close();
         server.closeAllConnections();
         server.close((error) => (error ? reject(error) : resolve()));
       }),

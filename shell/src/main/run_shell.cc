@@ -48,7 +48,12 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
     std::fflush(stderr);
     return 101;
   }
-  const AppContext context = std::move(*outcome.built).value();
+  AppContext context = std::move(*outcome.built).value();
+  if (!options.main_query.empty()) {
+    for (auto& window : context.windows) {
+      if (window.label == "main") window.url += "?" + options.main_query;
+    }
+  }
 
   // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
   gdk_set_allowed_backends("x11,wayland");

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "context/asset_store.h"
 
 namespace vornel {
@@ -6,6 +8,8 @@ namespace vornel {
 struct ShellOptions {
   // Page console lines on standard output: for the end-to-end host only.
   bool page_console_to_stdout = false;
+  // Query string for the main window's start address ("a=1&b=2"): for test hosts only.
+  std::string main_query;
 };
 
 // The whole program from the run time to the end of the event loop; answers the exit status.

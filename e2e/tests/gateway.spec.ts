@@ -1,0 +1,167 @@
+import type { Page } from '@playwright/test';
+import { startPlatformServer, type PlatformServer } from '../../testserver/src/server';
+import { expect, test } from '../lib/fixtures';
+import {
+  createUser,
+  dropSockets,
+  gatewayConnections,
+  gatewayReceived,
+  injectEvent,
+  withholdAcks,
+} from '../lib/platform';
+
+// The probe page's window.gatewayProbe (web/src/realtime/testing/gatewayProbe/main.ts).
+interface Routed {
+  event: string;
+  payload: Record<string, unknown>;
+}
+interface GatewayProbe {
+  start(userId: string, token: string): boolean;
+  routed(): Routed[];
+  state(): { isConnected: boolean; sessionId: string | null; lastSeq: number };
+}
+type ProbeWindow = Window & { gatewayProbe: GatewayProbe };
+
+async function openProbe(page: Page, probeUrl: string, platform: PlatformServer) {
+  await page.goto(`${probeUrl}/?rt=${encodeURIComponent(platform.url)}`);
+  await page.waitForFunction(() => 'gatewayProbe' in window);
+}
+
+function start(page: Page, userId: string, token: string) {
+  return page.evaluate(([u, t]) => (window as unknown as ProbeWindow).gatewayProbe.start(u, t), [
+    userId,
+    token,
+  ] as const);
+}
+
+function routed(page: Page, ...events: string[]) {
+  return page.evaluate(
+    (names) =>
+      (window as unknown as ProbeWindow).gatewayProbe
+        .routed()
+        .filter((r) => names.length === 0 || names.includes(r.event)),
+    events,
+  );
+}
+
+function probeState(page: Page) {
+  return page.evaluate(() => (window as unknown as ProbeWindow).gatewayProbe.state());
+}
+
+async function readySession(page: Page): Promise<string> {
+  await expect.poll(async () => (await routed(page, 'SESSION_READY')).length).toBeGreaterThan(0);
+  const { sessionId } = await probeState(page);
+  expect(sessionId).toMatch(/^[0-9a-f]{24}$/);
+  return sessionId!;
+}
+
+const seqsOf = (list: Routed[]) => list.map((r) => [r.payload.id, r.payload._seq]);
+
+test('receives events with their sequence and resumes after a dropped connection', async ({
+  page,
+  gatewayProbe,
+  platform,
+}) => {
+  await openProbe(page, gatewayProbe.url, platform);
+  const { user, accessToken } = await createUser(platform, 'ana');
+  expect(await start(page, user.id, accessToken)).toBe(true);
+  const firstSession = await readySession(page);
+
+  expect(
+    await injectEvent(platform, user.id, 'MESSAGE_CREATE', { id: 'm1', userAvatar: 'a.png' }),
+  ).toBe(1);
+  expect(await injectEvent(platform, user.id, 'MESSAGE_CREATE', { id: 'm2' })).toBe(2);
+  await expect
+    .poll(async () => seqsOf(await routed(page, 'MESSAGE_CREATE')))
+    .toEqual([
+      ['m1', 1],
+      ['m2', 2],
+    ]);
+  expect((await routed(page, 'MESSAGE_CREATE'))[0]!.payload).toEqual({
+    id: 'm1',
+    avatarUrl: 'a.png',
+    _seq: 1,
+  });
+
+  expect((await dropSockets(platform, user.id)).dropped).toBe(1);
+  // Sent while the client is away: it comes back with the resume.
+  await injectEvent(platform, user.id, 'MESSAGE_CREATE', { id: 'm3' });
+
+  await expect.poll(async () => (await routed(page, 'SOCKET_RECONNECTED')).length).toBe(1);
+  const resumes = (await gatewayReceived(platform, user.id)).filter((m) => m.event === 'resume');
+  expect(resumes.map(({ payload, token }) => ({ payload, token }))).toEqual([
+    { payload: { sessionId: firstSession, lastSeq: 2 }, token: 'valid' },
+  ]);
+  await expect
+    .poll(async () => seqsOf(await routed(page, 'MESSAGE_CREATE')))
+    .toEqual([
+      ['m1', 1],
+      ['m2', 2],
+      ['m3', 3],
+    ]);
+  const state = await probeState(page);
+  expect(state.isConnected).toBe(true);
+  expect(state.sessionId).not.toBe(firstSession);
+  expect(state.lastSeq).toBe(3);
+  expect((await routed(page, 'SESSION_FULL_SYNC')).length).toBe(0);
+});
+
+test('withheld heartbeat acknowledgements make the client replace its connection', async ({
+  page,
+  gatewayProbe,
+  platform,
+}) => {
+  test.setTimeout(60_000);
+  await openProbe(page, gatewayProbe.url, platform);
+  const { user, accessToken } = await createUser(platform, 'ben');
+  await withholdAcks(platform, user.id, true);
+  await start(page, user.id, accessToken);
+  await readySession(page);
+  const [first] = await gatewayConnections(platform, user.id);
+  expect(first).toBeDefined();
+
+  await expect
+    .poll(async () => (await routed(page, 'SOCKET_RECONNECTED')).length, { timeout: 25_000 })
+    .toBe(1);
+  const now = await gatewayConnections(platform, user.id);
+  expect(now).toHaveLength(1);
+  expect(now[0]!.socketId).not.toBe(first!.socketId);
+  const heartbeats = (await gatewayReceived(platform, user.id)).filter(
+    (m) => m.event === 'heartbeat',
+  );
+  expect(heartbeats[0]).toMatchObject({
+    payload: { userId: user.id, activeServerId: null },
+    token: 'valid',
+  });
+});
+
+test('a server stopped for 20 s and started again is reconnected to on its own', async ({
+  page,
+  gatewayProbe,
+}) => {
+  test.setTimeout(90_000);
+  let platform = await startPlatformServer();
+  try {
+    await openProbe(page, gatewayProbe.url, platform);
+    const { user, accessToken } = await createUser(platform, 'cid');
+    await start(page, user.id, accessToken);
+    await readySession(page);
+    await injectEvent(platform, user.id, 'TASK_CREATE', { id: 't1' });
+    await expect.poll(async () => (await routed(page, 'TASK_CREATE')).length).toBe(1);
+
+    const { port, world, tokens } = platform;
+    await platform.close();
+    await expect.poll(async () => (await probeState(page)).isConnected).toBe(false);
+    await page.waitForTimeout(20_000);
+    platform = await startPlatformServer({ port, world, tokens });
+
+    await expect
+      .poll(async () => (await routed(page, 'SOCKET_RECONNECTED')).length, { timeout: 20_000 })
+      .toBe(1);
+    expect(await probeState(page)).toMatchObject({ isConnected: true });
+    // The restarted server no longer knows the session: the client is told to sync in full.
+    await expect.poll(async () => (await routed(page, 'SESSION_FULL_SYNC')).length).toBe(1);
+  } finally {
+    await platform.close();
+  }
+});

@@ -1,0 +1,12 @@
+// The real shell around the gateway test page (web/dist-gateway-probe). The page learns the server,
+// the user and the token from its start query, taken from VORNEL_GATEWAY_PROBE_QUERY.
+#include <cstdlib>
+
+#include "gateway_probe_assets.h"
+#include "main/run_shell.h"
+
+int main(int argc, char** argv) {
+  const char* query = std::getenv("VORNEL_GATEWAY_PROBE_QUERY");
+  return vornel::run_shell(argc, argv, vornel::gateway_probe_assets(),
+                           {.page_console_to_stdout = true, .main_query = query ? query : ""});
+}

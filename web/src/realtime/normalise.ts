@@ -1,0 +1,43 @@
+// Inbound payloads name a user's avatar in three ways; processors read only `avatarUrl`.
+
+const AVATAR_EVENTS = new Set([
+  'USER_UPDATE',
+  'VOICE_STATE_UPDATE',
+  'TYPING_START',
+  'TYPING_STOP',
+  'MESSAGE_CREATE',
+  'MESSAGE_UPDATE',
+]);
+
+type Json = Record<string, unknown>;
+
+function isRecord(value: unknown): value is Json {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function withAvatarUrl(record: Json): Json {
+  if (record.avatarUrl) return record;
+  const { userAvatar, userAvatarUrl, ...rest } = record;
+  const chosen = userAvatar || userAvatarUrl;
+  return chosen ? { ...rest, avatarUrl: chosen } : record;
+}
+
+function mapValues(value: unknown, fn: (inner: unknown) => unknown): unknown {
+  if (!isRecord(value)) return value;
+  return Object.fromEntries(Object.entries(value).map(([key, inner]) => [key, fn(inner)]));
+}
+
+/** The payload as processors see it. */
+export function normalisePayload(event: string, payload: unknown): unknown {
+  if (!isRecord(payload)) return payload;
+  if (AVATAR_EVENTS.has(event)) return withAvatarUrl(payload);
+  if (event !== 'VOICE_STATE_SYNC') return payload;
+  const top = withAvatarUrl(payload);
+  if (!('states' in top)) return top;
+  return {
+    ...top,
+    states: mapValues(top.states, (group) =>
+      mapValues(group, (state) => (isRecord(state) ? withAvatarUrl(state) : state)),
+    ),
+  };
+}

@@ -1,0 +1,69 @@
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { EventRouter } from './eventRouter';
+import { PROCESSOR_EVENTS } from './processors';
+
+vi.mock('socket.io-client', () => ({ io: () => ({}) }));
+
+beforeEach(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+  vi.resetModules();
+});
+afterEach(() => vi.restoreAllMocks());
+
+test('the processor table covers every event but RECONNECT_REQUIRED and the two without a processor', async () => {
+  const { EVENT_NAMES } = await import('./events');
+  const covered = new Set<string>(PROCESSOR_EVENTS.flatMap(([, events]) => events));
+  expect(EVENT_NAMES.filter((name) => !covered.has(name))).toEqual([
+    'CALL_PERMISSION_UPDATE',
+    'SCREEN_SHARE_UPDATE',
+    'RECONNECT_REQUIRED',
+  ]);
+});
+
+test('processors are registered in the table order, so presence runs before the member list', async () => {
+  const { registerProcessors } = await import('./realtime');
+  const router = new EventRouter();
+  const calls: string[] = [];
+  registerProcessors(router, {
+    MemberProc: { PRESENCE_UPDATE: () => calls.push('member') },
+    presenceProc: { PRESENCE_UPDATE: () => calls.push('presence') },
+    threadProc: { PRESENCE_UPDATE: () => calls.push('not its event') },
+  });
+  router.dispatch('PRESENCE_UPDATE', {});
+  expect(calls).toEqual(['presence', 'member']);
+});
+
+test('initRealtime wires once; later calls only update the context', async () => {
+  const session = await import('./session');
+  let snapshot = { isAuthenticated: true, userId: 'u1' as string | null };
+  let notify = () => {};
+  session.registerRealtimeSession({
+    getJWT: () => 't',
+    currentToken: () => 't',
+    snapshot: () => snapshot,
+    subscribe: (listener) => {
+      notify = listener;
+      return () => {};
+    },
+  });
+  const { initRealtime } = await import('./realtime');
+  const { socketService } = await import('./socketService');
+  const seen: unknown[] = [];
+  window.addEventListener('threadEvent', (e) => seen.push((e as CustomEvent).detail));
+
+  const router = initRealtime(null);
+  expect(router.getContext()).toEqual({ userId: 'u1', queryClient: null });
+  const cache = { invalidateQueries: () => undefined };
+  expect(initRealtime(cache)).toBe(router);
+  expect(router.getContext().queryClient).toBe(cache);
+
+  socketService._routeCallback?.('THREAD_CREATE', { id: 't1' });
+  expect(seen).toEqual([{ type: 'created', data: { id: 't1' } }]);
+
+  snapshot = { isAuthenticated: false, userId: null };
+  notify();
+  expect(router.getContext().userId).toBe('');
+  const logs = vi.mocked(console.log).mock.calls.map((c) => c[1]);
+  expect(logs.filter((l) => l === 'Initializing realtime event system')).toHaveLength(1);
+  expect(logs).toContain('Already initialized, updating context only');
+});

@@ -1,0 +1,193 @@
+// A test page that runs the real gateway client against a local platform server. Built on its own
+// (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
+// server under test, whose port is only known at run time.
+import { EventRouter, eventRouter, type Processor } from '../../eventRouter';
+import { EVENT_NAMES, type EventName } from '../../events';
+import { PROCESSOR_EVENTS, type ProcessorName, type ProcessorTable } from '../../processors';
+import { initRealtime, registerProcessors } from '../../realtime';
+import { reconnectProc } from '../../reconnectProc';
+import { registerRealtimeSession, type SessionSnapshot } from '../../session';
+import { socketService } from '../../socketService';
+import { threadProc } from '../../threadProc';
+
+export interface Routed {
+  event: string;
+  payload: unknown;
+  at: number;
+}
+
+export interface GatewayProbe {
+  /** Signs the probe in as this user with this token and connects. */
+  start(userId: string, token: string): boolean;
+  /** The token the next connection and every later message carry. */
+  setToken(token: string): void;
+  routed(): Routed[];
+  state(): { isConnected: boolean; sessionId: string | null; lastSeq: number; beats: number };
+  /**
+   * Routes a burst of synthetic events through a router with every processor registered, or
+   * through a bare map of the same processors; each event in a task of its own, or all in one.
+   */
+  benchRouter(
+    count: number,
+    via: 'eventRouter' | 'plain',
+    tasks: 'each' | 'one',
+  ): Promise<{ totalMs: number; longestTaskMs: number; longTasks: number }>;
+}
+
+declare global {
+  interface Window {
+    gatewayProbe?: GatewayProbe;
+  }
+}
+
+// ?rt=<address>; the shell's test host also passes ?user=, &token=, &beatMs= and &report=1, since
+// nothing can reach into its page from outside.
+const params = new URLSearchParams(location.search);
+const address = params.get('rt');
+if (address) socketService.serverUrl = address;
+const beatMs = Number(params.get('beatMs'));
+if (Number.isInteger(beatMs) && beatMs > 0) socketService.HEARTBEAT_INTERVAL = beatMs;
+
+let token: string | null = null;
+let snapshot: SessionSnapshot = { isAuthenticated: false, userId: null };
+const sessionListeners = new Set<() => void>();
+registerRealtimeSession({
+  getJWT: () => token,
+  currentToken: () => token,
+  snapshot: () => snapshot,
+  subscribe: (listener) => {
+    sessionListeners.add(listener);
+    return () => sessionListeners.delete(listener);
+  },
+});
+
+initRealtime(null);
+const routed: Routed[] = [];
+for (const name of EVENT_NAMES) {
+  eventRouter.register(name, (payload) => {
+    routed.push({ event: name, payload, at: Date.now() });
+  });
+}
+
+const status = document.getElementById('status');
+socketService.subscribeStatus(() => {
+  if (status) status.textContent = socketService.isConnected ? 'connected' : 'down';
+});
+
+let beats = 0;
+socketService.on('heartbeatAck', () => {
+  beats += 1;
+  report();
+});
+
+// One console line per change, for a host that prints the page's console.
+function report(): void {
+  if (params.get('report') !== '1') return;
+  const line = {
+    ...window.gatewayProbe?.state(),
+    visibility: document.visibilityState,
+    worker: typeof Worker !== 'undefined' && socketService.heartbeatWorker instanceof Worker,
+    origin: location.origin,
+  };
+  console.log(`GATEWAY-PROBE ${JSON.stringify(line)}`);
+}
+document.addEventListener('visibilitychange', report);
+socketService.subscribeStatus(report);
+
+// Stand-ins for the processors of stores not built yet: each reads its payload as a store would.
+let sink = 0;
+const standIn: Processor = (payload) => {
+  sink += (payload as { _seq?: number })._seq ?? 0;
+};
+
+function benchRouters() {
+  const built: Partial<Record<ProcessorName, ProcessorTable>> = {};
+  for (const [name, events] of PROCESSOR_EVENTS) {
+    built[name] = Object.fromEntries(events.map((event: EventName) => [event, standIn]));
+  }
+  built.threadProc = threadProc;
+  built.reconnectProc = reconnectProc;
+  const router = new EventRouter();
+  registerProcessors(router, built);
+  const plain = new Map<string, Processor[]>();
+  for (const [name, events] of PROCESSOR_EVENTS) {
+    for (const event of events) {
+      const processor = built[name]?.[event];
+      if (processor) plain.set(event, [...(plain.get(event) ?? []), processor]);
+    }
+  }
+  const context = router.getContext();
+  return {
+    dispatch: {
+      eventRouter: (event: string, payload: unknown) => router.dispatch(event, payload),
+      plain: (event: string, payload: unknown) => {
+        for (const processor of plain.get(event) ?? []) processor(payload, context);
+      },
+    },
+  };
+}
+
+// Each event in a task of its own, as events from the connection arrive.
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
+}
+
+window.gatewayProbe = {
+  start(userId, jwt) {
+    token = jwt;
+    snapshot = { isAuthenticated: true, userId };
+    for (const listener of sessionListeners) listener();
+    return socketService.connect(userId);
+  },
+  setToken(jwt) {
+    token = jwt;
+  },
+  routed: () => routed,
+  state: () => ({
+    isConnected: socketService.connected(),
+    sessionId: socketService._sessionId,
+    lastSeq: socketService._lastGlobalSeq,
+    beats,
+  }),
+  async benchRouter(count, via, tasks) {
+    const { dispatch } = benchRouters();
+    const route = dispatch[via];
+    const payloads = Array.from({ length: count }, (_, i) => ({
+      id: `e${i}`,
+      channelId: 'c1',
+      content: 'hello',
+      _seq: i + 1,
+    }));
+    const names = payloads.map((_, i) => EVENT_NAMES[i % EVENT_NAMES.length]!);
+    let longTasks = 0;
+    const observer = new PerformanceObserver((list) => {
+      longTasks += list.getEntries().length;
+    });
+    observer.observe({ type: 'longtask' });
+    let longestTaskMs = 0;
+    const started = performance.now();
+    if (tasks === 'one') {
+      for (let i = 0; i < count; i++) route(names[i]!, payloads[i]);
+      longestTaskMs = performance.now() - started;
+    } else {
+      for (let i = 0; i < count; i++) {
+        await nextTask();
+        const taskStart = performance.now();
+        route(names[i]!, payloads[i]);
+        longestTaskMs = Math.max(longestTaskMs, performance.now() - taskStart);
+      }
+    }
+    const totalMs = performance.now() - started;
+    await nextTask();
+    observer.disconnect();
+    return { totalMs, longestTaskMs, longTasks };
+  },
+};
+
+const autoUser = params.get('user');
+const autoToken = params.get('token');
+if (autoUser && autoToken) window.gatewayProbe.start(autoUser, autoToken);
