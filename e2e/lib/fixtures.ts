@@ -43,6 +43,11 @@ export const test = base.extend<object, WorkerFixtures>({
   authProbe: [
     async ({}, use) => {
       const server = await startStaticServer(AUTH_PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
   gatewayProbe: [
     async ({}, use) => {
       const server = await startStaticServer(GATEWAY_PROBE_DIST);
