@@ -201,14 +201,16 @@ function toOverwrite(value: unknown): PermissionOverwrite | null {
 
 /** Channel overwrites as delivered; a channel whose entry is not a list has none. */
 export function toChannelOverwrites(value: unknown): Record<string, PermissionOverwrite[]> {
-  const map: Record<string, PermissionOverwrite[]> = {};
-  if (!isRecord(value)) return map;
-  for (const [channelId, list] of Object.entries(value)) {
-    map[channelId] = Array.isArray(list)
-      ? list.map(toOverwrite).filter((item): item is PermissionOverwrite => item !== null)
-      : [];
-  }
-  return map;
+  if (!isRecord(value)) return {};
+  // fromEntries keeps every channel id an own key, "__proto__" included.
+  return Object.fromEntries(
+    Object.entries(value).map(([channelId, list]) => [
+      channelId,
+      Array.isArray(list)
+        ? list.map(toOverwrite).filter((item): item is PermissionOverwrite => item !== null)
+        : [],
+    ]),
+  );
 }
 
 /** A seed from the wire, with the defaults for every absent field. */
@@ -221,6 +223,22 @@ export function toPermissionSeed(value: unknown): PermissionSeed {
     myRoleIds: textList(raw.myRoleIds),
     channelOverwrites: toChannelOverwrites(raw.channelOverwrites),
   };
+}
+
+/** Only the fields a partial seed from the wire carries, each read as in a whole seed. */
+export function toPartialPermissionSeed(value: unknown): Partial<PermissionSeed> {
+  if (!isRecord(value)) return {};
+  const partial: Partial<PermissionSeed> = {};
+  if (typeof value.ownerId === 'string') partial.ownerId = value.ownerId;
+  if (Array.isArray(value.additionalAdmins)) {
+    partial.additionalAdmins = textList(value.additionalAdmins);
+  }
+  if (Array.isArray(value.roles)) partial.roles = toSeedRoles(value.roles);
+  if (Array.isArray(value.myRoleIds)) partial.myRoleIds = textList(value.myRoleIds);
+  if (isRecord(value.channelOverwrites)) {
+    partial.channelOverwrites = toChannelOverwrites(value.channelOverwrites);
+  }
+  return partial;
 }
 
 export function overwritesOf(seed: PermissionSeed, channelId: string): PermissionOverwrite[] {
