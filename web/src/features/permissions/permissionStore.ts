@@ -13,6 +13,7 @@ import {
   hasAllPermissions,
   hasAnyPermission,
   hasPermission,
+  toPermissionSeed,
   toPermissionSet,
   type PermissionName,
   type PermissionSeed,
@@ -140,13 +141,20 @@ function recompute(serverIds: readonly string[], userId: string): void {
   permissionState._permCacheVersion += 1;
 }
 
-/** Installs seeds (a server given replaces its old seed) and recomputes each given server. */
-export function setPermissionSeeds(seeds: Record<string, PermissionSeed>): void {
+/**
+ * Installs seeds (a server given replaces its old seed) and recomputes each given server. Seeds
+ * may come straight from the wire: each is read with the defaults for its absent fields.
+ */
+export function setPermissionSeeds(seeds: Record<string, PermissionSeed | unknown>): void {
   const userId = currentPermissionUserId();
   if (!userId || !isRecord(seeds)) return;
+  const installed = Object.entries(seeds).map(([serverId, seed]) => [
+    serverId,
+    ref(toPermissionSeed(seed)),
+  ]);
   permissionState.permissionSeeds = {
     ...permissionState.permissionSeeds,
-    ...Object.fromEntries(Object.entries(seeds).map(([serverId, seed]) => [serverId, ref(seed)])),
+    ...Object.fromEntries(installed),
   };
   recompute(Object.keys(seeds), userId);
 }
