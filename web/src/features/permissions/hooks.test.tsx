@@ -27,7 +27,8 @@ afterEach(() => {
 
 describe('useServerPermission', () => {
   it('follows a PERMISSION_UPDATE that grants the flag', async () => {
-    setPermissionSeeds({ s1: { roles: [{ id: 'r-admin', permissions: String(P.MANAGE_SERVER) }] } });
+    const roles = [{ id: 'r-admin', permissions: String(P.MANAGE_SERVER) }];
+    setPermissionSeeds({ s1: { roles } });
     const { result } = renderHook(() => useServerPermission('s1', P.MANAGE_SERVER), { wrapper });
     await waitFor(() => expect(result.current).toEqual({ can: false, isLoading: false }));
 

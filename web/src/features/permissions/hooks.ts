@@ -24,7 +24,8 @@ type PermissionStore = Readonly<PermissionState> & typeof permissionActions;
 export function usePermissionStore(): PermissionStore;
 export function usePermissionStore<T>(selector: (store: PermissionStore) => T): T;
 export function usePermissionStore<T>(selector?: (store: PermissionStore) => T) {
-  const store = { ...(useSnapshot(permissionState) as Readonly<PermissionState>), ...permissionActions };
+  const snapshot = useSnapshot(permissionState) as Readonly<PermissionState>;
+  const store = { ...snapshot, ...permissionActions };
   return selector ? selector(store) : store;
 }
 

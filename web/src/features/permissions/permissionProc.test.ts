@@ -41,6 +41,16 @@ function server(partial: Partial<Server> = {}): Server {
   };
 }
 
+function memberUpdate(userId: string) {
+  return {
+    serverId: 's1',
+    type: 'roles',
+    reason: 'x',
+    affectedUserId: userId,
+    affectedUserRoleIds: [],
+  };
+}
+
 function fakeHost(current: Server | null) {
   const calls: { requested: [string, number, number][]; replaced: Server[] } = {
     requested: [],
@@ -164,7 +174,7 @@ describe('display data of the current server', () => {
     });
 
     vi.advanceTimersByTime(MEMBER_LIST_REFRESH_DELAY_MS - 1);
-    run({ serverId: 's1', type: 'roles', reason: 'x', affectedUserId: 'u3', affectedUserRoleIds: [] });
+    run(memberUpdate('u3'));
     vi.advanceTimersByTime(MEMBER_LIST_REFRESH_DELAY_MS - 1);
     expect(calls.requested).toEqual([]);
     vi.advanceTimersByTime(1);
@@ -172,7 +182,11 @@ describe('display data of the current server', () => {
   });
 
   it.each<[string, Server | null, unknown]>([
-    ['another server is current', server({ id: 's2' }), { seed: { roles: [{ id: 'r', name: 'A' }] } }],
+    [
+      'another server is current',
+      server({ id: 's2' }),
+      { seed: { roles: [{ id: 'r', name: 'A' }] } },
+    ],
     ['no server is current', null, { affectedUserId: 'u2', affectedUserRoleIds: ['r1'] }],
     ['nothing to patch', server(), { myRoleIds: [] }],
   ])('leaves the server record alone when %s', (_, current, fields) => {
@@ -185,7 +199,7 @@ describe('display data of the current server', () => {
 
   it('skips the refresh when the server is no longer current', () => {
     const host = fakeHost(server());
-    run({ serverId: 's1', type: 'roles', reason: 'x', affectedUserId: 'u2', affectedUserRoleIds: [] });
+    run(memberUpdate('u2'));
     host.select(server({ id: 's2' }));
     vi.runAllTimers();
     expect(host.requested).toEqual([]);

@@ -44,18 +44,22 @@ function invalidate(queryClient: QueryClient, serverId: string): void {
   void queryClient.invalidateQueries({ queryKey: serverPermissionsKey(serverId) });
 }
 
-function applySeedChanges(payload: Record<string, unknown>, serverId: string, ctx: ProcessorContext) {
+function applySeedChanges(
+  payload: Record<string, unknown>,
+  serverId: string,
+  ctx: ProcessorContext,
+): void {
   const seed = isRecord(payload.seed) ? payload.seed : null;
   const myRoleIds = textList(payload.myRoleIds);
   const hasOverwrites = isRecord(payload.channelOverwrites);
 
   if (!seedOf(serverId)) {
     if (seed && payload.reason === 'server_joined') {
-      const installed: PermissionSeed = {
-        ...toPermissionSeed(seed),
-        ...(myRoleIds ? { myRoleIds } : {}),
-        ...(hasOverwrites ? { channelOverwrites: toChannelOverwrites(payload.channelOverwrites) } : {}),
-      };
+      const installed: PermissionSeed = toPermissionSeed(seed);
+      if (myRoleIds) installed.myRoleIds = myRoleIds;
+      if (hasOverwrites) {
+        installed.channelOverwrites = toChannelOverwrites(payload.channelOverwrites);
+      }
       setPermissionSeeds({ [serverId]: installed });
       invalidate(ctx.queryClient, serverId);
       return;
@@ -100,7 +104,8 @@ function scheduleMemberListRefresh(serverId: string): void {
 
 /** Roles and member roles shown for the current server follow the update at once. */
 function patchDisplayData(payload: Record<string, unknown>, serverId: string): void {
-  const seedRoles = isRecord(payload.seed) && Array.isArray(payload.seed.roles) ? payload.seed.roles : null;
+  const seed = isRecord(payload.seed) ? payload.seed : null;
+  const seedRoles = seed && Array.isArray(seed.roles) ? seed.roles : null;
   const affectedUserId = typeof payload.affectedUserId === 'string' ? payload.affectedUserId : null;
   const affectedRoleIds = textList(payload.affectedUserRoleIds);
   const patchesMember = affectedUserId !== null && affectedRoleIds !== null;

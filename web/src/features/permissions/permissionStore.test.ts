@@ -20,7 +20,9 @@ const mockedFetch = vi.mocked(apiFetch);
 // A role with bits above 31 and one channel whose overwrite takes bit 40 away again.
 const wireSeed = {
   ownerId: 'u-owner',
-  roles: [{ id: 'r-mod', name: 'Mod', permissions: String(bOr(P.KICK_MEMBERS, P.BYPASS_SLOWMODE)) }],
+  roles: [
+    { id: 'r-mod', name: 'Mod', permissions: String(bOr(P.KICK_MEMBERS, P.BYPASS_SLOWMODE)) },
+  ],
   myRoleIds: ['r-mod'],
   channelOverwrites: {
     quiet: [{ type: 'role', targetId: 'r-mod', allow: '0', deny: String(P.BYPASS_SLOWMODE) }],
@@ -137,7 +139,11 @@ describe('queries', () => {
 
   it.each<[string, () => Promise<boolean>, boolean]>([
     ['server level, bit 40', () => store.checkPermission('s1', P.BYPASS_SLOWMODE), true],
-    ['channel with overwrites', () => store.checkPermission('s1', P.BYPASS_SLOWMODE, 'quiet'), false],
+    [
+      'channel with overwrites',
+      () => store.checkPermission('s1', P.BYPASS_SLOWMODE, 'quiet'),
+      false,
+    ],
     [
       'channel without overwrites uses the server set',
       () => store.checkPermission('s1', P.BYPASS_SLOWMODE, 'plain'),
