@@ -79,7 +79,8 @@ export function currentPermissionUserId(): string | null {
 
 function debugTrace(): PermissionTrace | undefined {
   const flag = (globalThis as { __PERM_DEBUG__?: unknown }).__PERM_DEBUG__;
-  return flag === true ? (line) => logger.log(line) : undefined;
+  if (flag !== true) return undefined;
+  return (line, warning) => (warning ? logger.warn(line) : logger.log(line));
 }
 
 // Ids come from the server; own-property lookups keep an id like "__proto__" an ordinary key.
@@ -190,13 +191,8 @@ export function removeChannelFromSeed(serverId: string, channelId: string): void
     ...permissionState.permissionSeeds,
     [serverId]: ref({ ...old, channelOverwrites }),
   };
+  // The recomputed flat sets no longer hold the channel's key.
   recompute([serverId], userId);
-  const flat = own(permissionState.userPermissions, serverId);
-  if (flat && Object.hasOwn(flat, channelId)) {
-    const rest = { ...flat };
-    delete rest[channelId];
-    permissionState.userPermissions = { ...permissionState.userPermissions, [serverId]: ref(rest) };
-  }
 }
 
 /** The channel's set when the channel has overwrites, else the server-level set; null uncached. */

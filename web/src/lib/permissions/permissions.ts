@@ -245,8 +245,9 @@ export function overwritesOf(seed: PermissionSeed, channelId: string): Permissio
   return Object.hasOwn(seed.channelOverwrites, channelId) ? seed.channelOverwrites[channelId]! : [];
 }
 
-/** Receives one line per step when a caller wants the computation traced. */
-export type PermissionTrace = (line: string) => void;
+/** Receives one line per step when a caller wants the computation traced; `warning` marks a
+ * seed that does not add up (a role id it does not list). */
+export type PermissionTrace = (line: string, warning?: boolean) => void;
 
 /**
  * The set of `userId` in the seed's server, or in one of its channels. The owner, additional
@@ -277,7 +278,7 @@ export function computePermissions(
     }
     const role = rolesById.get(roleId);
     if (!role) {
-      trace?.(`[PERM] role ${roleId} not found in the seed roles`);
+      trace?.(`[PERM] role ${roleId} not found in the seed roles`, true);
       continue;
     }
     base = bOr(base, role.permissions);
