@@ -1,6 +1,8 @@
 // Joins the authentication session and the realtime gateway, which know nothing of each other.
 import { subscribe } from 'valtio';
 import { authState, getJWT, registerSessionServices } from '../features/auth';
+import { bindPermissionSession, resetPermissionState } from '../features/permissions/permissionStore';
+import { registerUserScopedReset } from '../lib/userScope';
 import { socketService } from '../realtime/socketService';
 import { registerRealtimeSession } from '../realtime/session';
 
@@ -17,4 +19,6 @@ export function wireSession(): void {
     },
     disconnectGateway: () => socketService.disconnect(),
   });
+  bindPermissionSession(() => authState.user?.$id ?? null);
+  registerUserScopedReset('permissions', resetPermissionState);
 }

@@ -1,5 +1,6 @@
 // Start-up wiring of the gateway: the router's context, every built processor in the fixed
 // registration order, the router as the connection's sink, and automatic read marking.
+import { permissionProc } from '../features/permissions/permissionProc';
 import { createLogger } from '../lib/logger';
 import { startAutoAck } from './autoAck';
 import { eventRouter, type EventRouter, type QueryCache } from './eventRouter';
@@ -13,6 +14,7 @@ const logger = createLogger('Realtime');
 
 // A store that owns a processor adds it here.
 const BUILT_PROCESSORS: Partial<Record<ProcessorName, ProcessorTable>> = {
+  permissionProc: { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) },
   threadProc,
   reconnectProc,
 };
