@@ -56,13 +56,14 @@ for (const { viewport, logoWidth } of [
     await expect(page).toHaveTitle('Vornel');
 
     release();
-    await expect(page.getByRole('heading', { name: 'Vornel' })).toBeVisible();
     await expect(page.locator('.splash')).toHaveCount(0);
+    await expect.poll(() => new URL(page.url()).pathname).toBe('/login');
     expect(requested.filter((url) => !url.startsWith(`${baseURL}/`))).toEqual([]);
   });
 }
 
 test('unknown paths load the web client too', async ({ page }) => {
   await page.goto('/channels/some/deep/link');
-  await expect(page.getByRole('heading', { name: 'Vornel' })).toBeVisible();
+  await expect(page.locator('.splash')).toHaveCount(0);
+  await expect.poll(() => new URL(page.url()).pathname).toBe('/login');
 });
