@@ -58,7 +58,9 @@ for (const { viewport, logoWidth } of [
     release();
     await expect(page.locator('.splash')).toHaveCount(0);
     await expect.poll(() => new URL(page.url()).pathname).toBe('/login');
-    expect(requested.filter((url) => !url.startsWith(`${baseURL}/`))).toEqual([]);
+    // Only the app itself and the platform's own address (the hosted logo of the loading screen).
+    const local = [`${baseURL}/`, 'http://127.0.0.1:8787/'];
+    expect(requested.filter((url) => !local.some((prefix) => url.startsWith(prefix)))).toEqual([]);
   });
 }
 
