@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Channel, ChannelCategory } from '../../lib/records/types';
+import { documentTitle } from '../boot/upkeep';
 import { placeMenu } from './contextMenu';
 import { pickChannel } from './navigation';
 
@@ -31,5 +32,14 @@ describe('placeMenu', () => {
     [[2, 3], [8, 8]],
   ])('a menu opened at %j goes to %j in a 1280 x 800 window', ([x, y], [ex, ey]) => {
     expect(placeMenu(x!, y!, 1280, 800)).toEqual({ x: ex, y: ey });
+  });
+});
+
+describe('documentTitle', () => {
+  it.each([
+    [3 + 2, '(5) Vornel'],
+    [0, 'Vornel'],
+  ])('%i unread -> %s', (unread, title) => {
+    expect(documentTitle(unread)).toBe(title);
   });
 });
