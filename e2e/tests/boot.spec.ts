@@ -1,6 +1,6 @@
 import { seedStorage, setGate, storedSession } from '../lib/app';
 import { expect, test } from '../lib/fixtures';
-import { scriptFailure } from '../lib/platform';
+import { injectEvent, scriptFailure } from '../lib/platform';
 
 const pathOf = (url: string) => {
   const parsed = new URL(url);
@@ -142,4 +142,32 @@ test('a missing chunk reloads the page once, then shows the error view', async (
   await page.waitForTimeout(1000);
   expect(loads).toBe(2);
   expect(await page.evaluate(() => sessionStorage.getItem('vornel:chunk-reload-attempted'))).toMatch(/^\d+$/);
+});
+
+test('app update events: started shows the overlay, stopped clears it, a newer completed version reloads', async ({
+  page,
+  platform,
+  baseURL,
+}) => {
+  const { userId, storage } = await storedSession(platform);
+  await seedStorage(page, baseURL!, storage);
+  await page.goto('/dashboard');
+  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  await page.waitForTimeout(1500);
+  const overlay = page.getByRole('alert', { name: 'Vornel is updating' });
+
+  await injectEvent(platform, userId, 'app:update_started', { message: 'Shipping a fix' });
+  await expect(overlay).toContainText('Updating Vornel');
+  await expect(overlay).toContainText('Shipping a fix');
+  await injectEvent(platform, userId, 'app:update_stopped', {});
+  await expect(overlay).toHaveCount(0);
+
+  await injectEvent(platform, userId, 'app:update_completed', { latestVersion: '1.7.0' });
+  await injectEvent(platform, userId, 'app:update_started', { platform: 'desktop' });
+  await page.waitForTimeout(500);
+  await expect(overlay).toHaveCount(0);
+
+  const reloaded = page.waitForEvent('load');
+  await injectEvent(platform, userId, 'app:update_completed', { latestVersion: '1.8.0' });
+  await reloaded;
 });
