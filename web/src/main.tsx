@@ -14,7 +14,7 @@ import { initRealtime } from './realtime/realtime';
 
 const logger = createLogger('main');
 
-export const queryClient = new QueryClient({
+const queryClient = new QueryClient({
   defaultOptions: {
     queries: {
       staleTime: 120_000,

@@ -40,9 +40,10 @@ export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache
 
   useEffect(() => {
     if (!userId || everAuthenticated.current) return;
-    everAuthenticated.current = true;
     let second: ReturnType<typeof clock.setTimeout> | undefined;
+    // Marked when the first refresh runs, so a StrictMode remount (which cancels it) schedules it again.
     const first = clock.setTimeout(() => {
+      everAuthenticated.current = true;
       socketService.refresh();
       second = clock.setTimeout(() => {
         if (!socketService.isConnected) socketService.refresh();
