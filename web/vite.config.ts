@@ -1,11 +1,13 @@
 import { resolve } from 'node:path';
+import { lingui } from '@lingui/vite-plugin';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
+import { linguiMacroPlugin } from './tools/linguiMacro';
 
 const root = import.meta.dirname;
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [linguiMacroPlugin(), react(), lingui()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

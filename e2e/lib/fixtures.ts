@@ -16,8 +16,10 @@ interface WorkerFixtures {
   authProbe: StaticServer;
   /** The gateway test page (web/dist-gateway-probe, built by the same script). */
   gatewayProbe: StaticServer;
-  /** The local platform server, on a free loopback port. */
+  /** The local platform server, on a free loopback port unless platformPort names one. */
   platform: PlatformServer;
+  /** 0: a free port. The built web client calls 8787 (its built-in address). */
+  platformPort: number;
 }
 
 // One server of each kind per worker, started only when a test asks for it; every test's baseURL
@@ -56,9 +58,10 @@ export const test = base.extend<object, WorkerFixtures>({
     },
     { scope: 'worker' },
   ],
+  platformPort: [0, { scope: 'worker', option: true }],
   platform: [
-    async ({}, use) => {
-      const server = await startPlatformServer();
+    async ({ platformPort }, use) => {
+      const server = await startPlatformServer({ port: platformPort });
       await use(server);
       await server.close();
     },

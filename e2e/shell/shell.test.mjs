@@ -190,8 +190,8 @@ function freePort() {
   });
 }
 
-async function startPlatform() {
-  const port = await freePort();
+async function startPlatform(fixedPort) {
+  const port = fixedPort ?? (await freePort());
   const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port)], {
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -260,6 +260,47 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
   } finally {
     if (shell) await stop(shell);
+    platform.kill("SIGTERM");
+    await platform.ended;
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// Unique colours in a region of a window (ImageMagick's %k).
+function colours(windowId, region) {
+  return Number(x("import", ["-window", windowId, "-crop", region, "+repage", "-format", "%k", "info:"]).trim());
+}
+
+test("the real client boots from the asset store to the signed-out start page", async () => {
+  const home = scratchHome();
+  // The built client calls the platform at its built-in address.
+  const platform = await startPlatform(8787);
+  const shell = launch(shellBinary, home);
+  try {
+    const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+    const geometry = x("xwininfo", ["-id", main.id]);
+    const width = Number(/Width: (\d+)/.exec(geometry)[1]);
+    const height = Number(/Height: (\d+)/.exec(geometry)[1]);
+    // A point on the splash logo's dark tile, left of its letter.
+    const spot = [Math.floor(width / 2) - 100, Math.floor(height / 2) - 97];
+    const shot = join(home, "boot.png");
+    const at = () => {
+      x("import", ["-window", main.id, shot]);
+      return pixel(shot, spot[0], spot[1]);
+    };
+    await until("the splash logo", () => !["1A1A1C", "FFFFFF", ""].includes(at()), 10_000);
+    await until("the splash replaced by the root view", () => at() === "1A1A1C", 10_000);
+    await sleep(1000);
+    // Signed out, no page yet: the whole window is the start page's plain background; no error
+    // block, no loading screen, no splash.
+    // Inset past the client-side frame's edge.
+    assert.equal(colours(main.id, `${width - 16}x${height - 16}+8+8`), 1, "one colour over the whole page");
+    x("import", ["-window", main.id, shot]);
+    assert.equal(pixel(shot, 10, 10), "1A1A1C");
+    assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
+    assert.doesNotMatch(shell.output, /error|failed/i, "nothing failed on the shell's side");
+  } finally {
+    await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
     rmSync(home, { recursive: true, force: true });

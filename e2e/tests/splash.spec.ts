@@ -56,13 +56,16 @@ for (const { viewport, logoWidth } of [
     await expect(page).toHaveTitle('Vornel');
 
     release();
-    await expect(page.getByRole('heading', { name: 'Vornel' })).toBeVisible();
     await expect(page.locator('.splash')).toHaveCount(0);
-    expect(requested.filter((url) => !url.startsWith(`${baseURL}/`))).toEqual([]);
+    await expect.poll(() => new URL(page.url()).pathname).toBe('/login');
+    // Only the app itself and the platform's own address (the hosted logo of the loading screen).
+    const local = [`${baseURL}/`, 'http://127.0.0.1:8787/'];
+    expect(requested.filter((url) => !local.some((prefix) => url.startsWith(prefix)))).toEqual([]);
   });
 }
 
 test('unknown paths load the web client too', async ({ page }) => {
   await page.goto('/channels/some/deep/link');
-  await expect(page.getByRole('heading', { name: 'Vornel' })).toBeVisible();
+  await expect(page.locator('.splash')).toHaveCount(0);
+  await expect.poll(() => new URL(page.url()).pathname).toBe('/login');
 });

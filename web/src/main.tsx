@@ -1,22 +1,72 @@
+import { I18nProvider } from '@lingui/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router';
 import { App } from './app/App';
+import './app/app.css';
+import { ErrorBoundary } from './app/boot/ErrorBoundary';
+import { loadAdTag } from './app/services/adTag';
 import { wireSession } from './app/wireSession';
-import { initialize } from './features/auth';
+import { activateEnglish, i18n } from './i18n/catalogs';
+import { createLogger } from './lib/logger';
 import { initRealtime } from './realtime/realtime';
 
-const container = document.getElementById('root');
-if (!container) throw new Error('index.html has no #root element');
+const logger = createLogger('main');
+
+const queryClient = new QueryClient({
+  defaultOptions: {
+    queries: {
+      staleTime: 120_000,
+      gcTime: 300_000,
+      retry: 2,
+      refetchOnWindowFocus: false,
+      refetchOnReconnect: false,
+    },
+    mutations: { retry: 1 },
+  },
+});
 
 wireSession();
 // Processors are in place before any connection opens, so no early event is lost.
-initRealtime(null);
-// The stored session is restored while the first render runs.
-void initialize();
+initRealtime(queryClient);
+loadAdTag();
 
-// The first render replaces the inline splash.
-createRoot(container).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+// Plain texts: this block must show even when the catalog itself failed to load.
+function showFailure(error: unknown): void {
+  logger.error('Failed to initialize React:', error);
+  const target = document.getElementById('root') ?? document.body;
+  const block = document.createElement('div');
+  block.className = 'boot-error';
+  const heading = document.createElement('h1');
+  heading.textContent = 'Error Loading Application';
+  const message = document.createElement('p');
+  message.textContent = error instanceof Error ? error.message : String(error);
+  const hint = document.createElement('p');
+  hint.textContent = 'Check the console for more details.';
+  block.append(heading, message, hint);
+  target.replaceChildren(block);
+}
+
+async function boot(): Promise<void> {
+  await activateEnglish();
+  const container = document.getElementById('root');
+  if (!container) throw new Error('Root element not found');
+  // The first render replaces the inline splash.
+  container.replaceChildren();
+  createRoot(container).render(
+    <StrictMode>
+      <I18nProvider i18n={i18n}>
+        <ErrorBoundary name="Root">
+          <QueryClientProvider client={queryClient}>
+            <BrowserRouter>
+              <App queryClient={queryClient} />
+            </BrowserRouter>
+          </QueryClientProvider>
+        </ErrorBoundary>
+      </I18nProvider>
+    </StrictMode>,
+  );
+}
+
+boot().catch(showFailure);

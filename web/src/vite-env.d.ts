@@ -11,4 +11,11 @@ interface ImportMetaEnv {
   readonly VITE_PLAY_STORE_URL?: string;
   readonly VITE_DOWNLOAD_URL?: string;
   readonly VITE_AD_ACCOUNT?: string;
+  readonly VITE_ANDROID_APP_ID?: string;
+  readonly VITE_AD_TAG_URL?: string;
+}
+
+declare module '*.po' {
+  import type { Messages } from '@lingui/core';
+  export const messages: Messages;
 }

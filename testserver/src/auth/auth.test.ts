@@ -331,3 +331,19 @@ describe('account deletion', () => {
     session(await call('/api/auth/login', { email, password }));
   });
 });
+
+describe('status gates', () => {
+  test('a gated user gets 403 with the gate type from the status check until the gate is lifted', async () => {
+    const ana = await signIn();
+    for (const type of ['pending_verification', 'account_disabled', 'onboarding_incomplete']) {
+      assert.equal((await call('/__control/auth/gate', { userId: ana.userId, type })).status, 200);
+      const gated = await call('/api/auth/status', undefined, ana.accessToken);
+      assert.deepEqual([gated.status, gated.body?.type, gated.body?.success], [403, type, false]);
+    }
+    await call('/__control/auth/gate', { userId: ana.userId, type: null });
+    const open = await call('/api/auth/status', undefined, ana.accessToken);
+    assert.deepEqual([open.status, open.body?.authenticated], [200, true]);
+    const bad = await call('/__control/auth/gate', { userId: ana.userId, type: 'admin' });
+    assert.equal(bad.status, 400);
+  });
+});

@@ -11,6 +11,11 @@ import { newTotpSecret, verifyTotp } from './totp';
 const USERNAME = /^[a-zA-Z0-9_-]{1,32}$/;
 const EMAIL = /^[^\s@]{1,64}@[^\s@]{1,190}\.[^\s@]{1,60}$/;
 const MIN_PASSWORD = 8;
+const GATE_MESSAGES: Record<string, string> = {
+  pending_verification: 'Your account is pending verification',
+  account_disabled: 'Your account has been disabled',
+  onboarding_incomplete: 'Please complete onboarding',
+};
 const MAX_PASSWORD = 256;
 
 /** Failure body whose `error` is the machine-readable code the web client branches on. */
@@ -232,6 +237,8 @@ export const authRoutes: readonly Route[] = [
     auth: false,
     handle: (context) => {
       if (!context.userId) return ok({ success: true, authenticated: false });
+      const gate = context.world.auth.gates.get(context.userId);
+      if (gate) return refusal(403, gate, GATE_MESSAGES[gate] ?? 'Access restricted');
       return ok({
         success: true,
         authenticated: true,
@@ -297,6 +304,22 @@ const TIMING_LIMITS: Record<keyof AuthTiming, [number, number]> = {
 const CONTROL = '/__control/auth';
 
 export const authControlRoutes: readonly Route[] = [
+  {
+    method: 'POST',
+    path: `${CONTROL}/gate`,
+    auth: false,
+    handle({ body, world }) {
+      if (!isJsonObject(body)) return invalid('Expected a JSON object');
+      if (!isId(body.userId) || !world.users.has(body.userId))
+        return failure(404, 'User not found', 'not_found');
+      const type = body.type ?? null;
+      if (type !== null && (typeof type !== 'string' || !(type in GATE_MESSAGES)))
+        return invalid(`type must be null or one of ${Object.keys(GATE_MESSAGES).join(', ')}`);
+      if (type === null) world.auth.gates.delete(body.userId);
+      else world.auth.gates.set(body.userId, type);
+      return ok({ userId: body.userId, type });
+    },
+  },
   {
     method: 'POST',
     path: `${CONTROL}/users`,

@@ -75,6 +75,8 @@ export class AuthStore {
   readonly sessions = new Map<string, Session>();
   readonly refreshTokens = new Map<string, RefreshRecord>();
   readonly pendingDeletions = new Map<string, PendingDeletion>();
+  /** Users the status check stops at a review, disabled or onboarding page, by gate type. */
+  readonly gates = new Map<string, string>();
   readonly disabled = new Set<string>();
   scriptedRefresh: ScriptedRefresh[] = [];
 

@@ -1,8 +1,151 @@
-import { useTokenRefresh } from '../features/auth';
+// The root view: start-up effects in their fixed order, then the gate, the routes and the services.
+import type { QueryClient } from '@tanstack/react-query';
+import { lazy, Suspense, useEffect, useState } from 'react';
+import { useLocation } from 'react-router';
+import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
+import { createLogger } from '../lib/logger';
 import { useSocket } from '../realtime/useSocket';
+import { initializeCacheManagement } from './boot/cacheManager';
+import { startupPurge } from './boot/purge';
+import { InitializationError, LoadingScreen } from './boot/screens';
+import { checkStatusGate, type GateType } from './boot/statusGate';
+import { useSignedInUpkeep } from './boot/upkeep';
+import { useViewport } from './boot/viewport';
+import { Page } from './pages';
+import { reportPageView } from './services/adTag';
+import { AppUpdateOverlay } from './services/AppUpdateOverlay';
+import { OfflineBanner, ReconnectOverlay, useConnectionStatus } from './services/connection';
+import { ContextMenuHost } from './services/contextMenu';
+import { ExternalLinkDialog } from './services/ExternalLinkDialog';
+import { ModalStack } from './services/modals';
+import { initializeCriticalPreloading } from './services/preload';
+import { ToastArea } from './services/toasts';
 
-export function App() {
-  useSocket();
+const logger = createLogger('App');
+
+const SignedInRoutes = lazy(() => import('./routes/SignedInRoutes'));
+const SignedOutRoutes = lazy(() => import('./routes/SignedOutRoutes'));
+
+export const LOADING_CAP_MS = 5_000;
+// The desktop title bar is not drawn yet, so nothing sits above the page.
+const TITLE_BAR_HEIGHT = 0;
+
+// Once per page load, however often StrictMode mounts the root view.
+let purged = false;
+let initialization: Promise<void> | null = null;
+
+function initializeOnce(): Promise<void> {
+  initialization ??= (async () => {
+    initializeCacheManagement();
+    await initialize();
+  })();
+  return initialization;
+}
+
+function GatePage({ gate }: { gate: GateType }) {
+  return (
+    <div className="gate" data-gate={gate}>
+      {gate === 'onboarding_incomplete' ? <Page name="Onboarding" /> : <Page name="Verification" reason={gate} />}
+    </div>
+  );
+}
+
+function SignedInLayers({ userId, queryClient }: { userId: string; queryClient: QueryClient }) {
+  const isOnline = useSignedInUpkeep(userId, queryClient);
+  const status = useConnectionStatus(isOnline);
+  return (
+    <>
+      <OfflineBanner status={status} top={TITLE_BAR_HEIGHT} />
+      <ReconnectOverlay status={status} top={TITLE_BAR_HEIGHT} />
+    </>
+  );
+}
+
+export function App({ queryClient }: { queryClient: QueryClient }) {
+  const { isAuthenticated, isLoading, userId } = useAuthStore((s) => ({
+    isAuthenticated: s.isAuthenticated,
+    isLoading: s.isLoading,
+    userId: s.user?.id ?? null,
+  }));
+  const [initError, setInitError] = useState<string | null>(null);
+  const [initialized, setInitialized] = useState(false);
+  const [capPassed, setCapPassed] = useState(false);
+  // The gate answer for one user; until it arrives that user's routes stay hidden.
+  const [gate, setGate] = useState<{ userId: string; type: GateType | null } | null>(null);
+  const location = useLocation();
+
+  // 1. Token refresh.
   useTokenRefresh();
-  return <h1>Vornel</h1>;
+
+  // 2. Start-up purge.
+  useEffect(() => {
+    if (purged) return;
+    purged = true;
+    startupPurge();
+  }, []);
+
+  // 3. Viewport.
+  useViewport();
+
+  // 4. Critical preloading.
+  useEffect(() => {
+    try {
+      initializeCriticalPreloading();
+    } catch (error) {
+      logger.warn('Preloading failed:', error);
+    }
+  }, []);
+
+  // 5. Initialization, with a cap on the loading screen.
+  useEffect(() => {
+    let live = true;
+    const cap = setTimeout(() => setCapPassed(true), LOADING_CAP_MS);
+    initializeOnce().then(
+      () => live && setInitialized(true),
+      (error: unknown) => live && setInitError(error instanceof Error ? error.message : String(error)),
+    );
+    return () => {
+      live = false;
+      clearTimeout(cap);
+    };
+  }, []);
+
+  // 6. The gateway.
+  useSocket();
+
+  // The status gate, after initialization and whenever the signed-in user changes.
+  useEffect(() => {
+    if (!initialized || !isAuthenticated || !userId) {
+      setGate(null);
+      return;
+    }
+    let live = true;
+    void checkStatusGate().then((type) => live && setGate({ userId, type }));
+    return () => {
+      live = false;
+    };
+  }, [initialized, isAuthenticated, userId]);
+
+  useEffect(() => reportPageView(location.pathname), [location.pathname]);
+
+  let content;
+  if (initError !== null) content = <InitializationError message={initError} />;
+  else if (isLoading && !capPassed) content = <LoadingScreen done={false} />;
+  // Past the cap with the session still loading: keep the location, show nothing yet.
+  else if (isLoading) content = null;
+  else if (isAuthenticated && gate?.userId !== userId) content = null;
+  else if (isAuthenticated && gate?.type) content = <GatePage gate={gate.type} />;
+  else content = isAuthenticated ? <SignedInRoutes /> : <SignedOutRoutes />;
+
+  return (
+    <div className="app-root">
+      <ToastArea top={TITLE_BAR_HEIGHT} />
+      {isAuthenticated && userId && <SignedInLayers userId={userId} queryClient={queryClient} />}
+      <AppUpdateOverlay />
+      <Suspense fallback={null}>{content}</Suspense>
+      {isAuthenticated && <ModalStack />}
+      <ContextMenuHost />
+      <ExternalLinkDialog />
+    </div>
+  );
 }

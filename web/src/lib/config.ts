@@ -30,8 +30,11 @@ export interface ClientConfig {
   appStoreUrl: string;
   playStoreUrl: string;
   downloadUrl: string;
-  /** Advertising tag account; empty keeps the tag off. */
+  /** Android application id, for the open-in-app intent. */
+  androidAppId: string;
+  /** Advertising tag account and script address; either empty keeps the tag off. */
   adAccount: string;
+  adTagUrl: string;
   /** Logger switches: both off in the production build. */
   logging: { enabled: boolean; verbose: boolean };
 }
@@ -47,6 +50,8 @@ export const config: Readonly<ClientConfig> = Object.freeze({
   appStoreUrl: address(env.VITE_APP_STORE_URL, `${LOCAL_PLATFORM}/download/ios`),
   playStoreUrl: address(env.VITE_PLAY_STORE_URL, `${LOCAL_PLATFORM}/download/android`),
   downloadUrl: address(env.VITE_DOWNLOAD_URL, `${LOCAL_PLATFORM}/download`),
+  androidAppId: env.VITE_ANDROID_APP_ID?.trim() || 'com.vornel.app',
   adAccount: env.VITE_AD_ACCOUNT?.trim() ?? '',
+  adTagUrl: env.VITE_AD_TAG_URL?.trim() ?? '',
   logging: Object.freeze({ enabled: env.DEV, verbose: env.DEV }),
 });

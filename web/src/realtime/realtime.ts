@@ -1,5 +1,6 @@
 // Start-up wiring of the gateway: the router's context, every built processor in the fixed
 // registration order, the router as the connection's sink, and automatic read marking.
+import { appUpdateProc } from '../app/services/appUpdate';
 import { permissionProc } from '../features/permissions/permissionProc';
 import { createLogger } from '../lib/logger';
 import { startAutoAck } from './autoAck';
@@ -17,6 +18,7 @@ const BUILT_PROCESSORS: Partial<Record<ProcessorName, ProcessorTable>> = {
   permissionProc: { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) },
   threadProc,
   reconnectProc,
+  appUpdateProc,
 };
 
 let initialized = false;

@@ -1,0 +1,173 @@
+import { seedStorage, setGate, storedSession } from '../lib/app';
+import { expect, test } from '../lib/fixtures';
+import { injectEvent, scriptFailure } from '../lib/platform';
+
+const pathOf = (url: string) => {
+  const parsed = new URL(url);
+  return parsed.pathname + parsed.search;
+};
+
+// The built client calls its built-in address; the tests of this file run one after another in
+// one worker, so one server holds the port.
+test.use({ platformPort: 8787 });
+
+test('a fresh profile lands on /login, keeping the title', async ({ page }) => {
+  await page.goto('/some/deep/link');
+  await expect.poll(() => pathOf(page.url())).toBe('/login');
+  await expect(page).toHaveTitle('Vornel');
+  await expect(page.locator('.splash')).toHaveCount(0);
+});
+
+test('a stored session lands on /dashboard; /login without return_to and /register go there too', async ({
+  page,
+  platform,
+  baseURL,
+}) => {
+  const { storage } = await storedSession(platform);
+  await seedStorage(page, baseURL!, storage);
+  await page.goto('/');
+  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  for (const path of ['/login', '/register']) {
+    await page.goto(path);
+    await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  }
+  await page.goto('/login?return_to=%2Foauth2%2Fauthorize');
+  await page.waitForTimeout(500);
+  expect(pathOf(page.url())).toBe('/login?return_to=%2Foauth2%2Fauthorize');
+});
+
+for (const gate of ['pending_verification', 'account_disabled', 'onboarding_incomplete']) {
+  test(`a status answer of 403 ${gate} shows only its gate`, async ({ page, platform, baseURL }) => {
+    const { userId, storage } = await storedSession(platform);
+    await setGate(platform, userId, gate);
+    await seedStorage(page, baseURL!, storage);
+    await page.goto('/servers/a/channels/b');
+    await expect(page.locator('.gate')).toHaveAttribute('data-gate', gate);
+    // The gate stands in place of the routes: no redirect ran.
+    expect(pathOf(page.url())).toBe('/servers/a/channels/b');
+  });
+}
+
+test('a failing status check (500) does not gate', async ({ page, platform, baseURL }) => {
+  const { storage } = await storedSession(platform);
+  await scriptFailure(platform, { path: '/api/auth/status', status: 500, times: 10 });
+  await seedStorage(page, baseURL!, storage);
+  await page.goto('/nowhere');
+  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  await expect(page.locator('.gate')).toHaveCount(0);
+});
+
+test('the start-up purge drops stale caches and keeps the rest', async ({ page, baseURL }) => {
+  const kept = ['brenic-theme', 'vornel-server-tabs', 'collapsed-categories-s1', 'theme', 'vornel-trusted-domains'];
+  const dropped = [
+    'brenic_unread_counts_u1',
+    'brenic_dm_unread_counts_u1',
+    'servers-fetch-attempted',
+    'channel-categories-s1',
+    'bulk-data',
+    'server-list',
+    'channel-list',
+    'zustand-store',
+    'brenic-message-cache',
+  ];
+  await seedStorage(
+    page,
+    baseURL!,
+    Object.fromEntries([...kept, ...dropped].map((key) => [key, '1'])),
+    { currentChannelId: 'c1', 'vornel:chunk-reload-attempted': '1' },
+  );
+  await page.goto('/');
+  await expect.poll(() => pathOf(page.url())).toBe('/login');
+  const left = await page.evaluate(() => ({
+    local: Object.keys(localStorage),
+    session: Object.keys(sessionStorage),
+  }));
+  expect(left.local.filter((k) => [...kept, ...dropped].includes(k)).sort()).toEqual([...kept].sort());
+  expect(left.session.sort()).toEqual(['brenic-session-tracker', 'vornel:chunk-reload-attempted']);
+});
+
+test('signed in, /server/… is the old spelling of /servers/… and keeps the query', async ({
+  page,
+  platform,
+  baseURL,
+}) => {
+  const { storage } = await storedSession(platform);
+  await seedStorage(page, baseURL!, storage);
+  await page.goto('/server/a/channels/b?x=1');
+  await expect.poll(() => pathOf(page.url())).toBe('/servers/a/channels/b?x=1');
+});
+
+test('signed out, a server link goes to the public preview site', async ({ page }) => {
+  let previewed = '';
+  await page.route('http://127.0.0.1:8787/preview/**', (route) => {
+    previewed = route.request().url();
+    return route.fulfill({ contentType: 'text/html', body: '<title>preview</title>' });
+  });
+  await page.goto('/servers/abc/channels/def');
+  await expect.poll(() => previewed).toBe('http://127.0.0.1:8787/preview/server/abc');
+});
+
+test('offline for 3 s shows the banner only, for 6 s the reconnect overlay', async ({
+  page,
+  context,
+  platform,
+  baseURL,
+}) => {
+  const { storage } = await storedSession(platform);
+  await seedStorage(page, baseURL!, storage);
+  await page.goto('/dashboard');
+  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  // Connected first: the banner is not there while both hold.
+  await page.waitForTimeout(1500);
+  await expect(page.locator('.offline-banner')).toHaveCount(0);
+
+  await context.setOffline(true);
+  await page.waitForTimeout(3000);
+  await expect(page.locator('.offline-banner')).toHaveText(/No internet connection/);
+  await expect(page.locator('.reconnect-overlay')).toHaveCount(0);
+  await page.waitForTimeout(3000);
+  await expect(page.locator('.reconnect-overlay')).toContainText("We'll reconnect automatically when you're back online");
+  await expect(page.locator('.offline-banner')).toHaveCount(0);
+
+  await context.setOffline(false);
+  await expect(page.locator('.reconnect-overlay, .offline-banner')).toHaveCount(0, { timeout: 15_000 });
+});
+
+test('a missing chunk reloads the page once, then shows the error view', async ({ page }) => {
+  await page.route('**/assets/SignedOutRoutes-*.js', (route) => route.abort());
+  let loads = 0;
+  page.on('load', () => (loads += 1));
+  await page.goto('/login');
+  await expect(page.getByRole('heading', { name: 'Something went wrong' })).toBeVisible();
+  await page.waitForTimeout(1000);
+  expect(loads).toBe(2);
+  expect(await page.evaluate(() => sessionStorage.getItem('vornel:chunk-reload-attempted'))).toMatch(/^\d+$/);
+});
+
+test('app update events: started shows the overlay, stopped clears it, a newer completed version reloads', async ({
+  page,
+  platform,
+  baseURL,
+}) => {
+  const { userId, storage } = await storedSession(platform);
+  await seedStorage(page, baseURL!, storage);
+  await page.goto('/dashboard');
+  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  await page.waitForTimeout(1500);
+  const overlay = page.getByRole('alert', { name: 'Vornel is updating' });
+
+  await injectEvent(platform, userId, 'app:update_started', { message: 'Shipping a fix' });
+  await expect(overlay).toContainText('Updating Vornel');
+  await expect(overlay).toContainText('Shipping a fix');
+  await injectEvent(platform, userId, 'app:update_stopped', {});
+  await expect(overlay).toHaveCount(0);
+
+  await injectEvent(platform, userId, 'app:update_completed', { latestVersion: '1.7.0' });
+  await injectEvent(platform, userId, 'app:update_started', { platform: 'desktop' });
+  await page.waitForTimeout(500);
+  await expect(overlay).toHaveCount(0);
+
+  const reloaded = page.waitForEvent('load');
+  await injectEvent(platform, userId, 'app:update_completed', { latestVersion: '1.8.0' });
+  await reloaded;
+});

@@ -1,0 +1,74 @@
+// Every page of the route tables, by the name its loading line shows. A page appears once its
+// module is listed in PAGE_LOADERS; until then its path keeps the location and shows nothing, so
+// a reload on a link to it is not redirected away.
+import { Trans } from '@lingui/react/macro';
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
+import { registerRouteModule } from './services/preload';
+
+export type PageName =
+  | 'Login'
+  | 'Register'
+  | 'Forgot Password'
+  | 'Reset Password'
+  | 'Email Verification'
+  | 'Onboarding'
+  | 'Verification'
+  | 'Dashboard'
+  | 'Invite'
+  | 'Event'
+  | 'Settings'
+  | 'Profile'
+  | 'Direct Message'
+  | 'Server Discovery'
+  | 'Bot Discovery'
+  | 'App Discovery'
+  | 'Saved Messages'
+  | 'VPN'
+  | 'OAuth Authorization'
+  | 'OAuth Callback'
+  | 'Server'
+  | 'Server Settings'
+  | 'Server Members'
+  | 'Server Bots'
+  | 'Server Bans'
+  | 'Server Invites'
+  | 'Server Notifications'
+  | 'Server Rules'
+  | 'Server Visibility'
+  | 'Server Edit';
+
+type PageProps = Record<string, unknown>;
+type PageModule = { default: ComponentType<PageProps> };
+
+export const PAGE_LOADERS: Partial<Record<PageName, () => Promise<PageModule>>> = {};
+
+for (const [name, load] of Object.entries(PAGE_LOADERS)) registerRouteModule(name, load);
+
+const lazyPages = new Map<PageName, LazyExoticComponent<ComponentType<PageProps>>>();
+
+function PageLoading({ name }: { name: PageName }) {
+  return (
+    <div className="page-loading" role="status">
+      <span className="spinner" aria-hidden="true" />
+      <Trans>Loading {name}...</Trans>
+    </div>
+  );
+}
+
+/** The page, loaded on first use; nothing while its module has not been added. */
+export function Page({ name, ...props }: { name: PageName } & PageProps) {
+  const load = PAGE_LOADERS[name];
+  if (!load) return null;
+  let Component = lazyPages.get(name);
+  if (!Component) {
+    Component = lazy(load);
+    lazyPages.set(name, Component);
+  }
+  // The direct-message page shows nothing while it loads.
+  const fallback = name === 'Direct Message' ? null : <PageLoading name={name} />;
+  return (
+    <Suspense fallback={fallback}>
+      <Component {...props} />
+    </Suspense>
+  );
+}

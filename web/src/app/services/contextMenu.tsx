@@ -1,0 +1,81 @@
+// The one app-wide context menu, opened at the pointer and kept inside the window.
+import { useEffect, useRef, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
+import { proxy, ref, useSnapshot } from 'valtio';
+
+const MENU_WIDTH = 208;
+const MENU_HEIGHT = 320;
+const EDGE = 8;
+
+interface ContextMenuState {
+  isOpen: boolean;
+  x: number;
+  y: number;
+  content: (() => ReactNode) | null;
+}
+
+export const contextMenuState = proxy<ContextMenuState>({ isOpen: false, x: 0, y: 0, content: null });
+
+/** Where a menu opened at (x, y) goes so that its box stays 8 px inside the window. */
+export function placeMenu(x: number, y: number, width: number, height: number): { x: number; y: number } {
+  return {
+    x: Math.max(EDGE, Math.min(x, width - MENU_WIDTH - EDGE)),
+    y: Math.max(EDGE, Math.min(y, height - MENU_HEIGHT - EDGE)),
+  };
+}
+
+export function openContextMenu(
+  event: MouseEvent | ReactMouseEvent,
+  content: () => ReactNode,
+): void {
+  event.preventDefault();
+  event.stopPropagation();
+  const place = placeMenu(event.clientX, event.clientY, window.innerWidth, window.innerHeight);
+  Object.assign(contextMenuState, { isOpen: true, ...place, content: ref(content) });
+}
+
+export function closeContextMenu(): void {
+  contextMenuState.isOpen = false;
+  contextMenuState.content = null;
+}
+
+function menuItems(menu: HTMLElement): HTMLElement[] {
+  return [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')];
+}
+
+export function ContextMenuHost() {
+  const { isOpen, x, y, content } = useSnapshot(contextMenuState);
+  const menu = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!isOpen) return;
+    menuItems(menu.current!)[0]?.focus();
+    const onPress = (event: MouseEvent) => {
+      if (!menu.current?.contains(event.target as Node)) closeContextMenu();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') return closeContextMenu();
+      if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+      event.preventDefault();
+      const items = menuItems(menu.current!);
+      if (items.length === 0) return;
+      const current = items.indexOf(document.activeElement as HTMLElement);
+      const step = event.key === 'ArrowDown' ? 1 : -1;
+      items[(current + step + items.length) % items.length]!.focus();
+    };
+    window.addEventListener('mousedown', onPress, true);
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('scroll', closeContextMenu, true);
+    return () => {
+      window.removeEventListener('mousedown', onPress, true);
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('scroll', closeContextMenu, true);
+    };
+  }, [isOpen]);
+
+  if (!isOpen || !content) return null;
+  return (
+    <div ref={menu} role="menu" className="context-menu" style={{ left: x, top: y }}>
+      {content()}
+    </div>
+  );
+}
