@@ -7,6 +7,7 @@ const DIST = resolve(import.meta.dirname, '../../web/dist');
 const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
 const AUTH_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-auth-probe');
 const GATEWAY_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-gateway-probe');
+const SERVERS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-servers-probe');
 
 interface WorkerFixtures {
   webClient: StaticServer;
@@ -16,6 +17,8 @@ interface WorkerFixtures {
   authProbe: StaticServer;
   /** The gateway test page (web/dist-gateway-probe, built by the same script). */
   gatewayProbe: StaticServer;
+  /** The server store test page (web/dist-servers-probe, built by the same script). */
+  serversProbe: StaticServer;
   /** The local platform server, on a free loopback port. */
   platform: PlatformServer;
 }
@@ -51,6 +54,14 @@ export const test = base.extend<object, WorkerFixtures>({
   gatewayProbe: [
     async ({}, use) => {
       const server = await startStaticServer(GATEWAY_PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  serversProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(SERVERS_PROBE_DIST);
       await use(server);
       await server.close();
     },
