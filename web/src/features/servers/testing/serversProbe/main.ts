@@ -8,9 +8,15 @@ import { API_BACKEND } from '../../../../lib/api/endpoints';
 import { PERMISSIONS, hasPermission } from '../../../../lib/permissions/permissions';
 import { initRealtime } from '../../../../realtime/realtime';
 import { socketService } from '../../../../realtime/socketService';
+import { normaliseHydratedChannel, normaliseServer } from '../../../../lib/records/normalise';
 import { authState, initialize, login } from '../../../auth';
-import { permissionState } from '../../../permissions/permissionStore';
-import { bindServerAppServices, serverActions, serverStoreState } from '../../index';
+import { bindPermissionSession, permissionState } from '../../../permissions/permissionStore';
+import {
+  bindServerAppServices,
+  handleSessionReady,
+  serverActions,
+  serverStoreState,
+} from '../../index';
 
 export interface ServersProbe {
   ready: Promise<void>;
@@ -28,6 +34,16 @@ export interface ServersProbe {
   join(code: string): Promise<unknown>;
   leave(serverId: string): Promise<unknown>;
   remove(serverId: string): Promise<unknown>;
+  /**
+   * Hydrates a synthetic SESSION_READY of servers x channels `rounds` times, and runs the same
+   * payload through a plain fold (server records and normalised channel maps, no store): the
+   * page-thread time of each, in ms.
+   */
+  benchHydration(
+    servers: number,
+    channels: number,
+    rounds: number,
+  ): { hydrateMs: number[]; plainMs: number[] };
 }
 
 declare global {
@@ -127,4 +143,75 @@ window.serversProbe = {
   join: (code) => serverActions.joinServerByInvite(code),
   leave: (serverId) => serverActions.leaveServer(serverId),
   remove: (serverId) => serverActions.deleteServer(serverId),
+  benchHydration,
 };
+
+function syntheticReady(serverCount: number, channelCount: number) {
+  const servers: Record<string, unknown> = {};
+  for (let s = 0; s < serverCount; s++) {
+    const serverId = `s${s}`;
+    servers[serverId] = {
+      server: { id: serverId, name: `Server ${s}`, ownerId: 'u-owner', icon: '' },
+      channels: Array.from({ length: channelCount }, (_, c) => ({
+        channel_id: `${serverId}-c${c}`,
+        server_id: serverId,
+        category_id: null,
+        name: `channel-${c}`,
+        type: c % 5 === 0 ? 'voice' : 'text',
+        position: c,
+      })),
+      categories: [],
+      permission_seed: {
+        ownerId: 'u-owner',
+        roles: [{ id: 'r1', permissions: String((1n << 8n) + (1n << 40n)) }],
+        myRoleIds: ['r1'],
+        channelOverwrites: {
+          [`${serverId}-c0`]: [{ type: 'role', targetId: 'r1', allow: '0', deny: '256' }],
+        },
+      },
+      unread_counts: { [`${serverId}-c1`]: 2, [`${serverId}-c2`]: 0 },
+      my_member: { nickname: s % 2 ? 'Nick' : '' },
+    };
+  }
+  return { servers, dm_unread_counts: {}, read_states: {} };
+}
+
+function plainFold(payload: ReturnType<typeof syntheticReady>): number {
+  const list = [];
+  const channels: Record<string, unknown[]> = {};
+  for (const [serverId, value] of Object.entries(payload.servers)) {
+    const entry = value as { server: Record<string, unknown>; channels: Record<string, unknown>[] };
+    list.push(normaliseServer({ ...entry.server, id: serverId }));
+    channels[serverId] = entry.channels.map((raw) => normaliseHydratedChannel(raw, serverId));
+  }
+  return list.length + Object.keys(channels).length;
+}
+
+function benchHydration(servers: number, channels: number, rounds: number) {
+  const payload = syntheticReady(servers, channels);
+  // Seeds are computed for a signed-in user; the bench stands in for one.
+  bindPermissionSession(() => 'u-bench');
+  const hydrateMs: number[] = [];
+  const plainMs: number[] = [];
+  let sink = 0;
+  try {
+    for (let r = 0; r <= rounds; r++) {
+      let started = performance.now();
+      sink += plainFold(payload);
+      const plain = performance.now() - started;
+      started = performance.now();
+      handleSessionReady(payload);
+      const hydrate = performance.now() - started;
+      sink += serverStoreState.servers.length;
+      // The first round warms the code up.
+      if (r > 0) {
+        plainMs.push(plain);
+        hydrateMs.push(hydrate);
+      }
+    }
+  } finally {
+    bindPermissionSession(() => authState.user?.$id ?? null);
+  }
+  if (sink < 0) throw new Error('unreachable');
+  return { hydrateMs, plainMs };
+}
