@@ -332,3 +332,81 @@ describe('own changes and their echoes', () => {
     expect(state.currentServer?.id).toBe('s2');
   });
 });
+
+describe('member events and single-server hydration', () => {
+  beforeEach(() => {
+    state.servers = [server('s1'), server('s2')];
+    state.currentServer = state.servers[0] as Server;
+  });
+
+  it.each([
+    ['a set avatar', 'https://img.test/a.png', { avatarUrl: 'https://img.test/a.png' }, { avatarUrl: 'https://img.test/a.png', serverAvatar: 'https://img.test/a.png' }],
+    ['a cleared avatar', '', { avatarUrl: null }, { avatarUrl: 'https://img.test/own.png', serverAvatar: '' }],
+  ])('SERVER_MEMBER_AVATAR_UPDATE with %s', (_name, avatarUrl, own, member) => {
+    state.serverMembers = [{ id: ME, userId: ME, name: 'me', avatarUrl: 'https://img.test/own.png' } as never];
+    const rewritten: unknown[] = [];
+    bindServerHandoffs({ updateSenderFields: (serverId, userId, fields) => rewritten.push([serverId, userId, fields({})]) });
+    run('SERVER_MEMBER_AVATAR_UPDATE', { serverId: 's1', userId: ME, avatarUrl });
+    expect(state.myMemberData.s1).toEqual(own);
+    expect(state.serverMembers[0]).toMatchObject(member);
+    expect(rewritten).toEqual(avatarUrl ? [['s1', ME, { senderAvatar: avatarUrl }]] : []);
+  });
+
+  it.each([
+    ['in no call: moved, told and joined', null, ['leave', 'join c2'], ['/servers/s1/channels/c2']],
+    ['already in the target call: left alone', { callId: 'k2', channelId: 'c9' }, [], []],
+  ])('SERVER_MEMBER_MOVE of the user %s; both channels are touched', (_name, call, calls, paths) => {
+    vi.useFakeTimers({ now: 5000 });
+    try {
+      state.serverChannels = {
+        s1: [
+          { id: 'c1', serverId: 's1', type: 'voice' } as never,
+          { id: 'c2', serverId: 's1', type: 'voice' } as never,
+        ],
+      };
+      const seen: string[] = [];
+      bindServerHandoffs({
+        currentCall: () => call,
+        leaveCall: () => seen.push('leave'),
+        joinChannelCall: (channel) => seen.push(`join ${channel.id}`),
+      });
+      run('SERVER_MEMBER_MOVE', { userId: ME, serverId: 's1', fromChannelId: 'c1', toChannelId: 'c2', toCallId: 'k2', toChannelName: 'Lounge' });
+      expect(seen).toEqual(calls);
+      expect(navigations).toEqual(paths);
+      expect(state.serverChannels.s1?.map((c) => c._lastUpdate)).toEqual([5000, 5000]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('SERVER_READY merges one server and its positive counts over the others', () => {
+    state.unreadCounts = { other: 1, c1: 7 };
+    state.serverUnreadTotals = { s9: 1 };
+    run('SERVER_READY', { serverId: 's1', serverEntry: { server: { name: 'New name' }, channels: [{ id: 'c1' }], unread_counts: { c1: 0, c2: 5 }, my_member: { serverTag: 'TAG' } } });
+    expect(state.servers.map((s) => s.name)).toEqual(['New name', 'Server s2']);
+    expect(state.servers[0]?.ownerId).toBe(ME);
+    expect(state.unreadCounts).toEqual({ other: 1, c1: 7, c2: 5 });
+    expect(state.serverUnreadTotals).toEqual({ s9: 1, s1: 5 });
+    expect(state.myMemberData.s1).toEqual({ serverTag: 'TAG' });
+    expect(state.channels.map((c) => c.id)).toEqual(['c1']);
+    run('SERVER_READY', { serverId: 's3' });
+    expect(state.servers).toHaveLength(2);
+  });
+
+  it.each([
+    ['a failure', 500, { message: 'Boom' }, 'Boom'],
+    ['success', 200, { success: true }, null],
+  ])('updateServer with %s', async (_name, status, answer, error) => {
+    const pending = serverActions.updateServer('s1', { name: 'X' });
+    expect(state.isLoading).toBe(true);
+    await settle();
+    const { nonce } = lastSent().body;
+    lastSent().answer(status, answer);
+    const result = await pending;
+    expect(result.success).toBe(error === null);
+    expect(state.error).toBe(error);
+    expect(state.isLoading).toBe(false);
+    expect(state.currentServer?.name).toBe(error === null ? 'X' : 'Server s1');
+    if (error !== null) expect(serverPendingNonces.has(nonce as string)).toBe(false);
+  });
+});
