@@ -2,6 +2,7 @@
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
+import { normaliseServer } from '../../lib/records/normalise';
 import type { Channel, Member, MemberListItem, OwnMemberData, Server } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
@@ -76,7 +77,7 @@ function serverUpdate(payload: Raw, ctx: RouterContext): void {
       server.id === serverId ? { ...server, ...changes } : server,
     );
   } else {
-    state.servers = [...state.servers, changes as Server];
+    state.servers = [...state.servers, normaliseServer(changes)];
   }
   if (state.currentServer?.id === serverId) {
     state.currentServer = { ...state.currentServer, ...changes };
