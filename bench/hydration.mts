@@ -32,7 +32,11 @@ try {
       (
         window as unknown as {
           serversProbe: {
-            benchHydration(s: number, c: number, r: number): { hydrateMs: number[]; plainMs: number[] };
+            benchHydration(
+              s: number,
+              c: number,
+              r: number,
+            ): { hydrateMs: number[]; plainMs: number[] };
           };
         }
       ).serversProbe.benchHydration(servers, channels, rounds),
@@ -41,9 +45,13 @@ try {
   const ratios = hydrateMs.map((ms, i) => ms / plainMs[i]!);
   console.log(`SESSION_READY with ${SERVERS} servers x ${CHANNELS} channels, one seed per server`);
   console.log(`rounds: ${ROUNDS}, page thread of Chromium (one synchronous task per hydration)`);
-  console.log(`handleSessionReady : ${median(hydrateMs).toFixed(2)} ms (median), ${Math.max(...hydrateMs).toFixed(2)} ms (longest)`);
+  console.log(
+    `handleSessionReady : ${median(hydrateMs).toFixed(2)} ms (median), ${Math.max(...hydrateMs).toFixed(2)} ms (longest)`,
+  );
   console.log(`plain fold         : ${median(plainMs).toFixed(2)} ms (median)`);
-  console.log(`ratio hydration / plain fold: ${median(ratios).toFixed(3)} (median of per-round ratios)`);
+  console.log(
+    `ratio hydration / plain fold: ${median(ratios).toFixed(3)} (median of per-round ratios)`,
+  );
 } finally {
   await browser.close();
   await site.close();

@@ -47,10 +47,10 @@ async function signIn(page: Page, probeUrl: string, platform: PlatformServer, ac
   await page.goto(`${probeUrl}/?${query}`);
   await page.waitForFunction(() => 'serversProbe' in window);
   await page.evaluate(() => (window as unknown as ProbeWindow).serversProbe.ready);
-  await page.evaluate(
-    ([e, p]) => (window as unknown as ProbeWindow).serversProbe.login(e, p),
-    [account.email, account.password] as const,
-  );
+  await page.evaluate(([e, p]) => (window as unknown as ProbeWindow).serversProbe.login(e, p), [
+    account.email,
+    account.password,
+  ] as const);
   await expect.poll(async () => (await probe.state(page)).bulkLoadedAt).not.toBeNull();
 }
 
@@ -118,7 +118,10 @@ test('create, join by invite, leave and delete go through the store and their ec
   await expect(page.locator('#servers li')).toHaveText(['Made', 'Theirs']);
 
   // Someone else's change reaches the store through the gateway.
-  await rest(platform, other.id, '/update_server', { server_id: theirs.server_id, name: 'Renamed' });
+  await rest(platform, other.id, '/update_server', {
+    server_id: theirs.server_id,
+    name: 'Renamed',
+  });
   await expect(page.locator('#servers li')).toHaveText(['Made', 'Renamed']);
 
   expect(await probe.leave(page, theirs.server_id)).toMatchObject({ success: true });

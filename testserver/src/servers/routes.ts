@@ -38,11 +38,7 @@ function nonceOf(body: JsonObject): string | undefined {
   return typeof body.nonce === 'string' && NONCE.test(body.nonce) ? body.nonce : undefined;
 }
 
-function memberServer(
-  world: World,
-  serverId: unknown,
-  userId: string,
-): ServerRecord | Reply {
+function memberServer(world: World, serverId: unknown, userId: string): ServerRecord | Reply {
   if (!isId(serverId)) return invalid('server_id is required');
   const server = world.servers.servers.get(serverId);
   // Outsiders learn nothing of a server's existence.

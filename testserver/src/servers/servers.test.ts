@@ -20,7 +20,11 @@ beforeEach(() => {
 });
 
 function newUser(username: string) {
-  const user = server.world.addUser({ username, email: `${username}@example.invalid`, name: username });
+  const user = server.world.addUser({
+    username,
+    email: `${username}@example.invalid`,
+    name: username,
+  });
   return { id: user.id, token: server.tokens.sign(user, 3600) };
 }
 
@@ -50,7 +54,11 @@ async function control(path: string, body: unknown) {
 async function newServer(owner: { token: string }, name = 'Guild') {
   const created = await call(owner, 'POST', '/create_server', { name });
   assert.equal(created.status, 201);
-  return created.body as { server_id: string; invite_code: string; server_ready: Record<string, unknown> };
+  return created.body as {
+    server_id: string;
+    invite_code: string;
+    server_ready: Record<string, unknown>;
+  };
 }
 
 const ROLE = 'aaaaaaaaaaaaaaaaaaaaaaaa';
@@ -90,12 +98,24 @@ describe('servers', () => {
       ],
     );
 
-    assert.equal((await call(owner, 'POST', '/leave_server', { server_id: created.server_id })).status, 400);
-    assert.equal((await call(guest, 'POST', '/leave_server', { server_id: created.server_id })).status, 200);
-    const deleted = await call(owner, 'POST', '/delete_server', { server_id: created.server_id, nonce: 'n-1' });
+    assert.equal(
+      (await call(owner, 'POST', '/leave_server', { server_id: created.server_id })).status,
+      400,
+    );
+    assert.equal(
+      (await call(guest, 'POST', '/leave_server', { server_id: created.server_id })).status,
+      200,
+    );
+    const deleted = await call(owner, 'POST', '/delete_server', {
+      server_id: created.server_id,
+      nonce: 'n-1',
+    });
     assert.equal(deleted.status, 200);
     const deletes = published.filter((p) => p.event === 'SERVER_DELETE');
-    assert.deepEqual(deletes.map((p) => [p.userId, p.payload]), [[owner.id, { id: created.server_id, nonce: 'n-1' }]]);
+    assert.deepEqual(
+      deletes.map((p) => [p.userId, p.payload]),
+      [[owner.id, { id: created.server_id, nonce: 'n-1' }]],
+    );
   });
 
   test('rights are enforced by the server: roles, bits above 32, owner-only deletion, outsiders', async () => {
@@ -123,8 +143,14 @@ describe('servers', () => {
     assert.equal((await call(member, 'POST', '/delete_server', { server_id })).status, 403);
     // MANAGE_SERVER implies kicking, but never of the owner.
     assert.equal((await kick()).status, 403);
-    assert.equal((await call(outsider, 'POST', '/update_server', { server_id, name: 'Y' })).status, 404);
-    assert.equal((await call(outsider, 'GET', `/get_invite_code?server_id=${server_id}`)).status, 404);
+    assert.equal(
+      (await call(outsider, 'POST', '/update_server', { server_id, name: 'Y' })).status,
+      404,
+    );
+    assert.equal(
+      (await call(outsider, 'GET', `/get_invite_code?server_id=${server_id}`)).status,
+      404,
+    );
   });
 
   test('a kick reaches the kicked user and the remaining members', async () => {
@@ -157,11 +183,22 @@ describe('servers', () => {
     });
     const entry = server.world.servers.servers.get(server_id);
     const channelId = entry?.channels[0]?.id as string;
-    await control('servers/unread', { serverId: server_id, userId: member.id, counts: { [channelId]: 3 } });
+    await control('servers/unread', {
+      serverId: server_id,
+      userId: member.id,
+      counts: { [channelId]: 3 },
+    });
 
-    const socket = io(server.url, { auth: { jwt: member.token }, transports: ['websocket'], reconnection: false, forceNew: true });
+    const socket = io(server.url, {
+      auth: { jwt: member.token },
+      transports: ['websocket'],
+      reconnection: false,
+      forceNew: true,
+    });
     try {
-      const ready = new Promise<Record<string, unknown>>((resolve) => socket.once('SESSION_READY', resolve));
+      const ready = new Promise<Record<string, unknown>>((resolve) =>
+        socket.once('SESSION_READY', resolve),
+      );
       socket.once('connect', () => socket.emit('authenticate', { jwt: member.token }));
       const payload = (await ready) as { servers: Record<string, Record<string, unknown>> };
       const mine = payload.servers[server_id] as {
@@ -172,8 +209,14 @@ describe('servers', () => {
       };
       assert.deepEqual(Object.keys(payload.servers), [server_id]);
       assert.equal(mine.server.name, 'Ready');
-      assert.deepEqual(mine.server.custom_roles.map((r) => r.id), [ROLE]);
-      assert.deepEqual(mine.channels.map((c) => [c.channel_id, c.name]), [[channelId, 'general']]);
+      assert.deepEqual(
+        mine.server.custom_roles.map((r) => r.id),
+        [ROLE],
+      );
+      assert.deepEqual(
+        mine.channels.map((c) => [c.channel_id, c.name]),
+        [[channelId, 'general']],
+      );
       assert.deepEqual(mine.permission_seed.myRoleIds, [ROLE]);
       assert.equal(mine.permission_seed.roles[0]?.permissions, String(1n << 40n));
       assert.deepEqual(mine.unread_counts, { [channelId]: 3 });

@@ -1,7 +1,10 @@
 // Joins the authentication session and the realtime gateway, which know nothing of each other.
 import { subscribe } from 'valtio';
 import { authState, getJWT, registerSessionServices } from '../features/auth';
-import { bindPermissionSession, resetPermissionState } from '../features/permissions/permissionStore';
+import {
+  bindPermissionSession,
+  resetPermissionState,
+} from '../features/permissions/permissionStore';
 import { bindPermissionServerHost } from '../features/permissions/serverHost';
 import { resetServerStore, serverStoreState } from '../features/servers';
 import { registerUserScopedReset } from '../lib/userScope';
@@ -13,7 +16,10 @@ export function wireSession(): void {
   registerRealtimeSession({
     getJWT,
     currentToken: () => authState.jwt,
-    snapshot: () => ({ isAuthenticated: authState.isAuthenticated, userId: authState.user?.$id ?? null }),
+    snapshot: () => ({
+      isAuthenticated: authState.isAuthenticated,
+      userId: authState.user?.$id ?? null,
+    }),
     subscribe: (listener) => subscribe(authState, listener),
   });
   registerSessionServices({

@@ -236,7 +236,8 @@ export async function createServer(input: NewServer) {
       },
     });
     const serverId = textOf(answer.server_id);
-    if (answer.success !== true || !serverId) throw new Error('Server ID not returned from backend');
+    if (answer.success !== true || !serverId)
+      throw new Error('Server ID not returned from backend');
     let server: Server;
     if (isRecord(answer.server_ready)) {
       hydrateServerEntry(serverId, answer.server_ready);

@@ -166,7 +166,8 @@ export function handleSessionReady(payload: unknown): void {
           readIds[channelId] = readState.lastReadMessageId as string;
         }
         const mentionCount = readState.mentionCount;
-        if (typeof mentionCount === 'number' && mentionCount > 0) mentions[channelId] = mentionCount;
+        if (typeof mentionCount === 'number' && mentionCount > 0)
+          mentions[channelId] = mentionCount;
       }
       state.localReadMessageIds = readIds;
       state.mentionCounts = mentions;

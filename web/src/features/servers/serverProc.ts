@@ -3,7 +3,13 @@ import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
 import { normaliseServer } from '../../lib/records/normalise';
-import type { Channel, Member, MemberListItem, OwnMemberData, Server } from '../../lib/records/types';
+import type {
+  Channel,
+  Member,
+  MemberListItem,
+  OwnMemberData,
+  Server,
+} from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import { PERMISSIONS_QUERY_ROOT } from '../permissions/queryKeys';
@@ -116,7 +122,7 @@ function withMember<T extends Member | MemberListItem>(
 
 function updateCurrentMembers(serverId: string, userId: string, fields: Raw): void {
   if (state.currentServer?.id !== serverId) return;
-  const change = <T,>(entry: T): T => ({ ...entry, ...fields });
+  const change = <T>(entry: T): T => ({ ...entry, ...fields });
   state.serverMembers = withMember(state.serverMembers, userId, change);
   state.filteredMembers = withMember(state.filteredMembers, userId, change);
   state.memberListItems = withMember(state.memberListItems, userId, (entry) =>

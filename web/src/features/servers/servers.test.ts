@@ -28,7 +28,9 @@ let invalidated: unknown[];
 let navigations: string[];
 let errors: [string, string][];
 
-const queryClient = { invalidateQueries: (f: { queryKey: readonly unknown[] }) => invalidated.push(f.queryKey) };
+const queryClient = {
+  invalidateQueries: (f: { queryKey: readonly unknown[] }) => invalidated.push(f.queryKey),
+};
 const ctx = () => ({ userId: ME, queryClient });
 
 function run(event: keyof typeof serverProc, payload: unknown) {
@@ -36,20 +38,38 @@ function run(event: keyof typeof serverProc, payload: unknown) {
 }
 
 function server(id: string, partial: Partial<Server> = {}): Server {
-  return { id, name: `Server ${id}`, description: '', icon: null, banner: '', ownerId: ME, type: 'public', category: '', tags: [], ...partial };
+  return {
+    id,
+    name: `Server ${id}`,
+    description: '',
+    icon: null,
+    banner: '',
+    ownerId: ME,
+    type: 'public',
+    category: '',
+    tags: [],
+    ...partial,
+  };
 }
 
 /** Every request waits until the test answers it. */
 function holdRequests() {
-  vi.stubGlobal('fetch', (url: string, init: RequestInit) =>
-    new Promise<Response>((resolve) => {
-      sent.push({
-        path: new URL(url).pathname,
-        body: JSON.parse(String(init.body ?? '{}')),
-        answer: (status, body) =>
-          resolve(new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } })),
-      });
-    }),
+  vi.stubGlobal(
+    'fetch',
+    (url: string, init: RequestInit) =>
+      new Promise<Response>((resolve) => {
+        sent.push({
+          path: new URL(url).pathname,
+          body: JSON.parse(String(init.body ?? '{}')),
+          answer: (status, body) =>
+            resolve(
+              new Response(JSON.stringify(body), {
+                status,
+                headers: { 'Content-Type': 'application/json' },
+              }),
+            ),
+        });
+      }),
   );
 }
 
@@ -99,9 +119,16 @@ describe('SESSION_READY hydration', () => {
       servers: {
         s1: {
           server: { id: 's1', name: 'One', ownerId: 'u-owner', icon: '' },
-          channels: [{ channel_id: 'c1', server_id: 's1', category_id: 'k1', name: 'general', type: 'text' }, { name: 'bare' }],
+          channels: [
+            { channel_id: 'c1', server_id: 's1', category_id: 'k1', name: 'general', type: 'text' },
+            { name: 'bare' },
+          ],
           unread_counts: { c1: 0, c2: 3 },
-          permission_seed: { ownerId: 'u-owner', myRoleIds: ['r1'], roles: [{ id: 'r1', permissions: String(1n << 40n) }] },
+          permission_seed: {
+            ownerId: 'u-owner',
+            myRoleIds: ['r1'],
+            roles: [{ id: 'r1', permissions: String(1n << 40n) }],
+          },
           my_member: { serverTagColor: '#fff' },
         },
         s2: { server: { name: 'Two' }, my_member: { nickname: 'Nick', serverTagId: '' } },
@@ -115,11 +142,15 @@ describe('SESSION_READY hydration', () => {
     expect(state.unreadCounts).toEqual({ c2: 3 });
     expect(state.serverUnreadTotals).toEqual({ s1: 3, s2: 0 });
     expect(state.dmUnreadCounts).toEqual({ u2: 1 });
-    expect(state.serverChannels.s1?.map((c) => [c.id, c.serverId, c.categoryId, c.isNsfw, c.userLimit])).toEqual([
+    expect(
+      state.serverChannels.s1?.map((c) => [c.id, c.serverId, c.categoryId, c.isNsfw, c.userLimit]),
+    ).toEqual([
       ['c1', 's1', 'k1', false, 0],
       ['', 's1', undefined, false, 0],
     ]);
-    expect(state.myMemberData).toEqual({ s2: { nickname: 'Nick', serverTag: '', serverTagColor: '', serverTagEmoji: '' } });
+    expect(state.myMemberData).toEqual({
+      s2: { nickname: 'Nick', serverTag: '', serverTagColor: '', serverTagEmoji: '' },
+    });
     expect([...state._loadedServers]).toEqual(['s1', 's2']);
     expect(Object.keys(permissionState.permissionSeeds)).toEqual(['s1']);
     expect(permissionState.userPermissions.s1?.server).toBeTypeOf('bigint');
@@ -129,7 +160,12 @@ describe('SESSION_READY hydration', () => {
     ['without read_states keeps the read pointers', {}, { c9: 'm9' }, { c9: 2 }],
     [
       'with read_states replaces them',
-      { read_states: { c1: { lastReadMessageId: 'm1', mentionCount: 2 }, c2: { lastReadMessageId: '', mentionCount: 0 } } },
+      {
+        read_states: {
+          c1: { lastReadMessageId: 'm1', mentionCount: 2 },
+          c2: { lastReadMessageId: '', mentionCount: 0 },
+        },
+      },
       { c1: 'm1' },
       { c1: 2 },
     ],
@@ -154,7 +190,10 @@ describe('SESSION_READY hydration', () => {
       bulkCheckScreening: async (ids) => calls.push(['screening', ids]),
     });
     handleSessionReady({
-      servers: { s1: { server: {}, tag_definitions: [], server_customization: { a: 1 } }, s2: { server: {}, tag_definitions: [{ id: 't' }] } },
+      servers: {
+        s1: { server: {}, tag_definitions: [], server_customization: { a: 1 } },
+        s2: { server: {}, tag_definitions: [{ id: 't' }] },
+      },
       user_notes: { u2: 'hi' },
     });
     expect(calls).toEqual([
@@ -174,7 +213,12 @@ describe('server events', () => {
 
   it.each([
     ['a server not current: removed without a dialog', 's1', [], 's2'],
-    ['the current server: removed with a dialog and home', 's2', [['Server Removal', 'You have been removed from the server: Server s2']], null],
+    [
+      'the current server: removed with a dialog and home',
+      's2',
+      [['Server Removal', 'You have been removed from the server: Server s2']],
+      null,
+    ],
   ])('SERVER_UPDATE whose members lack the user, %s', (_name, id, dialogs, current) => {
     run('SERVER_UPDATE', { id, members: ['u-other'] });
     expect(state.servers.map((s) => s.id)).not.toContain(id);
@@ -194,21 +238,27 @@ describe('server events', () => {
   it.each([
     ['SERVER_MEMBER_KICK', 'You have been kicked from Guild'],
     ['SERVER_MEMBER_BAN', 'You have been banned from Guild'],
-  ] as const)('%s of the user removes the current server; of another user only invalidates', (event, text) => {
-    run(event, { userId: 'u-other', serverId: 's2', serverName: 'Guild' });
-    expect(state.servers).toHaveLength(3);
-    expect(invalidated).toEqual([['servers']]);
-    run(event, { userId: ME, serverId: 's2', serverName: 'Guild' });
-    expect(state.servers.map((s) => s.id)).toEqual(['s1', 's3']);
-    expect(state.currentServer).toBeNull();
-    expect(navigations).toEqual(['/app']);
-    expect(errors).toEqual([['Server Access Removed', text]]);
-  });
+  ] as const)(
+    '%s of the user removes the current server; of another user only invalidates',
+    (event, text) => {
+      run(event, { userId: 'u-other', serverId: 's2', serverName: 'Guild' });
+      expect(state.servers).toHaveLength(3);
+      expect(invalidated).toEqual([['servers']]);
+      run(event, { userId: ME, serverId: 's2', serverName: 'Guild' });
+      expect(state.servers.map((s) => s.id)).toEqual(['s1', 's3']);
+      expect(state.currentServer).toBeNull();
+      expect(navigations).toEqual(['/app']);
+      expect(errors).toEqual([['Server Access Removed', text]]);
+    },
+  );
 
   it('SERVER_DELETE from someone else removes the server; SERVER_READY hydrates one', () => {
     run('SERVER_DELETE', { id: 's2' });
     expect(state.currentServer).toBeNull();
-    run('SERVER_READY', { serverId: 's4', serverEntry: { server: { name: 'Four' }, channels: [{ id: 'c4' }], unread_counts: { c4: 2 } } });
+    run('SERVER_READY', {
+      serverId: 's4',
+      serverEntry: { server: { name: 'Four' }, channels: [{ id: 'c4' }], unread_counts: { c4: 2 } },
+    });
     expect(state.servers.at(-1)?.name).toBe('Four');
     expect(state.serverUnreadTotals.s4).toBe(2);
     expect(state._loadedServers.has('s4')).toBe(true);
@@ -231,61 +281,75 @@ describe('own changes and their echoes', () => {
     state.currentServer = state.servers[1] as Server;
   });
 
-  it.each(['echo first', 'answer first'])('updateServer: %s ends with the change applied once', async (order) => {
-    const pending = serverActions.updateServer('s2', { name: 'Mine' });
-    await settle();
-    const { body } = lastSent();
-    expect(body).toMatchObject({ server_id: 's2', name: 'Mine' });
-    expect(body.nonce).toMatch(/^\d+_[0-9a-z]{9}$/);
-    const echo = { id: 's2', name: 'Echoed', nonce: body.nonce };
-    if (order === 'echo first') run('SERVER_UPDATE', echo);
-    lastSent().answer(200, { success: true });
-    expect(await pending).toEqual({ success: true });
-    if (order === 'answer first') run('SERVER_UPDATE', echo);
-    expect(state.servers[1]?.name).toBe('Mine');
-    expect(serverPendingNonces.has(body.nonce as string)).toBe(false);
-    // The nonce is used up: a second event with it is applied.
-    run('SERVER_UPDATE', echo);
-    expect(state.servers[1]?.name).toBe('Echoed');
-  });
+  it.each(['echo first', 'answer first'])(
+    'updateServer: %s ends with the change applied once',
+    async (order) => {
+      const pending = serverActions.updateServer('s2', { name: 'Mine' });
+      await settle();
+      const { body } = lastSent();
+      expect(body).toMatchObject({ server_id: 's2', name: 'Mine' });
+      expect(body.nonce).toMatch(/^\d+_[0-9a-z]{9}$/);
+      const echo = { id: 's2', name: 'Echoed', nonce: body.nonce };
+      if (order === 'echo first') run('SERVER_UPDATE', echo);
+      lastSent().answer(200, { success: true });
+      expect(await pending).toEqual({ success: true });
+      if (order === 'answer first') run('SERVER_UPDATE', echo);
+      expect(state.servers[1]?.name).toBe('Mine');
+      expect(serverPendingNonces.has(body.nonce as string)).toBe(false);
+      // The nonce is used up: a second event with it is applied.
+      run('SERVER_UPDATE', echo);
+      expect(state.servers[1]?.name).toBe('Echoed');
+    },
+  );
 
-  it.each(['echo first', 'answer first'])('deleteServer: %s, and no later update brings the server back', async (order) => {
-    const pending = serverActions.deleteServer('s2');
-    expect(state.servers.map((s) => s.id)).toEqual(['s1', 's3']);
-    expect(state.currentServer).toBeNull();
-    expect(navigations).toEqual(['/app']);
-    await settle();
-    const { body } = lastSent();
-    expect(body).toMatchObject({ server_id: 's2' });
-    const echo = { id: 's2', nonce: body.nonce };
-    if (order === 'echo first') run('SERVER_DELETE', echo);
-    run('SERVER_UPDATE', { id: 's2', name: 'Late', nonce: 'someone-else' });
-    lastSent().answer(200, { success: true });
-    expect(await pending).toEqual({ success: true });
-    if (order === 'answer first') run('SERVER_DELETE', echo);
-    run('SERVER_UPDATE', { id: 's2', name: 'Later' });
-    run('SERVER_READY', { serverId: 's2', serverEntry: { server: { name: 'Back' } } });
-    run('SERVER_DELETE', echo);
-    expect(state.servers.map((s) => s.id)).toEqual(['s1', 's3']);
-    expect(serverPendingNonces.has(body.nonce as string)).toBe(false);
-  });
+  it.each(['echo first', 'answer first'])(
+    'deleteServer: %s, and no later update brings the server back',
+    async (order) => {
+      const pending = serverActions.deleteServer('s2');
+      expect(state.servers.map((s) => s.id)).toEqual(['s1', 's3']);
+      expect(state.currentServer).toBeNull();
+      expect(navigations).toEqual(['/app']);
+      await settle();
+      const { body } = lastSent();
+      expect(body).toMatchObject({ server_id: 's2' });
+      const echo = { id: 's2', nonce: body.nonce };
+      if (order === 'echo first') run('SERVER_DELETE', echo);
+      run('SERVER_UPDATE', { id: 's2', name: 'Late', nonce: 'someone-else' });
+      lastSent().answer(200, { success: true });
+      expect(await pending).toEqual({ success: true });
+      if (order === 'answer first') run('SERVER_DELETE', echo);
+      run('SERVER_UPDATE', { id: 's2', name: 'Later' });
+      run('SERVER_READY', { serverId: 's2', serverEntry: { server: { name: 'Back' } } });
+      run('SERVER_DELETE', echo);
+      expect(state.servers.map((s) => s.id)).toEqual(['s1', 's3']);
+      expect(serverPendingNonces.has(body.nonce as string)).toBe(false);
+    },
+  );
 
   it.each([
-    ['a failure status', 403, { success: false, message: 'Only the owner can delete this server' }, 'Only the owner can delete this server'],
+    [
+      'a failure status',
+      403,
+      { success: false, message: 'Only the owner can delete this server' },
+      'Only the owner can delete this server',
+    ],
     ['an answer without success', 200, { error: 'Nope' }, 'Nope'],
-  ])('a failed deleteServer (%s) puts the server back at its index and current again', async (_name, status, answer, text) => {
-    const pending = serverActions.deleteServer('s2');
-    await settle();
-    const { nonce } = lastSent().body;
-    lastSent().answer(status, answer);
-    expect(await pending).toEqual({ success: false, error: text });
-    expect(state.servers.map((s) => s.id)).toEqual(['s1', 's2', 's3']);
-    expect(state.currentServer?.id).toBe('s2');
-    expect(state.error).toBe(text);
-    expect(serverPendingNonces.has(nonce as string)).toBe(false);
-    run('SERVER_UPDATE', { id: 's2', name: 'Still here' });
-    expect(state.servers[1]?.name).toBe('Still here');
-  });
+  ])(
+    'a failed deleteServer (%s) puts the server back at its index and current again',
+    async (_name, status, answer, text) => {
+      const pending = serverActions.deleteServer('s2');
+      await settle();
+      const { nonce } = lastSent().body;
+      lastSent().answer(status, answer);
+      expect(await pending).toEqual({ success: false, error: text });
+      expect(state.servers.map((s) => s.id)).toEqual(['s1', 's2', 's3']);
+      expect(state.currentServer?.id).toBe('s2');
+      expect(state.error).toBe(text);
+      expect(serverPendingNonces.has(nonce as string)).toBe(false);
+      run('SERVER_UPDATE', { id: 's2', name: 'Still here' });
+      expect(state.servers[1]?.name).toBe('Still here');
+    },
+  );
 
   it('createServer without a hydration entry appends an owned server, makes it current and seeds the owner', async () => {
     const pending = serverActions.createServer({ name: 'Made' });
@@ -294,14 +358,24 @@ describe('own changes and their echoes', () => {
     lastSent().answer(200, { success: true, server_id: 's9', invite_code: 'abc' });
     const result = await pending;
     expect(result).toMatchObject({ success: true, serverId: 's9' });
-    expect(state.currentServer).toMatchObject({ id: 's9', ownerId: ME, members: [ME], inviteCode: 'abc', banned_users: [] });
+    expect(state.currentServer).toMatchObject({
+      id: 's9',
+      ownerId: ME,
+      members: [ME],
+      inviteCode: 'abc',
+      banned_users: [],
+    });
     expect(permissionState.permissionSeeds.s9?.ownerId).toBe(ME);
   });
 
   it('createServer with a hydration entry hydrates it; a missing id fails', async () => {
     let pending = serverActions.createServer({ name: 'Made' });
     await settle();
-    lastSent().answer(200, { success: true, server_id: 's9', server_ready: { server: { name: 'Made' }, channels: [{ id: 'c1' }] } });
+    lastSent().answer(200, {
+      success: true,
+      server_id: 's9',
+      server_ready: { server: { name: 'Made' }, channels: [{ id: 'c1' }] },
+    });
     await pending;
     expect(state.currentServer?.id).toBe('s9');
     expect(state.channels.map((c) => c.id)).toEqual(['c1']);
@@ -340,12 +414,27 @@ describe('member events and single-server hydration', () => {
   });
 
   it.each([
-    ['a set avatar', 'https://img.test/a.png', { avatarUrl: 'https://img.test/a.png' }, { avatarUrl: 'https://img.test/a.png', serverAvatar: 'https://img.test/a.png' }],
-    ['a cleared avatar', '', { avatarUrl: null }, { avatarUrl: 'https://img.test/own.png', serverAvatar: '' }],
+    [
+      'a set avatar',
+      'https://img.test/a.png',
+      { avatarUrl: 'https://img.test/a.png' },
+      { avatarUrl: 'https://img.test/a.png', serverAvatar: 'https://img.test/a.png' },
+    ],
+    [
+      'a cleared avatar',
+      '',
+      { avatarUrl: null },
+      { avatarUrl: 'https://img.test/own.png', serverAvatar: '' },
+    ],
   ])('SERVER_MEMBER_AVATAR_UPDATE with %s', (_name, avatarUrl, own, member) => {
-    state.serverMembers = [{ id: ME, userId: ME, name: 'me', avatarUrl: 'https://img.test/own.png' } as never];
+    state.serverMembers = [
+      { id: ME, userId: ME, name: 'me', avatarUrl: 'https://img.test/own.png' } as never,
+    ];
     const rewritten: unknown[] = [];
-    bindServerHandoffs({ updateSenderFields: (serverId, userId, fields) => rewritten.push([serverId, userId, fields({})]) });
+    bindServerHandoffs({
+      updateSenderFields: (serverId, userId, fields) =>
+        rewritten.push([serverId, userId, fields({})]),
+    });
     run('SERVER_MEMBER_AVATAR_UPDATE', { serverId: 's1', userId: ME, avatarUrl });
     expect(state.myMemberData.s1).toEqual(own);
     expect(state.serverMembers[0]).toMatchObject(member);
@@ -355,34 +444,52 @@ describe('member events and single-server hydration', () => {
   it.each([
     ['in no call: moved, told and joined', null, ['leave', 'join c2'], ['/servers/s1/channels/c2']],
     ['already in the target call: left alone', { callId: 'k2', channelId: 'c9' }, [], []],
-  ])('SERVER_MEMBER_MOVE of the user %s; both channels are touched', (_name, call, calls, paths) => {
-    vi.useFakeTimers({ now: 5000 });
-    try {
-      state.serverChannels = {
-        s1: [
-          { id: 'c1', serverId: 's1', type: 'voice' } as never,
-          { id: 'c2', serverId: 's1', type: 'voice' } as never,
-        ],
-      };
-      const seen: string[] = [];
-      bindServerHandoffs({
-        currentCall: () => call,
-        leaveCall: () => seen.push('leave'),
-        joinChannelCall: (channel) => seen.push(`join ${channel.id}`),
-      });
-      run('SERVER_MEMBER_MOVE', { userId: ME, serverId: 's1', fromChannelId: 'c1', toChannelId: 'c2', toCallId: 'k2', toChannelName: 'Lounge' });
-      expect(seen).toEqual(calls);
-      expect(navigations).toEqual(paths);
-      expect(state.serverChannels.s1?.map((c) => c._lastUpdate)).toEqual([5000, 5000]);
-    } finally {
-      vi.useRealTimers();
-    }
-  });
+  ])(
+    'SERVER_MEMBER_MOVE of the user %s; both channels are touched',
+    (_name, call, calls, paths) => {
+      vi.useFakeTimers({ now: 5000 });
+      try {
+        state.serverChannels = {
+          s1: [
+            { id: 'c1', serverId: 's1', type: 'voice' } as never,
+            { id: 'c2', serverId: 's1', type: 'voice' } as never,
+          ],
+        };
+        const seen: string[] = [];
+        bindServerHandoffs({
+          currentCall: () => call,
+          leaveCall: () => seen.push('leave'),
+          joinChannelCall: (channel) => seen.push(`join ${channel.id}`),
+        });
+        run('SERVER_MEMBER_MOVE', {
+          userId: ME,
+          serverId: 's1',
+          fromChannelId: 'c1',
+          toChannelId: 'c2',
+          toCallId: 'k2',
+          toChannelName: 'Lounge',
+        });
+        expect(seen).toEqual(calls);
+        expect(navigations).toEqual(paths);
+        expect(state.serverChannels.s1?.map((c) => c._lastUpdate)).toEqual([5000, 5000]);
+      } finally {
+        vi.useRealTimers();
+      }
+    },
+  );
 
   it('SERVER_READY merges one server and its positive counts over the others', () => {
     state.unreadCounts = { other: 1, c1: 7 };
     state.serverUnreadTotals = { s9: 1 };
-    run('SERVER_READY', { serverId: 's1', serverEntry: { server: { name: 'New name' }, channels: [{ id: 'c1' }], unread_counts: { c1: 0, c2: 5 }, my_member: { serverTag: 'TAG' } } });
+    run('SERVER_READY', {
+      serverId: 's1',
+      serverEntry: {
+        server: { name: 'New name' },
+        channels: [{ id: 'c1' }],
+        unread_counts: { c1: 0, c2: 5 },
+        my_member: { serverTag: 'TAG' },
+      },
+    });
     expect(state.servers.map((s) => s.name)).toEqual(['New name', 'Server s2']);
     expect(state.servers[0]?.ownerId).toBe(ME);
     expect(state.unreadCounts).toEqual({ other: 1, c1: 7, c2: 5 });
