@@ -6,7 +6,7 @@ import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/nor
 import type { Channel, ChannelCategory, OwnMemberData, Server } from '../../lib/records/types';
 import { setPermissionSeeds } from '../permissions/permissionStore';
 import { serverHandoffs } from './handoffs';
-import { isRecord, serverStoreState as state, setServerChannels } from './state';
+import { isRecord, ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
 import { ref } from 'valtio';
 import type { ProcessorTable } from '../../realtime/processors';
 
@@ -115,7 +115,8 @@ export function handleSessionReady(payload: unknown): void {
     const loaded = new Set<string>();
 
     for (const [serverId, value] of Object.entries(payload.servers)) {
-      if (!isRecord(value)) continue;
+      // A server this user deleted stays deleted, even when the snapshot predates the deletion.
+      if (!isRecord(value) || ownDeletedServers.has(serverId)) continue;
       servers.push(serverFromEntry(serverId, value));
       serverChannels[serverId] = channelsFromEntry(serverId, value);
       serverCategories[serverId] = categoriesFromEntry(value);

@@ -92,7 +92,9 @@ function serverUpdate(payload: Raw, ctx: RouterContext): void {
 
 function serverDelete(payload: Raw, ctx: RouterContext): void {
   invalidate(ctx, SERVERS_QUERY_ROOT);
-  if (serverPendingNonces.consume(payload.nonce as string | undefined)) return;
+  // The own echo is consumed and still applied: removing is idempotent, and whatever re-added the
+  // server in the meantime (a hydration, say) must not keep it.
+  serverPendingNonces.consume(payload.nonce as string | undefined);
   const serverId = serverIdOf(payload);
   if (serverId !== '') removeServerLocally(serverId, true);
 }

@@ -517,3 +517,20 @@ describe('member events and single-server hydration', () => {
     if (error !== null) expect(serverPendingNonces.has(nonce as string)).toBe(false);
   });
 });
+
+describe('a deletion in flight', () => {
+  it('is not undone by a SESSION_READY taken before it, and its echo is applied again', async () => {
+    state.servers = [server('s1'), server('s2')];
+    const pending = serverActions.deleteServer('s2');
+    await settle();
+    const { nonce } = lastSent().body;
+    handleSessionReady({ servers: { s1: { server: {} }, s2: { server: {} } } });
+    expect(state.servers.map((s) => s.id)).toEqual(['s1']);
+    lastSent().answer(200, { success: true });
+    await pending;
+    state.servers = [...state.servers, server('s2')];
+    run('SERVER_DELETE', { id: 's2', nonce });
+    expect(state.servers.map((s) => s.id)).toEqual(['s1']);
+    expect(serverPendingNonces.has(nonce as string)).toBe(false);
+  });
+});
