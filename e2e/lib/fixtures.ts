@@ -7,6 +7,7 @@ const DIST = resolve(import.meta.dirname, '../../web/dist');
 const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
 const AUTH_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-auth-probe');
 const GATEWAY_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-gateway-probe');
+const SERVERS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-servers-probe');
 
 interface WorkerFixtures {
   webClient: StaticServer;
@@ -16,6 +17,8 @@ interface WorkerFixtures {
   authProbe: StaticServer;
   /** The gateway test page (web/dist-gateway-probe, built by the same script). */
   gatewayProbe: StaticServer;
+  /** The server store test page (web/dist-servers-probe, built by the same script). */
+  serversProbe: StaticServer;
   /** The local platform server, on a free loopback port unless platformPort names one. */
   platform: PlatformServer;
   /** 0: a free port. The built web client calls 8787 (its built-in address). */
@@ -59,6 +62,14 @@ export const test = base.extend<object, WorkerFixtures>({
     { scope: 'worker' },
   ],
   platformPort: [0, { scope: 'worker', option: true }],
+  serversProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(SERVERS_PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
   platform: [
     async ({ platformPort }, use) => {
       const server = await startPlatformServer({ port: platformPort });

@@ -3,6 +3,7 @@ import { authRoutes } from './auth/routes';
 import { failure, ok, type Reply } from './http';
 import { isId } from './ids';
 import type { Route } from './routes';
+import { serverRoutes } from './servers/routes';
 import { publicProfile, type World } from './world';
 
 function profile(world: World, userId: string): Reply {
@@ -14,6 +15,7 @@ function profile(world: World, userId: string): Reply {
 
 export const restRoutes: readonly Route[] = [
   ...authRoutes,
+  ...serverRoutes,
   {
     method: 'GET',
     path: '/get_profile',

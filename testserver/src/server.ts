@@ -15,6 +15,7 @@ import {
 import { attachGateway, type Gateway, type GatewayTiming } from './gateway/gateway';
 import { gatewayControlRoutes } from './gateway/control';
 import { restRoutes } from './rest';
+import { serverControlRoutes } from './servers/routes';
 import { findRoute, type Route } from './routes';
 import { createTokenSigner, type TokenSigner } from './tokens';
 import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world';
@@ -119,7 +120,7 @@ async function answerControl(req: IncomingMessage, url: URL, services: Services)
   const read = await bodyOrFailure(req);
   if ('reply' in read) return read.reply;
   const incoming = { method: req.method ?? 'GET', url, body: read.body };
-  return dispatch([...controlRoutes, ...services.gatewayRoutes], incoming, NO_AUTH, services);
+  return dispatch([...controlRoutes, ...serverControlRoutes, ...services.gatewayRoutes], incoming, NO_AUTH, services);
 }
 
 function faultReply(fault: Fault): Reply {
@@ -188,6 +189,7 @@ export async function startPlatformServer(
   });
   const gateway = attachGateway(server, { world, tokens }, options.gatewayTiming);
   services.gatewayRoutes = gatewayControlRoutes(gateway);
+  world.publish = (userId, event, payload) => gateway.inject(userId, event, payload);
   await new Promise<void>((resolve, reject) => {
     server.once('error', reject);
     server.listen(options.port ?? 0, LOOPBACK, () => {

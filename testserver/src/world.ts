@@ -1,6 +1,7 @@
 // The server's in-memory state: users, scripted failures and every request received.
 import { AuthStore } from './auth/store';
 import { newId } from './ids';
+import { ServerStore } from './servers/store';
 
 export interface UserRecord {
   id: string;
@@ -51,6 +52,9 @@ export interface ReceivedRequest {
 export class World {
   readonly users = new Map<string, UserRecord>();
   readonly auth = new AuthStore();
+  readonly servers = new ServerStore();
+  /** Hands an event to the user's gateway connections; the gateway binds itself at start. */
+  publish: (userId: string, event: string, payload: Record<string, unknown>) => void = () => {};
   faults: Fault[] = [];
   received: ReceivedRequest[] = [];
 

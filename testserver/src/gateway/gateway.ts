@@ -5,6 +5,7 @@ import type { Server as HttpServer } from 'node:http';
 import { Server, type DefaultEventsMap } from 'socket.io';
 import { isAllowedOrigin } from '../http';
 import { newId } from '../ids';
+import { sessionReadyOf } from '../servers/store';
 import type { TokenSigner } from '../tokens';
 import type { UserRecord, World } from '../world';
 
@@ -190,7 +191,11 @@ export function attachGateway(
       socket.data.authSeq = own.seq;
       void socket.join(ROOM(userId));
       socket.emit('authenticated', { sessionId });
-      socket.emit('SESSION_READY', { sessionId, user: profileOf(user) });
+      socket.emit('SESSION_READY', {
+        sessionId,
+        user: profileOf(user),
+        ...sessionReadyOf(world.servers, userId),
+      });
     }
 
     function resume({ sessionId, lastSeq }: Record<string, unknown>) {

@@ -2,6 +2,8 @@
 // registration order, the router as the connection's sink, and automatic read marking.
 import { appUpdateProc } from '../app/services/appUpdate';
 import { permissionProc } from '../features/permissions/permissionProc';
+import { readyProc } from '../features/servers/hydration';
+import { serverProc } from '../features/servers/serverProc';
 import { createLogger } from '../lib/logger';
 import { startAutoAck } from './autoAck';
 import { eventRouter, type EventRouter, type QueryCache } from './eventRouter';
@@ -15,7 +17,9 @@ const logger = createLogger('Realtime');
 
 // A store that owns a processor adds it here.
 const BUILT_PROCESSORS: Partial<Record<ProcessorName, ProcessorTable>> = {
+  serverProc,
   permissionProc: { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) },
+  readyProc,
   threadProc,
   reconnectProc,
   appUpdateProc,

@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { clock } from '../../lib/clock';
+import { serverActions } from '../../features/servers';
 import { createLogger } from '../../lib/logger';
 import { KEPT_SESSION_KEYS } from '../../lib/storageKeys';
 import type { QueryCache } from '../../realtime/eventRouter';
@@ -72,6 +73,7 @@ export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache
     if (realtimeFor.current === userId) return;
     realtimeFor.current = userId;
     initRealtime(queryClient);
+    serverActions.initializeWithPersistedData();
   }, [userId, queryClient]);
 
   useEffect(() => {

@@ -1,0 +1,58 @@
+// SESSION_READY hydration of 200 servers x 50 channels on the page thread of Chromium, against a
+// plain fold of the same payload into server records and normalised channel maps (the baseline).
+//
+//   testserver/node_modules/.bin/tsx bench/hydration.mts            (full run)
+//   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/hydration.mts  (a few rounds, for CI)
+//
+// Needs `scripts/setup`, `npm run build:probe` in web/ and Debian's chromium on PATH.
+import { resolve } from 'node:path';
+import { chromiumLaunchOptions } from '../e2e/lib/chromium';
+import { startStaticServer } from '../e2e/lib/staticServer';
+import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+
+const smoke = process.env.BENCH_SMOKE === '1';
+const SERVERS = 200;
+const CHANNELS = 50;
+const ROUNDS = smoke ? 2 : 25;
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
+}
+
+const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-servers-probe'));
+const browser = await chromium.launch(chromiumLaunchOptions());
+try {
+  const page = await browser.newPage();
+  await page.goto(`${site.url}/`);
+  await page.waitForFunction(() => 'serversProbe' in window);
+  const { hydrateMs, plainMs } = await page.evaluate(
+    ([servers, channels, rounds]) =>
+      (
+        window as unknown as {
+          serversProbe: {
+            benchHydration(
+              s: number,
+              c: number,
+              r: number,
+            ): { hydrateMs: number[]; plainMs: number[] };
+          };
+        }
+      ).serversProbe.benchHydration(servers, channels, rounds),
+    [SERVERS, CHANNELS, ROUNDS] as const,
+  );
+  const ratios = hydrateMs.map((ms, i) => ms / plainMs[i]!);
+  console.log(`SESSION_READY with ${SERVERS} servers x ${CHANNELS} channels, one seed per server`);
+  console.log(`rounds: ${ROUNDS}, page thread of Chromium (one synchronous task per hydration)`);
+  console.log(
+    `handleSessionReady : ${median(hydrateMs).toFixed(2)} ms (median), ${Math.max(...hydrateMs).toFixed(2)} ms (longest)`,
+  );
+  console.log(`plain fold         : ${median(plainMs).toFixed(2)} ms (median)`);
+  console.log(
+    `ratio hydration / plain fold: ${median(ratios).toFixed(3)} (median of per-round ratios)`,
+  );
+} finally {
+  await browser.close();
+  await site.close();
+}

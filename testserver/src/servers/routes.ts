@@ -1,0 +1,375 @@
+// Server REST operations. Every operation checks the caller's rights itself; the realtime echoes
+// carry the caller's nonce so its client can recognise its own change.
+import { CONTROL_PREFIX } from '../control';
+import { ok, type Reply } from '../http';
+import { isId } from '../ids';
+import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
+import type { World } from '../world';
+import {
+  inviteExpired,
+  may,
+  publicServer,
+  serverEntry,
+  type RoleRecord,
+  type ServerRecord,
+} from './store';
+
+const NONCE = /^[A-Za-z0-9_-]{1,64}$/;
+const INVITE = /^[A-Za-z0-9]{1,32}$/;
+const PERMISSION_TEXT = /^\d{1,13}$/;
+const MAX_NAME = 100;
+const MAX_DESCRIPTION = 1000;
+const MAX_URL = 2048;
+
+function refusal(status: number, type: string, message: string): Reply {
+  return { status, body: { success: false, error: message, message, type } };
+}
+
+const invalid = (message: string) => refusal(400, 'invalid_request', message);
+const forbidden = (message: string) => refusal(403, 'forbidden', message);
+const notFound = () => refusal(404, 'not_found', 'Server not found');
+
+function bodyOf(context: RequestContext): JsonObject {
+  return isJsonObject(context.body) ? context.body : {};
+}
+
+/** The nonce to echo: only a well-formed one travels on. */
+function nonceOf(body: JsonObject): string | undefined {
+  return typeof body.nonce === 'string' && NONCE.test(body.nonce) ? body.nonce : undefined;
+}
+
+function memberServer(world: World, serverId: unknown, userId: string): ServerRecord | Reply {
+  if (!isId(serverId)) return invalid('server_id is required');
+  const server = world.servers.servers.get(serverId);
+  // Outsiders learn nothing of a server's existence.
+  if (!server || !server.members.includes(userId)) return notFound();
+  return server;
+}
+
+function isReply(value: ServerRecord | Reply): value is Reply {
+  return 'status' in value;
+}
+
+function toMembers(world: World, server: ServerRecord, event: string, payload: JsonObject) {
+  for (const member of server.members) world.publish(member, event, payload);
+}
+
+function nameOf(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  const name = value.trim();
+  return name.length >= 1 && name.length <= MAX_NAME ? name : null;
+}
+
+function imageOf(value: unknown): string | null | undefined {
+  if (value === null || value === undefined || value === '') return null;
+  if (typeof value !== 'string' || value.length > MAX_URL) return undefined;
+  return /^https?:\/\//i.test(value) ? value : undefined;
+}
+
+function inviteAnswer(server: ServerRecord) {
+  return {
+    invite_code: server.inviteCode,
+    invite_code_expires: server.inviteCodeExpires,
+    invite_link: `/invite/${server.inviteCode}`,
+  };
+}
+
+type Changes = Partial<Pick<ServerRecord, 'name' | 'description' | 'icon' | 'banner' | 'type'>>;
+
+function changesOf(body: JsonObject): Changes | string {
+  const changes: Changes = {};
+  if ('name' in body) {
+    const name = nameOf(body.name);
+    if (name === null) return `name must be 1 to ${MAX_NAME} characters`;
+    changes.name = name;
+  }
+  if ('description' in body) {
+    if (typeof body.description !== 'string' || body.description.length > MAX_DESCRIPTION) {
+      return `description must be text of at most ${MAX_DESCRIPTION} characters`;
+    }
+    changes.description = body.description;
+  }
+  if ('type' in body) {
+    if (body.type !== 'public' && body.type !== 'private') return 'type must be public or private';
+    changes.type = body.type;
+  }
+  for (const key of ['icon', 'banner'] as const) {
+    if (!(key in body)) continue;
+    const image = imageOf(body[key]);
+    if (image === undefined) return `${key} must be an http or https address`;
+    if (key === 'icon') changes.icon = image;
+    else changes.banner = image ?? '';
+  }
+  return changes;
+}
+
+function join(world: World, server: ServerRecord, userId: string): Reply {
+  if (server.banned_users.includes(userId)) {
+    return refusal(403, 'banned', 'You are banned from this server');
+  }
+  if (server.members.includes(userId)) {
+    return refusal(409, 'already_member', 'You are already a member of this server');
+  }
+  server.members.push(userId);
+  toMembers(world, server, 'SERVER_MEMBER_ADD', { serverId: server.id, userId });
+  return ok({
+    success: true,
+    message: 'Joined the server',
+    server_id: server.id,
+    server_name: server.name,
+    server_ready: serverEntry(server, userId),
+  });
+}
+
+export const serverRoutes: readonly Route[] = [
+  {
+    method: 'POST',
+    path: '/create_server',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const name = nameOf(body.name);
+      if (name === null) return invalid(`name must be 1 to ${MAX_NAME} characters`);
+      const changes = changesOf({ ...body, name });
+      if (typeof changes === 'string') return invalid(changes);
+      const server = context.world.servers.create(userId, {
+        name,
+        description: changes.description ?? '',
+        type: changes.type ?? 'public',
+        icon: changes.icon ?? null,
+      });
+      context.world.publish(userId, 'SERVER_CREATE', publicServer(server));
+      return ok(
+        {
+          success: true,
+          server_id: server.id,
+          ...inviteAnswer(server),
+          server_ready: serverEntry(server, userId),
+        },
+        201,
+      );
+    },
+  },
+  {
+    method: 'POST',
+    path: '/update_server',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const server = memberServer(context.world, body.server_id, userId);
+      if (isReply(server)) return server;
+      if (!may(server, userId, 'MANAGE_SERVER')) {
+        return forbidden('You do not have permission to manage this server');
+      }
+      const { server_id: _id, nonce: _nonce, ...fields } = body;
+      const changes = changesOf(fields);
+      if (typeof changes === 'string') return invalid(changes);
+      Object.assign(server, changes, { updatedAt: new Date().toISOString() });
+      toMembers(context.world, server, 'SERVER_UPDATE', {
+        ...publicServer(server),
+        nonce: nonceOf(body),
+      });
+      return ok({ success: true, server: publicServer(server) });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/delete_server',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const server = memberServer(context.world, body.server_id, userId);
+      if (isReply(server)) return server;
+      if (server.ownerId !== userId) return forbidden('Only the owner can delete this server');
+      context.world.servers.servers.delete(server.id);
+      toMembers(context.world, server, 'SERVER_DELETE', { id: server.id, nonce: nonceOf(body) });
+      return ok({ success: true });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/join_server_by_invite',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const { servers } = context.world.servers;
+      if (body.join_type === 'server_id') {
+        if (!isId(body.server_id)) return invalid('server_id is required');
+        const server = servers.get(body.server_id);
+        if (!server || server.type !== 'public') return notFound();
+        return join(context.world, server, userId);
+      }
+      if (typeof body.invite_code !== 'string' || !INVITE.test(body.invite_code)) {
+        return invalid('invite_code is required');
+      }
+      const server = context.world.servers.byInvite(body.invite_code);
+      if (!server) return refusal(404, 'invalid_invite', 'Invalid or expired invite code');
+      return join(context.world, server, userId);
+    },
+  },
+  {
+    method: 'POST',
+    path: '/leave_server',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const server = memberServer(context.world, body.server_id, userId);
+      if (isReply(server)) return server;
+      if (server.ownerId === userId) {
+        return refusal(400, 'owner_cannot_leave', 'The owner cannot leave the server');
+      }
+      context.world.servers.removeMember(server, userId);
+      toMembers(context.world, server, 'SERVER_MEMBER_REMOVE', { serverId: server.id, userId });
+      return ok({ success: true, message: 'Successfully left the server' });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/remove_member',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const server = memberServer(context.world, body.server_id, userId);
+      if (isReply(server)) return server;
+      if (!may(server, userId, 'KICK_MEMBERS')) {
+        return forbidden('You do not have permission to remove members');
+      }
+      const target = body.user_id;
+      if (!isId(target) || !server.members.includes(target)) {
+        return refusal(404, 'not_found', 'Member not found');
+      }
+      if (target === server.ownerId || target === userId) {
+        return forbidden('This member cannot be removed');
+      }
+      context.world.servers.removeMember(server, target);
+      context.world.publish(target, 'SERVER_MEMBER_KICK', {
+        userId: target,
+        serverId: server.id,
+        serverName: server.name,
+      });
+      toMembers(context.world, server, 'SERVER_MEMBER_REMOVE', {
+        serverId: server.id,
+        userId: target,
+      });
+      return ok({ success: true, message: 'Member removed successfully' });
+    },
+  },
+  {
+    method: 'GET',
+    path: '/get_invite_code',
+    auth: true,
+    handle(context) {
+      const userId = context.userId as string;
+      const server = memberServer(context.world, context.url.searchParams.get('server_id'), userId);
+      if (isReply(server)) return server;
+      if (!may(server, userId, 'CREATE_INVITE')) {
+        return forbidden('You do not have permission to create invites');
+      }
+      if (server.inviteCode === '') return ok({ success: true, has_invite_code: false });
+      return ok({
+        success: true,
+        has_invite_code: true,
+        ...inviteAnswer(server),
+        is_expired: inviteExpired(server),
+      });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/refresh_invite_code',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const server = memberServer(context.world, body.server_id, userId);
+      if (isReply(server)) return server;
+      if (!may(server, userId, 'CREATE_INVITE')) {
+        return forbidden('You do not have permission to create invites');
+      }
+      context.world.servers.refreshInvite(server);
+      return ok({ success: true, ...inviteAnswer(server) });
+    },
+  },
+  {
+    method: 'GET',
+    path: '/discover/server/:serverId',
+    auth: true,
+    handle({ params, world, userId }) {
+      const server = isId(params.serverId) ? world.servers.servers.get(params.serverId) : undefined;
+      if (!server || (server.type !== 'public' && !server.members.includes(userId as string))) {
+        return notFound();
+      }
+      return ok(publicServer(server));
+    },
+  },
+];
+
+function roleOf(value: unknown): RoleRecord | null {
+  if (!isJsonObject(value) || !isId(value.id)) return null;
+  const permissions = String(value.permissions ?? '0');
+  if (!PERMISSION_TEXT.test(permissions)) return null;
+  return {
+    id: value.id,
+    name: typeof value.name === 'string' ? value.name : 'role',
+    color: typeof value.color === 'string' ? value.color : '',
+    position: Number.isInteger(value.position) ? (value.position as number) : 0,
+    hoist: value.hoist === true,
+    permissions,
+  };
+}
+
+function controlServer(world: World, body: unknown): ServerRecord | Reply {
+  if (!isJsonObject(body)) return invalid('Expected a JSON object');
+  const server = isId(body.serverId) ? world.servers.servers.get(body.serverId) : undefined;
+  return server ?? notFound();
+}
+
+/** Control calls for tests: a server's roles and a member's unread counts. */
+export const serverControlRoutes: readonly Route[] = [
+  {
+    method: 'POST',
+    path: `${CONTROL_PREFIX}servers/roles`,
+    auth: false,
+    handle({ body, world }) {
+      const server = controlServer(world, body);
+      if (isReply(server)) return server;
+      const { roles, memberRoles } = body as JsonObject;
+      if (!Array.isArray(roles) || !isJsonObject(memberRoles)) {
+        return invalid('roles must be a list and memberRoles an object');
+      }
+      const parsed = roles.map(roleOf);
+      if (parsed.some((role) => role === null)) return invalid('a role is malformed');
+      server.roles = parsed as RoleRecord[];
+      server.memberRoles = new Map(
+        Object.entries(memberRoles)
+          .filter(([userId, ids]) => isId(userId) && Array.isArray(ids))
+          .map(([userId, ids]) => [userId, (ids as unknown[]).filter(isId)]),
+      );
+      return ok({ success: true });
+    },
+  },
+  {
+    method: 'POST',
+    path: `${CONTROL_PREFIX}servers/unread`,
+    auth: false,
+    handle({ body, world }) {
+      const server = controlServer(world, body);
+      if (isReply(server)) return server;
+      const { userId, counts } = body as JsonObject;
+      if (!isId(userId) || !isJsonObject(counts)) {
+        return invalid('userId and counts are required');
+      }
+      const entries = Object.entries(counts).filter(
+        (pair): pair is [string, number] => Number.isInteger(pair[1]) && (pair[1] as number) >= 0,
+      );
+      server.unread.set(userId, new Map(entries));
+      return ok({ success: true });
+    },
+  },
+];

@@ -1,0 +1,217 @@
+// A test page that runs the real session, gateway and server store against a local platform
+// server. Built on its own (vite.serversProbe.config.ts), never part of the web client.
+// ?api=<base> and ?rt=<address> point it at the server under test, whose port is only known at
+// run time.
+import { subscribe } from 'valtio';
+import { wireSession } from '../../../../app/wireSession';
+import { API_BACKEND } from '../../../../lib/api/endpoints';
+import { PERMISSIONS, hasPermission } from '../../../../lib/permissions/permissions';
+import { initRealtime } from '../../../../realtime/realtime';
+import { socketService } from '../../../../realtime/socketService';
+import { normaliseHydratedChannel, normaliseServer } from '../../../../lib/records/normalise';
+import { authState, initialize, login } from '../../../auth';
+import { bindPermissionSession, permissionState } from '../../../permissions/permissionStore';
+import {
+  bindServerAppServices,
+  handleSessionReady,
+  serverActions,
+  serverStoreState,
+} from '../../index';
+
+export interface ServersProbe {
+  ready: Promise<void>;
+  login(email: string, password: string): Promise<unknown>;
+  state(): {
+    servers: { id: string; name: string }[];
+    currentServerId: string | null;
+    bulkLoadedAt: number | null;
+    unreadTotals: Record<string, number>;
+    paths: string[];
+    dialogs: [string, string][];
+  };
+  select(serverId: string): void;
+  create(name: string): Promise<unknown>;
+  join(code: string): Promise<unknown>;
+  leave(serverId: string): Promise<unknown>;
+  remove(serverId: string): Promise<unknown>;
+  /**
+   * Hydrates a synthetic SESSION_READY of servers x channels `rounds` times, and runs the same
+   * payload through a plain fold (server records and normalised channel maps, no store): the
+   * page-thread time of each, in ms.
+   */
+  benchHydration(
+    servers: number,
+    channels: number,
+    rounds: number,
+  ): { hydrateMs: number[]; plainMs: number[] };
+}
+
+declare global {
+  interface Window {
+    serversProbe?: ServersProbe;
+  }
+}
+
+const params = new URLSearchParams(location.search);
+const base = params.get('api');
+if (base) {
+  const send = window.fetch.bind(window);
+  window.fetch = (input, init) =>
+    send(
+      typeof input === 'string' && input.startsWith(API_BACKEND)
+        ? base + input.slice(API_BACKEND.length)
+        : input,
+      init,
+    );
+}
+const address = params.get('rt');
+if (address) socketService.serverUrl = address;
+
+const paths: string[] = [];
+const dialogs: [string, string][] = [];
+const element = (id: string) => document.getElementById(id) as HTMLElement;
+
+bindServerAppServices({
+  navigateTo: (path) => {
+    paths.push(path);
+    render();
+  },
+  showError: (title, message) => {
+    dialogs.push([title, message]);
+    render();
+  },
+  showSuccess: () => undefined,
+  showConfirm: async () => true,
+  viewportWidth: () => window.innerWidth,
+});
+wireSession();
+initRealtime(null);
+
+function canManageCurrent(): boolean {
+  const serverId = serverStoreState.currentServer?.id;
+  const set = serverId ? permissionState.userPermissions[serverId]?.server : undefined;
+  return set !== undefined && hasPermission(set, PERMISSIONS.MANAGE_SERVER);
+}
+
+function render() {
+  element('status').textContent = authState.isAuthenticated
+    ? `signed in as ${authState.user?.username ?? ''}`
+    : 'signed out';
+  element('servers').replaceChildren(
+    ...serverStoreState.servers.map((server) => {
+      const item = document.createElement('li');
+      item.textContent = server.name;
+      item.dataset.id = server.id;
+      return item;
+    }),
+  );
+  element('current').textContent = serverStoreState.currentServer?.name ?? '';
+  element('path').textContent = paths.at(-1) ?? '';
+  element('dialog').textContent = dialogs.map(([title, text]) => `${title}: ${text}`).join('\n');
+  const controls = element('controls');
+  // The gated control: only a member who may manage the server is offered its settings.
+  if (canManageCurrent()) {
+    if (!controls.firstChild) {
+      const button = document.createElement('button');
+      button.textContent = 'Server Settings';
+      controls.append(button);
+    }
+  } else {
+    controls.replaceChildren();
+  }
+}
+subscribe(authState, render);
+subscribe(serverStoreState, render);
+subscribe(permissionState, render);
+
+window.serversProbe = {
+  ready: initialize(),
+  login: (email, password) => login(email, password),
+  state: () => ({
+    servers: serverStoreState.servers.map(({ id, name }) => ({ id, name })),
+    currentServerId: serverStoreState.currentServer?.id ?? null,
+    bulkLoadedAt: serverStoreState._bulkDataLastLoadedAt,
+    unreadTotals: { ...serverStoreState.serverUnreadTotals },
+    paths: [...paths],
+    dialogs: [...dialogs],
+  }),
+  select(serverId) {
+    const server = serverStoreState.servers.find((entry) => entry.id === serverId) ?? null;
+    serverActions.setCurrentServer(server);
+  },
+  create: (name) => serverActions.createServer({ name }),
+  join: (code) => serverActions.joinServerByInvite(code),
+  leave: (serverId) => serverActions.leaveServer(serverId),
+  remove: (serverId) => serverActions.deleteServer(serverId),
+  benchHydration,
+};
+
+function syntheticReady(serverCount: number, channelCount: number) {
+  const servers: Record<string, unknown> = {};
+  for (let s = 0; s < serverCount; s++) {
+    const serverId = `s${s}`;
+    servers[serverId] = {
+      server: { id: serverId, name: `Server ${s}`, ownerId: 'u-owner', icon: '' },
+      channels: Array.from({ length: channelCount }, (_, c) => ({
+        channel_id: `${serverId}-c${c}`,
+        server_id: serverId,
+        category_id: null,
+        name: `channel-${c}`,
+        type: c % 5 === 0 ? 'voice' : 'text',
+        position: c,
+      })),
+      categories: [],
+      permission_seed: {
+        ownerId: 'u-owner',
+        roles: [{ id: 'r1', permissions: String((1n << 8n) + (1n << 40n)) }],
+        myRoleIds: ['r1'],
+        channelOverwrites: {
+          [`${serverId}-c0`]: [{ type: 'role', targetId: 'r1', allow: '0', deny: '256' }],
+        },
+      },
+      unread_counts: { [`${serverId}-c1`]: 2, [`${serverId}-c2`]: 0 },
+      my_member: { nickname: s % 2 ? 'Nick' : '' },
+    };
+  }
+  return { servers, dm_unread_counts: {}, read_states: {} };
+}
+
+function plainFold(payload: ReturnType<typeof syntheticReady>): number {
+  const list = [];
+  const channels: Record<string, unknown[]> = {};
+  for (const [serverId, value] of Object.entries(payload.servers)) {
+    const entry = value as { server: Record<string, unknown>; channels: Record<string, unknown>[] };
+    list.push(normaliseServer({ ...entry.server, id: serverId }));
+    channels[serverId] = entry.channels.map((raw) => normaliseHydratedChannel(raw, serverId));
+  }
+  return list.length + Object.keys(channels).length;
+}
+
+function benchHydration(servers: number, channels: number, rounds: number) {
+  const payload = syntheticReady(servers, channels);
+  // Seeds are computed for a signed-in user; the bench stands in for one.
+  bindPermissionSession(() => 'u-bench');
+  const hydrateMs: number[] = [];
+  const plainMs: number[] = [];
+  let sink = 0;
+  try {
+    for (let r = 0; r <= rounds; r++) {
+      let started = performance.now();
+      sink += plainFold(payload);
+      const plain = performance.now() - started;
+      started = performance.now();
+      handleSessionReady(payload);
+      const hydrate = performance.now() - started;
+      sink += serverStoreState.servers.length;
+      // The first round warms the code up.
+      if (r > 0) {
+        plainMs.push(plain);
+        hydrateMs.push(hydrate);
+      }
+    }
+  } finally {
+    bindPermissionSession(() => authState.user?.$id ?? null);
+  }
+  if (sink < 0) throw new Error('unreachable');
+  return { hydrateMs, plainMs };
+}
