@@ -4,6 +4,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
 import { App } from './app/App';
+import { bindAppServices } from './app/bindAppServices';
 import './app/app.css';
 import { ErrorBoundary } from './app/boot/ErrorBoundary';
 import { loadAdTag } from './app/services/adTag';
@@ -28,6 +29,7 @@ const queryClient = new QueryClient({
 });
 
 wireSession();
+bindAppServices();
 // Processors are in place before any connection opens, so no early event is lost.
 initRealtime(queryClient);
 loadAdTag();

@@ -1,4 +1,4 @@
-// Joins the stores, the session, the gateway and the app services, which know nothing of each other.
+// Joins the authentication session, the realtime gateway and the stores, which know nothing of each other.
 import { subscribe } from 'valtio';
 import { authState, getJWT, registerSessionServices } from '../features/auth';
 import {
@@ -6,10 +6,7 @@ import {
   resetPermissionState,
 } from '../features/permissions/permissionStore';
 import { bindPermissionServerHost } from '../features/permissions/serverHost';
-import { bindServerAppServices } from '../features/servers/handoffs';
 import { resetServerStore, serverStoreState } from '../features/servers';
-import { showConfirm, showError, showSuccess } from './services/alerts';
-import { navigateTo } from './services/navigation';
 import { registerUserScopedReset } from '../lib/userScope';
 import { socketService } from '../realtime/socketService';
 import { registerReconnectSources } from '../realtime/reconnectProc';
@@ -37,14 +34,6 @@ export function wireSession(): void {
   registerReconnectSources({
     currentServerId: () => serverStoreState.currentServer?.id ?? null,
     memberListRange: (serverId) => serverStoreState.memberListRange[serverId] ?? null,
-  });
-  bindServerAppServices({
-    navigateTo,
-    showError: (title, message) => void showError(title, message),
-    showSuccess: (message) => void showSuccess(undefined, message),
-    showConfirm: async ({ title, message, confirmText }) =>
-      (await showConfirm(title, message, confirmText)).isConfirmed,
-    viewportWidth: () => window.innerWidth,
   });
   bindPermissionServerHost({
     getCurrentServer: () => serverStoreState.currentServer,
