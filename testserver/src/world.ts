@@ -1,4 +1,5 @@
 // The server's in-memory state: users, scripted failures and every request received.
+import { MailStore } from './auth/mail';
 import { AuthStore } from './auth/store';
 import { newId } from './ids';
 
@@ -51,6 +52,7 @@ export interface ReceivedRequest {
 export class World {
   readonly users = new Map<string, UserRecord>();
   readonly auth = new AuthStore();
+  readonly mail = new MailStore();
   faults: Fault[] = [];
   received: ReceivedRequest[] = [];
 
