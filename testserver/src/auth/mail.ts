@@ -55,13 +55,13 @@ export class MailStore {
     if (this.outbox.length > MAX_OUTBOX) this.outbox.shift();
   }
 
-  /** The user a live token of this kind names; the token is used up. */
-  take(token: string, kind: Mail['kind'], now: number): string | null {
+  /** The user a live token of this kind names, which is then used up; or why there is none. */
+  take(token: string, kind: Mail['kind'], now: number): { userId: string } | 'unknown' | 'expired' {
     const key = digest(token);
     const record = this.tokens.get(key);
-    if (!record || record.kind !== kind) return null;
+    if (!record || record.kind !== kind) return 'unknown';
     this.tokens.delete(key);
-    return record.expiresAt > now ? record.userId : null;
+    return record.expiresAt > now ? { userId: record.userId } : 'expired';
   }
 }
 
@@ -94,10 +94,12 @@ function resendVerification({ body, world, userId }: RequestContext): Reply {
 }
 
 function verifyEmail({ body, world }: RequestContext): Reply {
-  const token = field(body, 'token');
-  const userId = token ? world.mail.take(token, 'verify-email', world.auth.now()) : null;
-  if (!userId) return refusal(400, 'INVALID_TOKEN', 'Invalid or expired verification token');
-  world.mail.unverified.delete(userId);
+  const taken = world.mail.take(field(body, 'token'), 'verify-email', world.auth.now());
+  if (taken === 'expired') return refusal(400, 'TOKEN_EXPIRED', 'This verification link has expired');
+  if (taken === 'unknown') {
+    return refusal(400, 'INVALID_TOKEN', 'This verification link is invalid or was already used');
+  }
+  world.mail.unverified.delete(taken.userId);
   return ok({ success: true, message: 'Email verified' });
 }
 
@@ -114,12 +116,12 @@ function resetPassword({ body, world }: RequestContext): Reply {
   if (password.length < MIN_PASSWORD || password.length > MAX_PASSWORD) {
     return refusal(400, 'INVALID_PASSWORD', 'Password must be at least 8 characters long');
   }
-  const token = field(body, 'token');
-  const userId = token ? world.mail.take(token, 'reset-password', world.auth.now()) : null;
-  if (!userId) return refusal(400, 'INVALID_TOKEN', 'Invalid or expired reset token');
-  world.auth.setPassword(userId, password);
+  const taken = world.mail.take(field(body, 'token'), 'reset-password', world.auth.now());
+  if (taken === 'expired') return refusal(400, 'TOKEN_EXPIRED', 'This reset link has expired');
+  if (taken === 'unknown') return refusal(400, 'INVALID_TOKEN', 'This reset link is invalid or was already used');
+  world.auth.setPassword(taken.userId, password);
   // Whoever held the old password loses their sessions.
-  world.auth.revokeSessionsOf(userId);
+  world.auth.revokeSessionsOf(taken.userId);
   return ok({ success: true, message: 'Password has been reset' });
 }
 
