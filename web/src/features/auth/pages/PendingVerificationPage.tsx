@@ -46,7 +46,7 @@ export default function PendingVerificationPage({ reason = 'pending_verification
     let live = true;
     let timer: TimerHandle;
     const next = () => {
-      if (live) timer = clock.setTimeout(() => void check('timer').then(next), REVIEW_POLL_MS);
+      if (live && !reloading.current) timer = clock.setTimeout(() => void check('timer').then(next), REVIEW_POLL_MS);
     };
     next();
     return () => {
