@@ -245,6 +245,12 @@ export default function Login() {
     const state = location.state as { successMessage?: unknown } | null;
     return typeof state?.successMessage === 'string' ? state.successMessage : null;
   });
+  // Pages that send a visitor to sign in first (an invitation) name where to come back to.
+  const [stateReturnUrl] = useState<string | null>(() => {
+    const state = location.state as { returnUrl?: unknown } | null;
+    return typeof state?.returnUrl === 'string' ? state.returnUrl : null;
+  });
+  const returnTarget = returnTo ?? stateReturnUrl;
   const schema = useMemo(() => loginSchema(), []);
   const {
     register,
@@ -292,8 +298,8 @@ export default function Login() {
 
   const succeed = () => {
     toast.success(t`Login successful!`);
-    if (!returnTo) navigate('/', { replace: true });
-    else redirectTo(returnTo, t`Authentication successful, but failed to redirect to OAuth`);
+    if (!returnTarget) navigate('/', { replace: true });
+    else redirectTo(returnTarget, t`Authentication successful, but failed to redirect to OAuth`);
   };
 
   const submit = handleSubmit(async ({ email, password }) => {

@@ -12,7 +12,9 @@ import { readCallback } from './OAuth2Callback';
 import PendingVerificationPage, { REVIEW_POLL_MS } from './PendingVerificationPage';
 import Register, { USERNAME_CHECK_MS } from './Register';
 import ResetPassword from './ResetPassword';
-import Login from './Login';
+import Login, { REDIRECT_DELAY_MS } from './Login';
+import { authActions } from '..';
+import { toastState } from '../../../app/services/toasts';
 
 beforeAll(activateEnglish);
 beforeEach(() => {
@@ -31,10 +33,10 @@ function Where() {
   return <output data-testid="where">{pathname}</output>;
 }
 
-function at(path: string, node: ReactNode) {
+function at(path: string, node: ReactNode, state?: unknown) {
   return render(
     <I18nProvider i18n={i18n}>
-      <MemoryRouter initialEntries={[path]}>
+      <MemoryRouter initialEntries={[{ pathname: path, state }]}>
         <Routes>
           <Route path="*" element={<>{node}<Where /></>} />
         </Routes>
@@ -98,6 +100,27 @@ describe('verification panel', () => {
       false,
     );
     expect(fetch.mock.calls.filter(([url]) => String(url).includes('resend-verification'))).toHaveLength(1);
+  });
+});
+
+describe('return address of an invitation', () => {
+  test.each([
+    ['/invite/abc', '/invite/abc', 'Redirecting to authorization...'],
+    ['//evil.example/x', '/', 'Redirect blocked: untrusted destination'],
+    ['https://evil.example/', '/', 'Redirect blocked: untrusted destination'],
+  ])('state.returnUrl %j ends at %j', async (returnUrl, end, notice) => {
+    vi.stubGlobal('fetch', vi.fn(async () => answer({ success: false, error: 'x', message: 'no' }, 401)));
+    const login = vi.spyOn(authActions, 'login').mockResolvedValue(true);
+    at('/login', <Login />, { returnUrl });
+    fireEvent.change(screen.getByLabelText('Email'), { target: { value: 'a@example.com' } });
+    fireEvent.change(document.querySelector('input[name="password"]')!, { target: { value: 'pw' } });
+    fireEvent.submit(document.querySelector('form')!);
+    await flush();
+    await flush();
+    expect(login).toHaveBeenCalled();
+    expect(toastState.toasts.map((toast) => toast.text)).toContain(notice);
+    await act(() => vi.advanceTimersByTimeAsync(REDIRECT_DELAY_MS));
+    expect(screen.getByTestId('where').textContent).toBe(end);
   });
 });
 
