@@ -12,6 +12,7 @@ import { readCallback } from './OAuth2Callback';
 import PendingVerificationPage, { REVIEW_POLL_MS } from './PendingVerificationPage';
 import Register, { USERNAME_CHECK_MS } from './Register';
 import ResetPassword from './ResetPassword';
+import VerifyEmail from './VerifyEmail';
 import Login, { REDIRECT_DELAY_MS } from './Login';
 import { authActions } from '..';
 import { toastState } from '../../../app/services/toasts';
@@ -36,7 +37,7 @@ function Where() {
 function at(path: string, node: ReactNode, state?: unknown) {
   return render(
     <I18nProvider i18n={i18n}>
-      <MemoryRouter initialEntries={[{ pathname: path, state }]}>
+      <MemoryRouter initialEntries={[state === undefined ? path : { pathname: path, state }]}>
         <Routes>
           <Route path="*" element={<>{node}<Where /></>} />
         </Routes>
@@ -199,4 +200,25 @@ test('language packs group by base language, sorted by English name', () => {
     ['xx', ['d']],
   ]);
   expect(groups.find((g) => g.base === 'xx')!.flag).toBe('🌐');
+});
+
+describe('e-mail confirmation', () => {
+  test.each([
+    ['INVALID_TOKEN', 'This link is unknown', 'Invalid or already-used verification link.'],
+    ['TOKEN_EXPIRED', 'This verification link has expired', 'Verification link has expired. Please request a new one.'],
+    ['E', 'Nope', 'Email verification failed. Please try again or contact support.'],
+  ])('%s shows %j; signed out, a new mail is asked for after signing in', async (error, message, shown) => {
+    const fetch = vi.fn(async () => answer({ success: false, error, message: `${message} ${error}` }, 400));
+    vi.stubGlobal('fetch', fetch);
+    at('/verify-email', <VerifyEmail />);
+    expect(screen.getByText('This verification link is broken. Try clicking the link from your email again.')).toBeTruthy();
+    cleanup();
+    at(`/verify-email?token=${error}`, <VerifyEmail />);
+    await flush();
+    expect(screen.getByText(shown)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Send New Verification Email' }));
+    await flush();
+    expect(screen.getByTestId('where').textContent).toBe('/login');
+    expect(fetch).toHaveBeenCalledTimes(1);
+  });
 });
