@@ -1,5 +1,6 @@
 // Control API for tests and the run command: create users and tokens, script failures, read what
 // was received. It is never offered to pages: no CORS headers, and only JSON bodies.
+import { mailControlRoutes } from './auth/mail';
 import { authControlRoutes } from './auth/routes';
 import { failure, ok, type Reply } from './http';
 import { isId } from './ids';
@@ -55,6 +56,7 @@ function parseFault(body: JsonObject): Fault | string {
 
 export const controlRoutes: readonly Route[] = [
   ...authControlRoutes,
+  ...mailControlRoutes,
   {
     method: 'GET',
     path: `${CONTROL_PREFIX}health`,

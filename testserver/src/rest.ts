@@ -1,4 +1,5 @@
 // REST routes of the platform. Paths are the web client's endpoint table's.
+import { mailRoutes } from './auth/mail';
 import { authRoutes } from './auth/routes';
 import { failure, ok, type Reply } from './http';
 import { isId } from './ids';
@@ -16,6 +17,7 @@ function profile(world: World, userId: string): Reply {
 export const restRoutes: readonly Route[] = [
   ...authRoutes,
   ...serverRoutes,
+  ...mailRoutes,
   {
     method: 'GET',
     path: '/get_profile',

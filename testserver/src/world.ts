@@ -1,4 +1,5 @@
 // The server's in-memory state: users, scripted failures and every request received.
+import { MailStore } from './auth/mail';
 import { AuthStore } from './auth/store';
 import { newId } from './ids';
 import { ServerStore } from './servers/store';
@@ -55,6 +56,7 @@ export class World {
   readonly servers = new ServerStore();
   /** Hands an event to the user's gateway connections; the gateway binds itself at start. */
   publish: (userId: string, event: string, payload: Record<string, unknown>) => void = () => {};
+  readonly mail = new MailStore();
   faults: Fault[] = [];
   received: ReceivedRequest[] = [];
 

@@ -91,6 +91,13 @@ async function newAccount(options: { totp?: boolean } = {}) {
   return { username, email, password, totpSecret: made.body?.totpSecret as string | null };
 }
 
+async function latestMail(to: string) {
+  const answer = await call(`/__control/auth/outbox?to=${encodeURIComponent(to)}`);
+  const mails = answer.body?.mails as { path: string; token: string; kind: string }[];
+  assert.ok(mails.length > 0, `no mail to ${to}`);
+  return mails[mails.length - 1]!;
+}
+
 async function signIn(options: { totp?: boolean } = {}) {
   const account = await newAccount(options);
   return {
@@ -104,15 +111,19 @@ function refresh(refreshToken: string) {
 }
 
 describe('register and login', () => {
-  test('registration signs in; the profile answers in both forms; names can be checked', async () => {
-    const answer = await call('/api/auth/register', {
-      name: 'Ana',
-      username: 'Ana_B',
-      email: 'ana.b@example.test',
-      password: 'long enough',
-    });
-    const signed = session(answer);
-    assert.deepEqual((answer.body?.profile as Record<string, unknown>).username, 'Ana_B');
+  test('registration mails a link; sign-in waits for it; the profile answers in both forms', async () => {
+    const account = { email: 'ana.b@example.test', password: 'long enough' };
+    const answer = await call('/api/auth/register', { name: 'Ana', username: 'Ana_B', ...account });
+    assert.deepEqual([answer.status, answer.body?.success, answer.body?.accessToken], [201, true, undefined]);
+    const early = await call('/api/auth/login', account);
+    assert.deepEqual([early.status, early.body?.error], [403, 'EMAIL_NOT_VERIFIED']);
+    const mail = await latestMail(account.email);
+    assert.equal(mail.path, `/verify-email?token=${encodeURIComponent(mail.token)}`);
+    assert.equal((await call('/api/auth/verify-email', { token: mail.token })).status, 200);
+    const reused = await call('/api/auth/verify-email', { token: mail.token });
+    assert.deepEqual([reused.status, reused.body?.error], [400, 'INVALID_TOKEN']);
+    const signed = session(await call('/api/auth/login', account));
+    assert.deepEqual(claimsOf(signed.accessToken).uid, signed.userId);
     const byQuery = await call(
       `/get_profile?userId=${signed.userId}`,
       undefined,
@@ -345,5 +356,67 @@ describe('status gates', () => {
     assert.deepEqual([open.status, open.body?.authenticated], [200, true]);
     const bad = await call('/__control/auth/gate', { userId: ana.userId, type: 'admin' });
     assert.equal(bad.status, 400);
+  });
+});
+
+describe('mailed links, backup codes and the OAuth2 stand-in', () => {
+  test('a reset link sets a new password once and ends the old sessions', async () => {
+    const { account, refreshToken } = await signIn();
+    const unknown = await call('/api/auth/forgot-password', { email: 'nobody@example.test' });
+    assert.equal(unknown.status, 200);
+    await call('/api/auth/forgot-password', { email: account.email });
+    const mail = await latestMail(account.email);
+    assert.equal(mail.kind, 'reset-password');
+    const short = await call('/api/auth/reset-password', { token: mail.token, password: 'short' });
+    assert.equal(short.status, 400);
+    const done = await call('/api/auth/reset-password', { token: mail.token, password: 'brand new pw' });
+    assert.equal(done.status, 200, done.text);
+    const again = await call('/api/auth/reset-password', { token: mail.token, password: 'other pw 123' });
+    assert.equal(again.body?.error, 'INVALID_TOKEN');
+    assert.equal((await refresh(refreshToken)).body?.error, 'SESSION_REVOKED');
+    session(await call('/api/auth/login', { email: account.email, password: 'brand new pw' }));
+  });
+
+  test('a backup code signs in once, with or without its dash', async () => {
+    const account = await newAccount({ totp: true });
+    const made = await call('/__control/auth/users', {
+      username: `${account.username}b`,
+      password: account.password,
+      totp: true,
+    });
+    const [first, second] = made.body?.backupCodes as string[];
+    const email = `${account.username}b@example.invalid`;
+    const login = (totpCode: string) => call('/api/auth/login', { email, password: account.password, totpCode });
+    session(await login(first!.toLowerCase()));
+    assert.equal((await login(first!)).body?.error, 'INVALID_TOTP_CODE');
+    session(await login(second!.replace('-', '')));
+  });
+
+  test('authorize redirects only to a registered address, with a code for a valid token', async () => {
+    const { accessToken } = await signIn();
+    await call('/__control/auth/oauth2-clients', { clientId: 'app1', redirectUris: ['http://127.0.0.1:9/cb'] });
+    const go = (query: string) => fetch(`${server.url}/oauth2/authorize?${query}`, { redirect: 'manual' });
+    const base = 'client_id=app1&response_type=code&state=s1';
+    const granted = await go(`${base}&redirect_uri=${encodeURIComponent('http://127.0.0.1:9/cb')}&jwt=${accessToken}`);
+    assert.equal(granted.status, 302);
+    const back = new URL(granted.headers.get('location')!);
+    assert.equal(back.origin + back.pathname, 'http://127.0.0.1:9/cb');
+    assert.match(back.searchParams.get('code')!, /^[0-9a-f]{32}$/);
+    assert.equal(back.searchParams.get('state'), 's1');
+    const denied = await go(`${base}&redirect_uri=${encodeURIComponent('http://127.0.0.1:9/cb')}`);
+    assert.equal(new URL(denied.headers.get('location')!).searchParams.get('error'), 'access_denied');
+    for (const uri of ['http://127.0.0.1:9/cb/', 'http://127.0.0.1:9/cb?x=1', 'http://evil.test/cb']) {
+      const refused = await go(`${base}&redirect_uri=${encodeURIComponent(uri)}&jwt=${accessToken}`);
+      assert.deepEqual([refused.status, refused.headers.get('location')], [400, null], uri);
+    }
+  });
+
+  test('completing onboarding lifts only the onboarding gate', async () => {
+    const { accessToken, userId } = await signIn();
+    for (const [gate, after] of [['onboarding_incomplete', 200], ['pending_verification', 403]] as const) {
+      await call('/__control/auth/gate', { userId, type: gate });
+      assert.equal((await call('/api/auth/complete-onboarding', {}, accessToken)).status, 200);
+      assert.equal((await call('/api/auth/status', undefined, accessToken)).status, after);
+    }
   });
 });

@@ -17,6 +17,7 @@ const GATE_MESSAGES: Record<string, string> = {
   onboarding_incomplete: 'Please complete onboarding',
 };
 const MAX_PASSWORD = 256;
+const BACKUP_CODE = /^[A-Fa-f0-9]{8}-?[A-Fa-f0-9]{8}$/;
 
 /** Failure body whose `error` is the machine-readable code the web client branches on. */
 function refusal(status: number, code: string, message: string, extra: JsonObject = {}): Reply {
@@ -63,7 +64,7 @@ function signedIn(world: World, tokens: TokenSigner, user: UserRecord, aal: Sess
   });
 }
 
-function register({ body, world, tokens }: RequestContext): Reply {
+function register({ body, world }: RequestContext): Reply {
   const name = text(body, 'name')?.trim() ?? '';
   const username = text(body, 'username') ?? '';
   const email = text(body, 'email')?.trim() ?? '';
@@ -82,7 +83,17 @@ function register({ body, world, tokens }: RequestContext): Reply {
   }
   const user = world.addUser({ username, email, name: name.slice(0, 64) || username });
   world.auth.setPassword(user.id, password);
-  return signedIn(world, tokens, user, 'aal1');
+  // A new account signs in only once its address is confirmed through the mailed link.
+  world.mail.unverified.add(user.id);
+  world.mail.send(user, 'verify-email', world.auth.now());
+  return ok(
+    {
+      success: true,
+      message: 'Account created! Check your email to verify your account, then sign in.',
+      userId: user.id,
+    },
+    201,
+  );
 }
 
 function login({ body, world, tokens }: RequestContext): Reply {
@@ -96,6 +107,9 @@ function login({ body, world, tokens }: RequestContext): Reply {
   if (world.auth.disabled.has(user.id)) {
     return refusal(403, 'ACCOUNT_DISABLED', 'This account has been disabled');
   }
+  if (world.mail.unverified.has(user.id)) {
+    return refusal(403, 'EMAIL_NOT_VERIFIED', 'Please verify your email address before signing in.');
+  }
   const credentials = world.auth.credentialsOf(user.id);
   let aal: Session['aal'] = 'aal1';
   if (credentials?.totpSecret) {
@@ -107,14 +121,20 @@ function login({ body, world, tokens }: RequestContext): Reply {
         message: '2FA verification required',
       });
     }
-    const step = verifyTotp(
-      credentials.totpSecret,
-      code,
-      world.auth.now(),
-      credentials.lastTotpStep,
-    );
-    if (step === null) return refusal(401, 'INVALID_TOTP_CODE', 'Invalid two-factor code');
-    credentials.lastTotpStep = step;
+    if (BACKUP_CODE.test(code)) {
+      if (!world.auth.useBackupCode(user.id, code)) {
+        return refusal(401, 'INVALID_TOTP_CODE', 'Invalid two-factor code');
+      }
+    } else {
+      const step = verifyTotp(
+        credentials.totpSecret,
+        code,
+        world.auth.now(),
+        credentials.lastTotpStep,
+      );
+      if (step === null) return refusal(401, 'INVALID_TOTP_CODE', 'Invalid two-factor code');
+      credentials.lastTotpStep = step;
+    }
     aal = 'aal2';
   }
   const pending = world.auth.pendingDeletions.get(user.id);
@@ -337,11 +357,13 @@ export const authControlRoutes: readonly Route[] = [
       const user = world.addUser({ username, email, name: text(body, 'name') ?? username });
       world.auth.setPassword(user.id, password);
       let totpSecret: string | null = null;
+      let backupCodes: string[] = [];
       if (body.totp === true) {
         totpSecret = newTotpSecret();
         world.auth.enableTotp(user.id, totpSecret);
+        backupCodes = world.auth.issueBackupCodes(user.id);
       }
-      return ok({ user, totpSecret }, 201);
+      return ok({ user, totpSecret, backupCodes }, 201);
     },
   },
   {

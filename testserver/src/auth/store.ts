@@ -25,6 +25,8 @@ interface Credentials {
   hash: Buffer;
   totpSecret: string | null;
   lastTotpStep: number;
+  /** Digests of the unused backup codes, in their canonical form (upper case, no dash). */
+  backupDigests: Set<string>;
 }
 
 export interface Session {
@@ -88,6 +90,7 @@ export class AuthStore {
       hash: scryptSync(password, salt, SCRYPT_KEY_BYTES),
       totpSecret: previous?.totpSecret ?? null,
       lastTotpStep: previous?.lastTotpStep ?? 0,
+      backupDigests: previous?.backupDigests ?? new Set(),
     });
   }
 
@@ -101,6 +104,27 @@ export class AuthStore {
   enableTotp(userId: string, secret: string): void {
     const entry = this.credentials.get(userId);
     if (entry) entry.totpSecret = secret;
+  }
+
+  /** Ten new backup codes, shown once; the old ones stop working. */
+  issueBackupCodes(userId: string): string[] {
+    const entry = this.credentials.get(userId);
+    if (!entry) return [];
+    const codes = Array.from({ length: 10 }, () => {
+      const hex = randomBytes(8).toString('hex').toUpperCase();
+      return `${hex.slice(0, 8)}-${hex.slice(8)}`;
+    });
+    entry.backupDigests = new Set(codes.map((code) => digest(code.replace('-', ''))));
+    return codes;
+  }
+
+  /** Whether the code is an unused backup code of the user; it is then used up. */
+  useBackupCode(userId: string, code: string): boolean {
+    const entry = this.credentials.get(userId);
+    const key = digest(code.replace('-', '').toUpperCase());
+    if (!entry?.backupDigests.has(key)) return false;
+    entry.backupDigests.delete(key);
+    return true;
   }
 
   credentialsOf(userId: string): Credentials | undefined {

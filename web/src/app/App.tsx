@@ -130,9 +130,11 @@ export function App({ queryClient }: { queryClient: QueryClient }) {
 
   let content;
   if (initError !== null) content = <InitializationError message={initError} />;
-  else if (isLoading && !capPassed) content = <LoadingScreen done={false} />;
+  // Only the start-up restore holds the routes back: a sign-in also sets isLoading, and hiding the
+  // routes then would unmount the sign-in page in the middle of its steps.
+  else if (isLoading && !initialized && !capPassed) content = <LoadingScreen done={false} />;
   // Past the cap with the session still loading: keep the location, show nothing yet.
-  else if (isLoading) content = null;
+  else if (isLoading && !initialized) content = null;
   else if (isAuthenticated && gate?.userId !== userId) content = null;
   else if (isAuthenticated && gate?.type) content = <GatePage gate={gate.type} />;
   else content = isAuthenticated ? <SignedInRoutes /> : <SignedOutRoutes />;

@@ -40,7 +40,17 @@ export type PageName =
 type PageProps = Record<string, unknown>;
 type PageModule = { default: ComponentType<PageProps> };
 
-export const PAGE_LOADERS: Partial<Record<PageName, () => Promise<PageModule>>> = {};
+export const PAGE_LOADERS: Partial<Record<PageName, () => Promise<PageModule>>> = {
+  Login: () => import('../features/auth/pages/Login') as Promise<PageModule>,
+  Register: () => import('../features/auth/pages/Register') as Promise<PageModule>,
+  'Forgot Password': () => import('../features/auth/pages/ForgotPassword') as Promise<PageModule>,
+  'Reset Password': () => import('../features/auth/pages/ResetPassword') as Promise<PageModule>,
+  'Email Verification': () => import('../features/auth/pages/VerifyEmail') as Promise<PageModule>,
+  Verification: () => import('../features/auth/pages/PendingVerificationPage') as Promise<PageModule>,
+  Onboarding: () => import('../features/onboarding/OnboardingPage') as Promise<PageModule>,
+  'OAuth Authorization': () => import('../features/auth/pages/OAuth2Authorize') as Promise<PageModule>,
+  'OAuth Callback': () => import('../features/auth/pages/OAuth2Callback') as Promise<PageModule>,
+};
 
 for (const [name, load] of Object.entries(PAGE_LOADERS)) registerRouteModule(name, load);
 

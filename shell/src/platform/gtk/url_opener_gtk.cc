@@ -14,7 +14,9 @@ Result<void> GtkShell::open(const std::string& url) {
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
     std::string text = error ? error->message : "no handler";
     if (error) g_error_free(error);
-    return fail(fmt::format("Couldn't open {}: {}", url, text));
+    // The query may carry a credential (the OAuth2 hand-off's access token): only the address
+    // before it goes into the message, which ends up in the log.
+    return fail(fmt::format("Couldn't open {}: {}", url.substr(0, url.find_first_of("?#")), text));
   }
   return {};
 }

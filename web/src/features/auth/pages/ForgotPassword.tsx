@@ -1,0 +1,74 @@
+import { Trans, useLingui } from '@lingui/react/macro';
+import { useState } from 'react';
+import { useForm } from 'react-hook-form';
+import { Link } from 'react-router';
+import { toast } from '../../../app/services/toasts';
+import { API_ENDPOINTS } from '../../../lib/api/endpoints';
+import { createLogger } from '../../../lib/logger';
+import { authPost } from '../authPost';
+import { AuthLayout, Notice } from './AuthLayout';
+
+const logger = createLogger('ForgotPassword');
+
+export default function ForgotPassword() {
+  const { t } = useLingui();
+  const { register, handleSubmit, formState } = useForm({ defaultValues: { email: '' } });
+  const [sentTo, setSentTo] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  const submit = handleSubmit(async ({ email }) => {
+    setError(null);
+    try {
+      const answer = await authPost(API_ENDPOINTS.AUTH_FORGOT_PASSWORD, { email });
+      if (answer.success !== true) throw new Error(answer.message ?? answer.error);
+      toast.success(t`Password reset link sent to your email`);
+      setSentTo(email);
+    } catch (thrown) {
+      logger.error('Password recovery error:', thrown);
+      setError((thrown instanceof Error && thrown.message) || t`Failed to send password reset link`);
+    }
+  });
+
+  if (sentTo !== null) {
+    return (
+      <AuthLayout
+        heading={t`Check your inbox.`}
+        subtitle={t`We sent a reset link to your email. Click it to pick a new password.`}
+      >
+        <Notice kind="success">
+          <strong>
+            <Trans>Reset link sent</Trans>
+          </strong>
+          <p>
+            <Trans>We sent it to</Trans> {sentTo}.
+          </p>
+          <p>
+            <Trans>Check spam if you don't see it.</Trans>
+          </p>
+        </Notice>
+        <Link to="/login">{t`Back to sign in`}</Link>
+      </AuthLayout>
+    );
+  }
+
+  return (
+    <AuthLayout
+      heading={t`Lost the key?`}
+      subtitle={t`Happens to everyone. Drop your email and we'll send you a reset link.`}
+    >
+      {error && <Notice kind="error">{error}</Notice>}
+      <form className="auth-form" onSubmit={submit} noValidate>
+        <label>
+          <Trans>Email</Trans>
+          <input type="email" autoComplete="email" {...register('email', { required: true })} />
+        </label>
+        <button type="submit" disabled={formState.isSubmitting}>
+          {formState.isSubmitting ? t`Sending…` : t`Send reset link`}
+        </button>
+      </form>
+      <p className="auth-footer">
+        <Trans>Found it?</Trans> <Link to="/login">{t`Sign in`}</Link>
+      </p>
+    </AuthLayout>
+  );
+}

@@ -1,0 +1,179 @@
+import { Trans, useLingui } from '@lingui/react/macro';
+import { useEffect, useState } from 'react';
+import { toast } from '../../app/services/toasts';
+import { apiFetch } from '../../lib/api/apiFetch';
+import { API_ENDPOINTS } from '../../lib/api/endpoints';
+import { createLogger } from '../../lib/logger';
+import { AuthLayout } from '../auth/pages/AuthLayout';
+import { groupPacks, onboardingServices, type LanguageGroup, type LanguagePack, type ThemeMode } from './services';
+
+const logger = createLogger('Onboarding');
+export const PACK_LIMIT = 50;
+
+function LanguageStep({ onNext }: { onNext: () => void }) {
+  const { t } = useLingui();
+  const [groups, setGroups] = useState<LanguageGroup[] | null>(null);
+  const [chosen, setChosen] = useState<LanguageGroup | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    onboardingServices()
+      .loadLanguagePacks(PACK_LIMIT)
+      .then(
+        (packs) => live && setGroups(groupPacks(packs.slice(0, PACK_LIMIT))),
+        (error: unknown) => {
+          logger.warn('Loading language packs failed:', error);
+          if (live) setGroups([]);
+        },
+      );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const apply = async (pack: LanguagePack) => {
+    const name = pack.name;
+    try {
+      const result = await onboardingServices().applyLanguagePack(pack);
+      if (!result.success) throw new Error(result.error);
+      toast.success(t`Applied "${name}"`);
+      onNext();
+    } catch (error) {
+      toast.error((error instanceof Error && error.message) || t`Failed to apply`);
+    }
+  };
+
+  const author = (pack: LanguagePack) =>
+    pack.author?.username ? `@${pack.author.username}` : pack.author?.name ? t`by ${pack.author.name}` : '';
+
+  return (
+    <section>
+      <h1 className="auth-heading">
+        <Trans>Pick your tongue.</Trans>
+      </h1>
+      <p className="auth-subtitle">
+        <Trans>You can swap this any time from settings.</Trans>
+      </p>
+      {groups === null && (
+        <p role="status">
+          <Trans>Loading languages…</Trans>
+        </p>
+      )}
+      {groups?.length === 0 && (
+        <p>
+          <Trans>No community packs yet.</Trans> <Trans>English will work fine for now.</Trans>
+        </p>
+      )}
+      {groups && groups.length > 0 && !chosen && (
+        <div className="onboarding-tiles">
+          {groups.map((group) => {
+            const count = group.packs.length;
+            return (
+              <button key={group.base} type="button" onClick={() => setChosen(group)}>
+                <span aria-hidden="true">{group.flag}</span> {group.nativeName} <small>{group.englishName}</small>{' '}
+                <small>{count === 1 ? t`${count} pack` : t`${count} packs`}</small>
+              </button>
+            );
+          })}
+        </div>
+      )}
+      {chosen && (
+        <ul>
+          {chosen.packs.map((pack) => {
+            const completion = pack.completion;
+            return (
+              <li key={pack.id}>
+                {pack.name} {author(pack)} {t`${completion}% complete`}{' '}
+                <button type="button" onClick={() => void apply(pack)}>
+                  <Trans>Apply</Trans>
+                </button>
+              </li>
+            );
+          })}
+          <li>
+            <button type="button" onClick={() => setChosen(null)}>
+              <Trans>Back</Trans>
+            </button>
+          </li>
+        </ul>
+      )}
+      <button type="button" onClick={onNext}>
+        {groups && groups.length > 0 ? t`Continue` : t`Skip for now`}
+      </button>
+    </section>
+  );
+}
+
+function ModeStep({ onBack }: { onBack: () => void }) {
+  const { t } = useLingui();
+  const services = onboardingServices();
+  const [mode, setMode] = useState<ThemeMode>(() => services.getThemeMode());
+  const [finishing, setFinishing] = useState(false);
+
+  const choose = (next: ThemeMode) => {
+    if (!services.setThemeMode) return;
+    services.setThemeMode(next);
+    setMode(next);
+  };
+
+  const finish = async () => {
+    setFinishing(true);
+    try {
+      await apiFetch(API_ENDPOINTS.AUTH_COMPLETE_ONBOARDING, { method: 'POST', body: {} });
+      logger.info('Onboarding completed — reloading');
+      window.location.reload();
+    } catch (error) {
+      logger.error('Failed to complete onboarding:', error);
+      setFinishing(false);
+    }
+  };
+
+  const card = (value: ThemeMode, label: string) => (
+    <button
+      type="button"
+      aria-pressed={mode === value}
+      // Without the theme module only the built-in mode can be shown.
+      disabled={!services.setThemeMode && mode !== value}
+      onClick={() => choose(value)}
+    >
+      {label} {mode === value && <strong>{t`ACTIVE`}</strong>}
+    </button>
+  );
+
+  return (
+    <section>
+      <h1 className="auth-heading">
+        <Trans>Dark or light?</Trans>
+      </h1>
+      <p className="auth-subtitle">
+        <Trans>Either one works. Both look sharp.</Trans>
+      </p>
+      <div className="onboarding-tiles">
+        {card('dark', t`Dark`)}
+        {card('light', t`Light`)}
+      </div>
+      <p className="auth-hint">
+        <Trans>More community themes are waiting in settings.</Trans>
+      </p>
+      <button type="button" onClick={onBack}>
+        <Trans>Back</Trans>
+      </button>
+      <button type="button" onClick={() => void finish()} disabled={finishing}>
+        {finishing ? t`Opening door…` : t`Step inside`}
+      </button>
+    </section>
+  );
+}
+
+export default function OnboardingPage() {
+  const [step, setStep] = useState<1 | 2>(1);
+  const stepNumber = step === 1 ? '01' : '02';
+  return (
+    <AuthLayout wide>
+      <p className="auth-hint">
+        <Trans>STEP {stepNumber} / 02</Trans>
+      </p>
+      {step === 1 ? <LanguageStep onNext={() => setStep(2)} /> : <ModeStep onBack={() => setStep(1)} />}
+    </AuthLayout>
+  );
+}
