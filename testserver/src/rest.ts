@@ -3,6 +3,8 @@ import { authRoutes } from './auth/routes';
 import { failure, ok, type Reply } from './http';
 import { isId } from './ids';
 import type { Route } from './routes';
+import { channelRoutes } from './channels/routes';
+import { memberRoutes } from './members/memberList';
 import { serverRoutes } from './servers/routes';
 import { publicProfile, type World } from './world';
 
@@ -16,6 +18,8 @@ function profile(world: World, userId: string): Reply {
 export const restRoutes: readonly Route[] = [
   ...authRoutes,
   ...serverRoutes,
+  ...channelRoutes,
+  ...memberRoutes,
   {
     method: 'GET',
     path: '/get_profile',
