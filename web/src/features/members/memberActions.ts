@@ -1,5 +1,6 @@
 // Member pages of the current server, the member-list window over the gateway, and the moderation
 // calls. Actions answer result records; ban and unban throw, for the moderation dialogs.
+import { ref } from 'valtio';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { createLogger } from '../../lib/logger';
@@ -28,7 +29,7 @@ export function toMember(raw: Raw): Member {
 }
 
 function setMembers(list: Member[]): void {
-  state.serverMembers = list;
+  state.serverMembers = ref(list);
   state.filteredMembers = list;
 }
 
@@ -130,7 +131,7 @@ export function setMemberListRange(serverId: string, start: number, end: number)
 }
 
 export function clearMemberList(): void {
-  state.memberListItems = [];
+  state.memberListItems = ref([]);
   state.memberListTotalItems = 0;
   state.memberListGroups = [];
   const serverId = state.currentServer?.id;

@@ -1,5 +1,8 @@
+// Member lists are replaced whole on every change and kept out of the proxy (ref), so a change
+// to a 10,000-member list does not build a proxy per member.
 // Realtime processors of member pages, the member-list window and presence in that window. They
 // apply only to the current server, log their failures and never throw.
+import { ref } from 'valtio';
 import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import {
@@ -56,7 +59,7 @@ function membersChunk(payload: Raw): void {
     }
   }
   if (added.length > 0) {
-    state.serverMembers = [...state.serverMembers, ...added];
+    state.serverMembers = ref([...state.serverMembers, ...added]);
     state.filteredMembers = state.serverMembers;
   }
   const total = typeof payload.total === 'number' ? payload.total : 0;
@@ -77,7 +80,7 @@ function memberListData(payload: Raw): void {
     return;
   }
   if (!isCurrent(text(payload.serverId))) return;
-  state.memberListItems = Array.isArray(payload.items) ? (payload.items as MemberListItem[]) : [];
+  state.memberListItems = ref(Array.isArray(payload.items) ? (payload.items as MemberListItem[]) : []);
   state.memberListTotalItems = typeof payload.totalItems === 'number' ? payload.totalItems : 0;
   state.memberListGroups = Array.isArray(payload.groups)
     ? (payload.groups as MemberListHeading[])
@@ -111,7 +114,7 @@ function memberListUpdate(payload: Raw): void {
           name: text(fields.name) || 'Unknown',
           isOnline: typeof fields.isOnline === 'boolean' ? fields.isOnline : true,
         });
-        state.serverMembers = [...state.serverMembers, member];
+        state.serverMembers = ref([...state.serverMembers, member]);
         state.filteredMembers = state.serverMembers;
         state.totalMembers += 1;
       }
@@ -120,7 +123,7 @@ function memberListUpdate(payload: Raw): void {
     }
     case 'remove':
       if (state.serverMembers.some((member) => member.userId === id)) {
-        state.serverMembers = state.serverMembers.filter((member) => member.userId !== id);
+        state.serverMembers = ref(state.serverMembers.filter((member) => member.userId !== id));
         state.filteredMembers = state.serverMembers;
         state.totalMembers = Math.max(0, state.totalMembers - 1);
       }
@@ -133,14 +136,18 @@ function memberListUpdate(payload: Raw): void {
       }
       if (text(fields.name) !== '') changes.name = fields.name;
       if (state.serverMembers.some((member) => member.userId === id)) {
-        state.serverMembers = state.serverMembers.map((member) =>
-          member.userId === id ? { ...member, ...changes } : member,
+        state.serverMembers = ref(
+          state.serverMembers.map((member) =>
+            member.userId === id ? { ...member, ...changes } : member,
+          ),
         );
         state.filteredMembers = state.serverMembers;
       }
       if (state.memberListItems.some((item) => item.type === 'member' && item.id === id)) {
-        state.memberListItems = state.memberListItems.map((item) =>
-          item.type === 'member' && item.id === id ? { ...item, ...changes } : item,
+        state.memberListItems = ref(
+          state.memberListItems.map((item) =>
+            item.type === 'member' && item.id === id ? { ...item, ...changes } : item,
+          ),
         );
       }
       return;
@@ -198,7 +205,7 @@ function presenceUpdate(payload: Raw): void {
     if (memberPresence()?.onlineChanged(userId, isOnline) !== true) return;
     shiftHeading(items, target, 1);
     shiftHeading(items, other, -1);
-    state.memberListItems = items;
+    state.memberListItems = ref(items);
     state.onlineCount = Math.max(0, state.onlineCount + step);
     return;
   }
@@ -209,7 +216,7 @@ function presenceUpdate(payload: Raw): void {
   const heading = headingAbove(items, index);
   if (heading === target || (heading !== ONLINE_GROUP_ID && heading !== OFFLINE_GROUP_ID)) {
     items[index] = entry;
-    state.memberListItems = items;
+    state.memberListItems = ref(items);
     return;
   }
   items.splice(index, 1);
@@ -218,7 +225,7 @@ function presenceUpdate(payload: Raw): void {
   // A target heading outside the window only counts the entry; the next window shows it.
   const targetIndex = items.findIndex((item) => item.type === 'group' && item.id === target);
   if (targetIndex !== -1) insertByName(items, targetIndex, entry);
-  state.memberListItems = items;
+  state.memberListItems = ref(items);
   state.onlineCount = Math.max(0, state.onlineCount + step);
 }
 

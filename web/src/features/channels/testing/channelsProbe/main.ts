@@ -1,7 +1,7 @@
 // A test page that runs the real session, gateway, channel, unread and member stores against a
 // local platform server. Built on its own (vite.channelsProbe.config.ts), never part of the web
 // client. ?api=<base> and ?rt=<address> point it at the server under test.
-import { subscribe } from 'valtio';
+import { ref, subscribe } from 'valtio';
 import { wireSession } from '../../../../app/wireSession';
 import { API_BACKEND } from '../../../../lib/api/endpoints';
 import type { MemberListItem } from '../../../../lib/records/types';
@@ -33,7 +33,10 @@ export interface ChannelsProbe {
    * Applies `count` MEMBER_LIST_UPDATE "update" events and `count` PRESENCE_UPDATE events through
    * the router to a synthetic current server of `members` members: page-thread ms per event.
    */
-  benchMemberEvents(members: number, count: number): { updateMs: number; presenceMs: number };
+  benchMemberEvents(
+    members: number,
+    count: number,
+  ): { updateMs: number; presenceMs: number; plainUpdateMs: number; plainPresenceMs: number };
 }
 
 declare global {
@@ -90,7 +93,8 @@ function benchMemberEvents(members: number, count: number) {
   serverStoreState.currentServer = { id: serverId, name: 'Bench' } as typeof previous;
   const names = Array.from({ length: members }, (_, i) => `Member ${String(i).padStart(5, '0')}`);
   const half = members / 2;
-  serverStoreState.serverMembers = names.map((name, i) => ({
+  serverStoreState.serverMembers = ref(
+    names.map((name, i) => ({
     id: `m${i}`,
     userId: `m${i}`,
     name,
@@ -101,8 +105,11 @@ function benchMemberEvents(members: number, count: number) {
     isBot: false,
     customRoleIds: [],
     roles: [],
-  }));
-  serverStoreState.memberListItems = [
+  })),
+  );
+  serverStoreState.filteredMembers = serverStoreState.serverMembers;
+  // The store keeps member lists out of the proxy; the bench starts from the same form.
+  serverStoreState.memberListItems = ref([
     { type: 'group', id: '__online__', name: 'Online', count: half },
     ...names.slice(0, half).map((name, i) => ({
       type: 'member' as const,
@@ -121,7 +128,7 @@ function benchMemberEvents(members: number, count: number) {
       isBot: false,
       roles: [],
     })),
-  ];
+  ]);
   serverStoreState.memberListGroups = [
     { id: '__online__', count: half },
     { id: '__offline__', count: members - half },
@@ -148,7 +155,42 @@ function benchMemberEvents(members: number, count: number) {
   serverStoreState.currentServer = previous;
   serverStoreState.memberListItems = [];
   serverStoreState.serverMembers = [];
-  return { updateMs, presenceMs };
+  return { updateMs, presenceMs, ...plainBaseline(names, count) };
+}
+
+/** The same changes on plain arrays with no store, router or copies: the baseline. */
+function plainBaseline(names: string[], count: number) {
+  const members = names.map((name, i) => ({ id: `m${i}`, name, isOnline: i < names.length / 2 }));
+  const items: { id: string; name: string; isOnline?: boolean; group?: boolean }[] = [
+    { id: '__online__', name: '', group: true },
+    ...members.filter((m) => m.isOnline),
+    { id: '__offline__', name: '', group: true },
+    ...members.filter((m) => !m.isOnline),
+  ];
+  let started = performance.now();
+  for (let i = 0; i < count; i++) {
+    const id = `m${(i * 7) % names.length}`;
+    const member = members.find((m) => m.id === id);
+    if (member) Object.assign(member, { statusText: `status ${i}` });
+    const item = items.find((m) => m.id === id);
+    if (item) Object.assign(item, { statusText: `status ${i}` });
+  }
+  const plainUpdateMs = (performance.now() - started) / count;
+  started = performance.now();
+  for (let i = 0; i < count; i++) {
+    const id = `m${((i * 13) % names.length)}`;
+    const isOnline = i % 2 === 0;
+    const at = items.findIndex((m) => m.id === id);
+    const entry = items[at];
+    if (!entry || entry.isOnline === isOnline) continue;
+    items.splice(at, 1);
+    entry.isOnline = isOnline;
+    let to = items.findIndex((m) => m.id === (isOnline ? '__online__' : '__offline__')) + 1;
+    while (to < items.length && !items[to]?.group && (items[to]?.name ?? '') < entry.name) to++;
+    items.splice(to, 0, entry);
+  }
+  const plainPresenceMs = (performance.now() - started) / count;
+  return { plainUpdateMs, plainPresenceMs };
 }
 
 window.channelsProbe = {
