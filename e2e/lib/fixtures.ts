@@ -8,6 +8,7 @@ const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
 const AUTH_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-auth-probe');
 const GATEWAY_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-gateway-probe');
 const SERVERS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-servers-probe');
+const CHANNELS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-channels-probe');
 
 interface WorkerFixtures {
   webClient: StaticServer;
@@ -19,6 +20,8 @@ interface WorkerFixtures {
   gatewayProbe: StaticServer;
   /** The server store test page (web/dist-servers-probe, built by the same script). */
   serversProbe: StaticServer;
+  /** The channel and member store test page (web/dist-channels-probe, built by the same script). */
+  channelsProbe: StaticServer;
   /** The local platform server, on a free loopback port unless platformPort names one. */
   platform: PlatformServer;
   /** 0: a free port. The built web client calls 8787 (its built-in address). */
@@ -65,6 +68,14 @@ export const test = base.extend<object, WorkerFixtures>({
   serversProbe: [
     async ({}, use) => {
       const server = await startStaticServer(SERVERS_PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  channelsProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(CHANNELS_PROBE_DIST);
       await use(server);
       await server.close();
     },

@@ -4,6 +4,8 @@ import { authRoutes } from './auth/routes';
 import { failure, ok, type Reply } from './http';
 import { isId } from './ids';
 import type { Route } from './routes';
+import { channelRoutes } from './channels/routes';
+import { memberRoutes } from './members/memberList';
 import { serverRoutes } from './servers/routes';
 import { publicProfile, type World } from './world';
 
@@ -18,6 +20,8 @@ export const restRoutes: readonly Route[] = [
   ...authRoutes,
   ...serverRoutes,
   ...mailRoutes,
+  ...channelRoutes,
+  ...memberRoutes,
   {
     method: 'GET',
     path: '/get_profile',

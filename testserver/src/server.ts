@@ -15,6 +15,7 @@ import {
 import { attachGateway, type Gateway, type GatewayTiming } from './gateway/gateway';
 import { gatewayControlRoutes } from './gateway/control';
 import { restRoutes } from './rest';
+import { memberControlRoutes, memberListHandlers } from './members/memberList';
 import { serverControlRoutes } from './servers/routes';
 import { findRoute, type Route } from './routes';
 import { createTokenSigner, type TokenSigner } from './tokens';
@@ -120,7 +121,12 @@ async function answerControl(req: IncomingMessage, url: URL, services: Services)
   const read = await bodyOrFailure(req);
   if ('reply' in read) return read.reply;
   const incoming = { method: req.method ?? 'GET', url, body: read.body };
-  return dispatch([...controlRoutes, ...serverControlRoutes, ...services.gatewayRoutes], incoming, NO_AUTH, services);
+  return dispatch(
+    [...controlRoutes, ...serverControlRoutes, ...memberControlRoutes, ...services.gatewayRoutes],
+    incoming,
+    NO_AUTH,
+    services,
+  );
 }
 
 function faultReply(fault: Fault): Reply {
@@ -187,7 +193,11 @@ export async function startPlatformServer(
       else res.destroy();
     });
   });
-  const gateway = attachGateway(server, { world, tokens }, options.gatewayTiming);
+  const gateway = attachGateway(
+    server,
+    { world, tokens, handlers: memberListHandlers(world) },
+    options.gatewayTiming,
+  );
   services.gatewayRoutes = gatewayControlRoutes(gateway);
   world.publish = (userId, event, payload) => gateway.inject(userId, event, payload);
   await new Promise<void>((resolve, reject) => {

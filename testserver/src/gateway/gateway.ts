@@ -9,6 +9,13 @@ import { sessionReadyOf } from '../servers/store';
 import type { TokenSigner } from '../tokens';
 import type { UserRecord, World } from '../world';
 
+/** A feature module's answer to one client message of an authenticated connection. */
+export type ClientMessageHandler = (
+  userId: string,
+  payload: Record<string, unknown>,
+  reply: (event: string, payload: Record<string, unknown>) => void,
+) => void;
+
 export interface GatewayTiming {
   /** Engine.IO's own liveness check. */
   pingIntervalMs: number;
@@ -93,7 +100,11 @@ const ROOM = (userId: string) => `user:${userId}`;
 
 export function attachGateway(
   httpServer: HttpServer,
-  { world, tokens }: { world: World; tokens: TokenSigner },
+  {
+    world,
+    tokens,
+    handlers = new Map(),
+  }: { world: World; tokens: TokenSigner; handlers?: Map<string, ClientMessageHandler> },
   timing: Partial<GatewayTiming> = {},
 ): Gateway {
   const t = { ...DEFAULT_GATEWAY_TIMING, ...timing };
@@ -174,6 +185,10 @@ export function attachGateway(
           if (!stream(userId).withholdAcks) socket.emit('heartbeatAck', { timestamp: Date.now() });
           break;
         default:
+          // Feature modules answer their own messages, only on an authenticated connection.
+          if (socket.data.sessionId !== null) {
+            handlers.get(event)?.(userId, payload, (name, answer) => socket.emit(name, answer));
+          }
           break;
       }
     });

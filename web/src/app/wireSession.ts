@@ -6,7 +6,17 @@ import {
   resetPermissionState,
 } from '../features/permissions/permissionStore';
 import { bindPermissionServerHost } from '../features/permissions/serverHost';
-import { resetServerStore, serverStoreState } from '../features/servers';
+import { resetServerStore, serverStoreState, bindServerHandoffs } from '../features/servers';
+import {
+  channelActions,
+  isManualUnread,
+  markChannelAsRead,
+  resetChannelState,
+  resetUnreadState,
+  setManualUnread,
+} from '../features/channels';
+import { memberActions, resetMemberListWindow, resetMemberProc } from '../features/members';
+import { registerAutoAckSources } from '../realtime/autoAck';
 import { registerUserScopedReset } from '../lib/userScope';
 import { socketService } from '../realtime/socketService';
 import { registerReconnectSources } from '../realtime/reconnectProc';
@@ -31,6 +41,26 @@ export function wireSession(): void {
   bindPermissionSession(() => authState.user?.$id ?? null);
   registerUserScopedReset('permissions', resetPermissionState);
   registerUserScopedReset('servers', resetServerStore);
+  registerUserScopedReset('channels', () => {
+    resetChannelState();
+    resetUnreadState();
+  });
+  registerUserScopedReset('members', () => {
+    resetMemberListWindow();
+    resetMemberProc();
+  });
+  bindServerHandoffs({
+    fetchChannels: (serverId) => channelActions.fetchChannels(serverId, true),
+    kickMember: memberActions.kickMember,
+  });
+  registerAutoAckSources({
+    subscribe: (listener) => subscribe(serverStoreState, listener),
+    currentChannelId: () => serverStoreState.currentChannel?.id ?? null,
+    isManualUnread,
+    clearManualUnread: (channelId) => setManualUnread(channelId, false),
+    unreadCount: (channelId) => serverStoreState.unreadCounts[channelId] ?? 0,
+    markChannelAsRead,
+  });
   registerReconnectSources({
     currentServerId: () => serverStoreState.currentServer?.id ?? null,
     memberListRange: (serverId) => serverStoreState.memberListRange[serverId] ?? null,

@@ -1,6 +1,9 @@
 // Start-up wiring of the gateway: the router's context, every built processor in the fixed
 // registration order, the router as the connection's sink, and automatic read marking.
 import { appUpdateProc } from '../app/services/appUpdate';
+import { channelProc } from '../features/channels/channelProc';
+import { countProc } from '../features/channels/unread';
+import { memberProc } from '../features/members/memberProc';
 import { permissionProc } from '../features/permissions/permissionProc';
 import { readyProc } from '../features/servers/hydration';
 import { serverProc } from '../features/servers/serverProc';
@@ -18,6 +21,9 @@ const logger = createLogger('Realtime');
 // A store that owns a processor adds it here.
 const BUILT_PROCESSORS: Partial<Record<ProcessorName, ProcessorTable>> = {
   serverProc,
+  channelProc,
+  countProc,
+  MemberProc: memberProc,
   permissionProc: { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) },
   readyProc,
   threadProc,

@@ -35,6 +35,8 @@ export interface ServerStoreState {
   _recentMarkAsRead: Record<string, number>;
   _queuedUnreadUpdates: Record<string, unknown>;
   _fetchingUnreadCounts: boolean;
+  /** Channels the user marked unread by hand: nothing marks them read automatically. */
+  manualUnreadChannels: Set<string>;
   serverMembers: Member[];
   filteredMembers: Member[];
   memberSearch: string;
@@ -75,6 +77,7 @@ export function initialServerState(): ServerStoreState {
     _recentMarkAsRead: {},
     _queuedUnreadUpdates: {},
     _fetchingUnreadCounts: false,
+    manualUnreadChannels: new Set(),
     serverMembers: [],
     filteredMembers: [],
     memberSearch: '',

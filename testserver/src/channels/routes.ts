@@ -1,0 +1,222 @@
+// Channel and unread REST operations. Rights are checked here; realtime echoes carry the caller's
+// nonce. Unread counts are the server's own: it raises them as messages arrive and zeroes them on
+// an acknowledgement, telling every connection of the reader.
+import { ok, type Reply } from '../http';
+import { isId, newId } from '../ids';
+import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
+import { may, type ChannelRecord, type ServerRecord } from '../servers/store';
+import type { World } from '../world';
+
+const NONCE = /^[A-Za-z0-9_-]{1,64}$/;
+const MAX_NAME = 100;
+const CHANNEL_TYPES = new Set(['text', 'voice', 'video', 'announcement', 'forum', 'calendar', 'tasks']);
+
+function refusal(status: number, type: string, message: string): Reply {
+  return { status, body: { success: false, error: message, message, type } };
+}
+const invalid = (message: string) => refusal(400, 'invalid_request', message);
+const forbidden = (message: string) => refusal(403, 'forbidden', message);
+const notFound = (what: string) => refusal(404, 'not_found', `${what} not found`);
+
+const bodyOf = (context: RequestContext): JsonObject =>
+  isJsonObject(context.body) ? context.body : {};
+const nonceOf = (body: JsonObject) =>
+  typeof body.nonce === 'string' && NONCE.test(body.nonce) ? body.nonce : undefined;
+
+function nameOf(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  const name = value.trim();
+  return name.length >= 1 && name.length <= MAX_NAME ? name : null;
+}
+
+export function channelOut(channel: ChannelRecord) {
+  const { overwrites: _o, ...fields } = channel;
+  return fields;
+}
+
+function memberServer(world: World, serverId: unknown, userId: string): ServerRecord | null {
+  if (!isId(serverId)) return null;
+  const server = world.servers.servers.get(serverId);
+  return server && server.members.includes(userId) ? server : null;
+}
+
+function toMembers(world: World, server: ServerRecord, event: string, payload: JsonObject) {
+  for (const member of server.members) world.publish(member, event, payload);
+}
+
+function channelOfCaller(world: World, body: JsonObject, userId: string) {
+  const server = memberServer(world, body.serverId, userId);
+  if (!server) return notFound('Server');
+  if (!may(server, userId, 'MANAGE_CHANNELS')) {
+    return forbidden('You do not have permission to manage channels');
+  }
+  const channel = isId(body.channelId)
+    ? server.channels.find((entry) => entry.id === body.channelId)
+    : undefined;
+  if (!channel) return notFound('Channel');
+  return { server, channel };
+}
+
+function counts(server: ServerRecord, userId: string): Map<string, number> {
+  let own = server.unread.get(userId);
+  if (!own) {
+    own = new Map();
+    server.unread.set(userId, own);
+  }
+  return own;
+}
+
+/** A message arrived in a channel: every other member's count rises, and each is told. */
+export function noteNewMessage(world: World, server: ServerRecord, channelId: string, authorId: string) {
+  for (const member of server.members) {
+    if (member === authorId) continue;
+    const own = counts(server, member);
+    own.set(channelId, (own.get(channelId) ?? 0) + 1);
+    world.publish(member, 'UNREAD_COUNT_UPDATE', {
+      channelId,
+      serverId: server.id,
+      action: 'increment',
+      contentType: 'channel',
+    });
+  }
+}
+
+function serverOfChannel(world: World, channelId: string, userId: string) {
+  return world.servers
+    .ofUser(userId)
+    .find((server) => server.channels.some((channel) => channel.id === channelId));
+}
+
+/** Zeroes the reader's count; every connection of the reader shows the server's new count. */
+function markRead(world: World, userId: string, body: JsonObject): Reply {
+  if (!isId(body.channelId)) return invalid('channelId is required');
+  const server = serverOfChannel(world, body.channelId, userId);
+  if (!server) return notFound('Channel');
+  counts(server, userId).delete(body.channelId);
+  world.publish(userId, 'UNREAD_COUNT_UPDATE', {
+    channelId: body.channelId,
+    serverId: server.id,
+    count: 0,
+  });
+  return ok({ success: true });
+}
+
+export const channelRoutes: readonly Route[] = [
+  {
+    method: 'GET',
+    path: '/servers/:serverId/channels',
+    auth: true,
+    handle({ params, world, userId }) {
+      const server = memberServer(world, params.serverId, userId as string);
+      if (!server) return notFound('Server');
+      return ok({ success: true, channels: server.channels.map(channelOut) });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/create_channel',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const userId = context.userId as string;
+      const server = memberServer(context.world, body.serverId, userId);
+      if (!server) return notFound('Server');
+      if (!may(server, userId, 'MANAGE_CHANNELS')) {
+        return forbidden('You do not have permission to manage channels');
+      }
+      const name = nameOf(body.name);
+      if (!name) return invalid('A channel name of 1 to 100 characters is required');
+      if (typeof body.type !== 'string' || !CHANNEL_TYPES.has(body.type)) {
+        return invalid('Unknown channel type');
+      }
+      const now = new Date().toISOString();
+      const channel: ChannelRecord = {
+        id: newId(),
+        serverId: server.id,
+        categoryId: null,
+        name,
+        type: body.type,
+        position: server.channels.length,
+        createdAt: now,
+        updatedAt: now,
+        overwrites: [],
+      };
+      server.channels.push(channel);
+      const nonce = nonceOf(body);
+      toMembers(context.world, server, 'CHANNEL_CREATE', {
+        ...channelOut(channel),
+        ...(nonce ? { nonce } : {}),
+      });
+      return ok({ success: true, channel: channelOut(channel) });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/update_channel',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const found = channelOfCaller(context.world, body, context.userId as string);
+      if ('status' in found) return found;
+      if ('name' in body) {
+        const name = nameOf(body.name);
+        if (!name) return invalid('A channel name of 1 to 100 characters is required');
+        found.channel.name = name;
+      }
+      found.channel.updatedAt = new Date().toISOString();
+      const nonce = nonceOf(body);
+      toMembers(context.world, found.server, 'CHANNEL_UPDATE', {
+        ...channelOut(found.channel),
+        ...(nonce ? { nonce } : {}),
+      });
+      return ok({ success: true, channel: channelOut(found.channel) });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/delete_channel',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      const found = channelOfCaller(context.world, body, context.userId as string);
+      if ('status' in found) return found;
+      const { server, channel } = found;
+      server.channels = server.channels.filter((entry) => entry.id !== channel.id);
+      for (const own of server.unread.values()) own.delete(channel.id);
+      const nonce = nonceOf(body);
+      toMembers(context.world, server, 'CHANNEL_DELETE', {
+        id: channel.id,
+        serverId: server.id,
+        ...(nonce ? { nonce } : {}),
+      });
+      return ok({ success: true });
+    },
+  },
+  {
+    method: 'POST',
+    path: '/api/unread/mark-read',
+    auth: true,
+    handle: (context) => markRead(context.world, context.userId as string, bodyOf(context)),
+  },
+  {
+    method: 'POST',
+    path: '/api/unread/ack',
+    auth: true,
+    handle(context) {
+      const body = bodyOf(context);
+      // Direct conversations have no server-side counts here yet.
+      if (body.isDm === true) return ok({ success: true });
+      return markRead(context.world, context.userId as string, body);
+    },
+  },
+  {
+    method: 'GET',
+    path: '/api/unread/channel/:channelId',
+    auth: true,
+    handle({ params, world, userId }) {
+      const server = serverOfChannel(world, params.channelId as string, userId as string);
+      if (!server) return notFound('Channel');
+      return ok({ count: counts(server, userId as string).get(params.channelId as string) ?? 0 });
+    },
+  },
+];

@@ -1,0 +1,118 @@
+// Shared set-up of the channel, unread and member tests: a signed-in user and requests that wait
+// until the test answers them.
+import { vi } from 'vitest';
+import { registerSession } from '../../lib/api/apiFetch';
+import type { Channel, Server, User } from '../../lib/records/types';
+import { authState } from '../auth';
+import { bindPermissionSession, resetPermissionState } from '../permissions/permissionStore';
+import { resetServerStore, serverStoreState as state } from '../servers';
+import { setServerChannels } from '../servers/state';
+import { resetChannelState } from './channelActions';
+import { bindChannelHandoffs } from './handoffs';
+import { resetUnreadState } from './unread';
+
+export const ME = 'u-me';
+
+export interface Sent {
+  path: string;
+  query: URLSearchParams;
+  body: Record<string, unknown>;
+  answer(status: number, body: unknown): void;
+}
+
+export const sent: Sent[] = [];
+export const invalidated: unknown[] = [];
+export const queryClient = {
+  invalidateQueries: (f: { queryKey: readonly unknown[] }) => invalidated.push(f.queryKey),
+};
+export const ctx = () => ({ userId: ME, queryClient });
+
+export function holdRequests(): void {
+  vi.stubGlobal(
+    'fetch',
+    (url: string, init: RequestInit) =>
+      new Promise<Response>((resolve) => {
+        const parsed = new URL(url);
+        sent.push({
+          path: parsed.pathname,
+          query: parsed.searchParams,
+          body: JSON.parse(String(init?.body ?? '{}')),
+          answer: (status, body) =>
+            resolve(
+              new Response(JSON.stringify(body), {
+                status,
+                headers: { 'Content-Type': 'application/json' },
+              }),
+            ),
+        });
+      }),
+  );
+}
+
+export async function settle(): Promise<void> {
+  for (let i = 0; i < 20; i += 1) await Promise.resolve();
+}
+
+export function channel(id: string, partial: Partial<Channel> = {}): Channel {
+  return {
+    id,
+    serverId: 's1',
+    name: `channel-${id}`,
+    type: 'text',
+    isLocked: false,
+    isNsfw: false,
+    termsText: '',
+    termsRequired: false,
+    slowModeSeconds: 0,
+    userLimit: 0,
+    ...partial,
+  };
+}
+
+export function server(id: string, partial: Partial<Server> = {}): Server {
+  return {
+    id,
+    name: `Server ${id}`,
+    description: '',
+    icon: null,
+    banner: '',
+    ownerId: ME,
+    type: 'public',
+    category: '',
+    tags: [],
+    ...partial,
+  };
+}
+
+/** Server s1, current, with the given channels. */
+export function withCurrentServer(channels: Channel[]): void {
+  const s1 = server('s1', { channels: [...channels] });
+  state.servers = [s1];
+  state.currentServer = s1;
+  setServerChannels({ s1: channels });
+  state.channels = channels;
+}
+
+export function resetAll(): void {
+  sent.length = 0;
+  invalidated.length = 0;
+  resetServerStore();
+  resetPermissionState();
+  resetChannelState();
+  resetUnreadState();
+  bindChannelHandoffs({
+    lastMessageId: () => null,
+    activeChannelId: () => null,
+    countAfter: () => null,
+  });
+  authState.user = { id: ME, $id: ME } as User;
+  bindPermissionSession(() => ME);
+  registerSession({ getJWT: () => 'token', refreshAccessToken: () => null });
+  holdRequests();
+}
+
+export function tearDown(): void {
+  vi.unstubAllGlobals();
+  authState.user = null;
+  registerSession(null);
+}

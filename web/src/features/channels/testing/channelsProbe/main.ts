@@ -1,0 +1,216 @@
+// A test page that runs the real session, gateway, channel, unread and member stores against a
+// local platform server. Built on its own (vite.channelsProbe.config.ts), never part of the web
+// client. ?api=<base> and ?rt=<address> point it at the server under test.
+import { ref, subscribe } from 'valtio';
+import { wireSession } from '../../../../app/wireSession';
+import { API_BACKEND } from '../../../../lib/api/endpoints';
+import type { MemberListItem } from '../../../../lib/records/types';
+import { eventRouter } from '../../../../realtime/eventRouter';
+import { initRealtime } from '../../../../realtime/realtime';
+import { socketService } from '../../../../realtime/socketService';
+import { authState, initialize, login } from '../../../auth';
+import { leaveMemberList, onMemberListScroll, showMemberList } from '../../../members';
+import { bindServerAppServices, serverActions, serverStoreState } from '../../../servers';
+import { markChannelAsRead } from '../../index';
+
+export interface ChannelsProbe {
+  ready: Promise<void>;
+  login(email: string, password: string): Promise<unknown>;
+  state(): {
+    signedIn: boolean;
+    bulkLoadedAt: number | null;
+    unreadCounts: Record<string, number>;
+    serverUnreadTotals: Record<string, number>;
+    members: string[];
+    totalItems: number;
+  };
+  selectServer(serverId: string): void;
+  markRead(channelId: string): Promise<void>;
+  showMembers(serverId: string): void;
+  scrollMembers(lastVisibleIndex: number): void;
+  leaveMembers(): void;
+  /**
+   * Applies `count` MEMBER_LIST_UPDATE "update" events and `count` PRESENCE_UPDATE events through
+   * the router to a synthetic current server of `members` members: page-thread ms per event.
+   */
+  benchMemberEvents(
+    members: number,
+    count: number,
+  ): { updateMs: number; presenceMs: number; plainUpdateMs: number; plainPresenceMs: number };
+}
+
+declare global {
+  interface Window {
+    channelsProbe?: ChannelsProbe;
+  }
+}
+
+const params = new URLSearchParams(location.search);
+const base = params.get('api');
+if (base) {
+  const send = window.fetch.bind(window);
+  window.fetch = (input, init) =>
+    send(
+      typeof input === 'string' && input.startsWith(API_BACKEND)
+        ? base + input.slice(API_BACKEND.length)
+        : input,
+      init,
+    );
+}
+const address = params.get('rt');
+if (address) socketService.serverUrl = address;
+
+bindServerAppServices({
+  navigateTo: () => undefined,
+  showError: () => undefined,
+  showSuccess: () => undefined,
+  showConfirm: async () => true,
+  viewportWidth: () => window.innerWidth,
+});
+wireSession();
+initRealtime(null);
+
+const describe = (item: MemberListItem) =>
+  item.type === 'group' ? `${item.id}:${item.count}` : item.name;
+
+function render() {
+  const status = document.getElementById('status') as HTMLElement;
+  status.textContent = authState.isAuthenticated ? 'signed in' : 'signed out';
+  (document.getElementById('members') as HTMLElement).replaceChildren(
+    ...serverStoreState.memberListItems.map((item) => {
+      const entry = document.createElement('li');
+      entry.textContent = describe(item);
+      return entry;
+    }),
+  );
+}
+subscribe(authState, render);
+subscribe(serverStoreState, render);
+
+function benchMemberEvents(members: number, count: number) {
+  const serverId = 'bench-server';
+  const previous = serverStoreState.currentServer;
+  serverStoreState.currentServer = { id: serverId, name: 'Bench' } as typeof previous;
+  const names = Array.from({ length: members }, (_, i) => `Member ${String(i).padStart(5, '0')}`);
+  const half = members / 2;
+  serverStoreState.serverMembers = ref(
+    names.map((name, i) => ({
+    id: `m${i}`,
+    userId: `m${i}`,
+    name,
+    username: name,
+    isOnline: i < half,
+    isOwner: false,
+    isAdmin: false,
+    isBot: false,
+    customRoleIds: [],
+    roles: [],
+  })),
+  );
+  serverStoreState.filteredMembers = serverStoreState.serverMembers;
+  // The store keeps member lists out of the proxy; the bench starts from the same form.
+  serverStoreState.memberListItems = ref([
+    { type: 'group', id: '__online__', name: 'Online', count: half },
+    ...names.slice(0, half).map((name, i) => ({
+      type: 'member' as const,
+      id: `m${i}`,
+      name,
+      isOnline: true,
+      isBot: false,
+      roles: [],
+    })),
+    { type: 'group', id: '__offline__', name: 'Offline', count: members - half },
+    ...names.slice(half).map((name, i) => ({
+      type: 'member' as const,
+      id: `m${half + i}`,
+      name,
+      isOnline: false,
+      isBot: false,
+      roles: [],
+    })),
+  ]);
+  serverStoreState.memberListGroups = [
+    { id: '__online__', count: half },
+    { id: '__offline__', count: members - half },
+  ];
+  let started = performance.now();
+  for (let i = 0; i < count; i++) {
+    eventRouter.dispatch('MEMBER_LIST_UPDATE', {
+      serverId,
+      type: 'update',
+      member: { id: `m${(i * 7) % members}`, statusText: `status ${i}` },
+    });
+  }
+  const updateMs = (performance.now() - started) / count;
+  started = performance.now();
+  for (let i = 0; i < count; i++) {
+    const index = (i * 13) % members;
+    eventRouter.dispatch('PRESENCE_UPDATE', {
+      userId: `m${index}`,
+      isOnline: i % 2 === 0,
+      serverId,
+    });
+  }
+  const presenceMs = (performance.now() - started) / count;
+  serverStoreState.currentServer = previous;
+  serverStoreState.memberListItems = [];
+  serverStoreState.serverMembers = [];
+  return { updateMs, presenceMs, ...plainBaseline(names, count) };
+}
+
+/** The same changes on plain arrays with no store, router or copies: the baseline. */
+function plainBaseline(names: string[], count: number) {
+  const members = names.map((name, i) => ({ id: `m${i}`, name, isOnline: i < names.length / 2 }));
+  const items: { id: string; name: string; isOnline?: boolean; group?: boolean }[] = [
+    { id: '__online__', name: '', group: true },
+    ...members.filter((m) => m.isOnline),
+    { id: '__offline__', name: '', group: true },
+    ...members.filter((m) => !m.isOnline),
+  ];
+  let started = performance.now();
+  for (let i = 0; i < count; i++) {
+    const id = `m${(i * 7) % names.length}`;
+    const member = members.find((m) => m.id === id);
+    if (member) Object.assign(member, { statusText: `status ${i}` });
+    const item = items.find((m) => m.id === id);
+    if (item) Object.assign(item, { statusText: `status ${i}` });
+  }
+  const plainUpdateMs = (performance.now() - started) / count;
+  started = performance.now();
+  for (let i = 0; i < count; i++) {
+    const id = `m${((i * 13) % names.length)}`;
+    const isOnline = i % 2 === 0;
+    const at = items.findIndex((m) => m.id === id);
+    const entry = items[at];
+    if (!entry || entry.isOnline === isOnline) continue;
+    items.splice(at, 1);
+    entry.isOnline = isOnline;
+    let to = items.findIndex((m) => m.id === (isOnline ? '__online__' : '__offline__')) + 1;
+    while (to < items.length && !items[to]?.group && (items[to]?.name ?? '') < entry.name) to++;
+    items.splice(to, 0, entry);
+  }
+  const plainPresenceMs = (performance.now() - started) / count;
+  return { plainUpdateMs, plainPresenceMs };
+}
+
+window.channelsProbe = {
+  ready: initialize(),
+  login: (email, password) => login(email, password),
+  state: () => ({
+    signedIn: authState.isAuthenticated,
+    bulkLoadedAt: serverStoreState._bulkDataLastLoadedAt,
+    unreadCounts: { ...serverStoreState.unreadCounts },
+    serverUnreadTotals: { ...serverStoreState.serverUnreadTotals },
+    members: serverStoreState.memberListItems.map(describe),
+    totalItems: serverStoreState.memberListTotalItems,
+  }),
+  selectServer(serverId) {
+    const server = serverStoreState.servers.find((entry) => entry.id === serverId) ?? null;
+    serverActions.setCurrentServer(server);
+  },
+  markRead: (channelId) => markChannelAsRead(channelId),
+  showMembers: (serverId) => showMemberList(serverId),
+  scrollMembers: (index) => onMemberListScroll(index),
+  leaveMembers: () => leaveMemberList(),
+  benchMemberEvents,
+};
