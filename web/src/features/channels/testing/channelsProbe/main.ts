@@ -3,15 +3,14 @@
 // client. ?api=<base> and ?rt=<address> point it at the server under test.
 import { ref, subscribe } from 'valtio';
 import { wireSession } from '../../../../app/wireSession';
-import { API_BACKEND } from '../../../../lib/api/endpoints';
 import type { MemberListItem } from '../../../../lib/records/types';
 import { eventRouter } from '../../../../realtime/eventRouter';
 import { initRealtime } from '../../../../realtime/realtime';
-import { socketService } from '../../../../realtime/socketService';
 import { authState, initialize, login } from '../../../auth';
 import { leaveMemberList, onMemberListScroll, showMemberList } from '../../../members';
 import { bindServerAppServices, serverActions, serverStoreState } from '../../../servers';
 import { markChannelAsRead } from '../../index';
+import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
 
 export interface ChannelsProbe {
   ready: Promise<void>;
@@ -45,20 +44,7 @@ declare global {
   }
 }
 
-const params = new URLSearchParams(location.search);
-const base = params.get('api');
-if (base) {
-  const send = window.fetch.bind(window);
-  window.fetch = (input, init) =>
-    send(
-      typeof input === 'string' && input.startsWith(API_BACKEND)
-        ? base + input.slice(API_BACKEND.length)
-        : input,
-      init,
-    );
-}
-const address = params.get('rt');
-if (address) socketService.serverUrl = address;
+pointAtTestServerFromQuery();
 
 bindServerAppServices({
   navigateTo: () => undefined,

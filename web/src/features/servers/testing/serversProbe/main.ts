@@ -4,10 +4,8 @@
 // run time.
 import { subscribe } from 'valtio';
 import { wireSession } from '../../../../app/wireSession';
-import { API_BACKEND } from '../../../../lib/api/endpoints';
 import { PERMISSIONS, hasPermission } from '../../../../lib/permissions/permissions';
 import { initRealtime } from '../../../../realtime/realtime';
-import { socketService } from '../../../../realtime/socketService';
 import { normaliseHydratedChannel, normaliseServer } from '../../../../lib/records/normalise';
 import { authState, initialize, login } from '../../../auth';
 import { bindPermissionSession, permissionState } from '../../../permissions/permissionStore';
@@ -17,6 +15,7 @@ import {
   serverActions,
   serverStoreState,
 } from '../../index';
+import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
 
 export interface ServersProbe {
   ready: Promise<void>;
@@ -52,20 +51,7 @@ declare global {
   }
 }
 
-const params = new URLSearchParams(location.search);
-const base = params.get('api');
-if (base) {
-  const send = window.fetch.bind(window);
-  window.fetch = (input, init) =>
-    send(
-      typeof input === 'string' && input.startsWith(API_BACKEND)
-        ? base + input.slice(API_BACKEND.length)
-        : input,
-      init,
-    );
-}
-const address = params.get('rt');
-if (address) socketService.serverUrl = address;
+pointAtTestServerFromQuery();
 
 const paths: string[] = [];
 const dialogs: [string, string][] = [];

@@ -1,0 +1,21 @@
+// Test pages reach the local platform server of their run: "?api=" replaces the built REST base,
+// "?rt=" the realtime address.
+import { API_BACKEND } from '../api/endpoints';
+import { socketService } from '../../realtime/socketService';
+
+export function pointAtTestServerFromQuery(): void {
+  const params = new URLSearchParams(location.search);
+  const base = params.get('api');
+  if (base) {
+    const send = window.fetch.bind(window);
+    window.fetch = (input, init) =>
+      send(
+        typeof input === 'string' && input.startsWith(API_BACKEND)
+          ? base + input.slice(API_BACKEND.length)
+          : input,
+        init,
+      );
+  }
+  const address = params.get('rt');
+  if (address) socketService.serverUrl = address;
+}
