@@ -5,14 +5,13 @@
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/api_fetch.mts  (a few requests, for CI)
 //
 // Needs `scripts/setup` (npm installs) and Debian's chromium on PATH.
-import { spawnSync } from 'node:child_process';
 import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../e2e/lib/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { startPlatformServer } from '../testserver/src/server';
+import { buildTestPages, median, top } from './lib.mts';
 
-const top = resolve(import.meta.dirname, '..');
 const smoke = process.env.BENCH_SMOKE === '1';
 const ROUNDS = smoke ? 2 : 15;
 const PER_ROUND = smoke ? 20 : 400;
@@ -22,20 +21,7 @@ interface Round {
   apiFetchMs: number;
 }
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-}
-
-const build = spawnSync(
-  'npm',
-  ['--prefix', resolve(top, 'web'), 'run', '--silent', 'build:probe'],
-  {
-    stdio: 'inherit',
-  },
-);
-if (build.status !== 0) process.exit(build.status ?? 1);
+buildTestPages();
 
 const platform = await startPlatformServer();
 const probe = await startStaticServer(resolve(top, 'web/dist-probe'));

@@ -15,17 +15,11 @@ import { brotliCompressSync, gzipSync } from 'node:zlib';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../e2e/lib/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { median, top } from './lib.mts';
 
-const top = resolve(import.meta.dirname, '..');
 const dist = join(top, 'web/dist');
 const smoke = process.env.BENCH_SMOKE === '1';
 const ROUNDS = smoke ? 2 : 15;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-}
 
 // --- sizes -----------------------------------------------------------------------------------
 const html = readFileSync(join(dist, 'index.html'), 'utf8');

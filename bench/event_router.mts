@@ -7,13 +7,12 @@
 //
 // Processors of stores not built yet are stand-ins that read their payload; threadProc and
 // reconnectProc are the real ones. Needs `scripts/setup` and Debian's chromium on PATH.
-import { spawnSync } from 'node:child_process';
 import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../e2e/lib/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { buildTestPages, median, top } from './lib.mts';
 
-const top = resolve(import.meta.dirname, '..');
 const smoke = process.env.BENCH_SMOKE === '1';
 const BURST = smoke ? 500 : 10_000;
 const ROUNDS = smoke ? 1 : 7;
@@ -24,20 +23,7 @@ interface Run {
   longTasks: number;
 }
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-}
-
-const build = spawnSync(
-  'npm',
-  ['--prefix', resolve(top, 'web'), 'run', '--silent', 'build:probe'],
-  {
-    stdio: 'inherit',
-  },
-);
-if (build.status !== 0) process.exit(build.status ?? 1);
+buildTestPages();
 
 const probe = await startStaticServer(resolve(top, 'web/dist-gateway-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());

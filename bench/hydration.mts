@@ -9,17 +9,12 @@ import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../e2e/lib/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { median } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const SERVERS = 200;
 const CHANNELS = 50;
 const ROUNDS = smoke ? 2 : 25;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-}
 
 const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-servers-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());

@@ -10,6 +10,7 @@ import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../e2e/lib/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { median } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const MEMBERS = 10_000;
@@ -22,12 +23,6 @@ interface Figures {
   plainUpdateMs: number;
   plainPresenceMs: number;
 }
-
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-};
 
 const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-channels-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());

@@ -10,17 +10,11 @@ import { resolve } from 'node:path';
 import ts from '../testserver/node_modules/typescript/lib/typescript.js';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { median, top } from './lib.mts';
 
-const top = resolve(import.meta.dirname, '..');
 const smoke = process.env.BENCH_SMOKE === '1';
 const ROUNDS = smoke ? 2 : 15;
 const PER_ROUND = smoke ? 50 : 2000;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-}
 
 // The permission module imports nothing, so its plain JavaScript runs in the page as it is.
 const source = readFileSync(resolve(top, 'web/src/lib/permissions/permissions.ts'), 'utf8');
