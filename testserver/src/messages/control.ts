@@ -25,7 +25,9 @@ function placeNamed(world: World, names: JsonObject): Place | Reply {
     return { kind: 'channel', key: channelId as string, server, channelId: channelId as string };
   }
   const { userId, peerId } = names;
-  if (!isId(userId) || !isId(peerId)) return invalid('channelId, or userId and peerId, are required');
+  if (!isId(userId) || !isId(peerId)) {
+    return invalid('channelId, or userId and peerId, are required');
+  }
   if (!world.users.has(userId) || !world.users.has(peerId)) return notFound('User');
   return { kind: 'direct', key: directKey(userId, peerId), userIds: [userId, peerId] };
 }

@@ -39,7 +39,8 @@ export function parseSendFault(body: JsonObject): SendFault | string {
   if (userId !== null && !isId(userId)) return 'userId must be a user id';
   const ms = body.mode === 'delay' ? whole(body.ms, 1, MAX_DELAY_MS) : 0;
   if (ms === undefined) return `ms must be a whole number from 1 to ${MAX_DELAY_MS}`;
-  const retryAfter = body.retryAfter === undefined ? null : whole(body.retryAfter, 0, MAX_RETRY_AFTER);
+  const retryAfter =
+    body.retryAfter === undefined ? null : whole(body.retryAfter, 0, MAX_RETRY_AFTER);
   if (retryAfter === undefined) return `retryAfter must be whole seconds up to ${MAX_RETRY_AFTER}`;
   const type = body.type ?? null;
   if (type !== null && (typeof type !== 'string' || !TYPE.test(type))) {

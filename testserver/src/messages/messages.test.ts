@@ -478,7 +478,10 @@ describe('send faults', () => {
       answered = true;
       return answer;
     });
-    while (eventsOf('MESSAGE_CREATE').length === 0) await new Promise((r) => setTimeout(r, 5));
+    for (let tries = 0; eventsOf('MESSAGE_CREATE').length === 0; tries += 1) {
+      assert.ok(tries < 400, 'the delayed send was never processed');
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
     assert.equal(answered, false);
     const answer = await sending;
     assert.equal(answer.status, 200);

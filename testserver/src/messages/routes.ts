@@ -36,10 +36,18 @@ const bodyOf = (context: RequestContext): JsonObject =>
 function textList(value: unknown, maxLength: number): string[] | undefined {
   if (value === undefined || value === null) return [];
   if (!Array.isArray(value) || value.length > MAX_LIST) return undefined;
-  return value.every((item) => typeof item === 'string' && item.length >= 1 && item.length <= maxLength)
-    ? (value as string[])
-    : undefined;
+  const fits = (item: unknown) =>
+    typeof item === 'string' && item.length >= 1 && item.length <= maxLength;
+  return value.every(fits) ? (value as string[]) : undefined;
 }
+
+type Extras = Pick<MessageFields, 'attachmentIds' | 'stickerIds' | 'externalStickers'>;
+
+/** Attachments or stickers make a message without text. */
+const hasExtras = (fields: Extras) =>
+  fields.attachmentIds.length + fields.stickerIds.length + fields.externalStickers.length > 0;
+
+const CONTENT_RULE = `content must be text of at most ${MAX_CONTENT} characters`;
 
 function contentOf(value: unknown): string | undefined {
   if (value === undefined || value === null) return '';
@@ -48,7 +56,7 @@ function contentOf(value: unknown): string | undefined {
 
 function fieldsOf(body: JsonObject): MessageFields | string {
   const content = contentOf(body.content);
-  if (content === undefined) return `content must be text of at most ${MAX_CONTENT} characters`;
+  if (content === undefined) return CONTENT_RULE;
   const attachmentIds = textList(body.attachmentIds, MAX_ATTACHMENT_ID);
   if (!attachmentIds) return `attachmentIds must be a list of at most ${MAX_LIST} ids`;
   const stickerIds = textList(body.stickerIds, MAX_STICKER_ID);
@@ -61,7 +69,7 @@ function fieldsOf(body: JsonObject): MessageFields | string {
   ) {
     return `externalStickers must be a list of at most ${MAX_LIST} objects`;
   }
-  if (content.trim() === '' && attachmentIds.length + stickerIds.length + externalStickers.length === 0) {
+  if (content.trim() === '' && !hasExtras({ attachmentIds, stickerIds, externalStickers })) {
     return 'A message needs content, attachments or stickers';
   }
   const replyToId = body.replyToId ?? null;
@@ -88,7 +96,8 @@ function fieldsOf(body: JsonObject): MessageFields | string {
 function sendMessage(world: World, sender: UserRecord, body: JsonObject): Reply {
   const fields = fieldsOf(body);
   if (typeof fields === 'string') return invalid(fields);
-  const first = fields.nonce === null ? undefined : world.messages.bySenderNonce(sender.id, fields.nonce);
+  const first =
+    fields.nonce === null ? undefined : world.messages.bySenderNonce(sender.id, fields.nonce);
   if (first) return ok(first);
   const place =
     body.isDirect === true
@@ -147,9 +156,8 @@ function updateMessage(world: World, userId: string, body: JsonObject): Reply {
   const { message, place } = found;
   if (message.senderId !== userId) return forbidden('You can only edit your own messages');
   const content = contentOf(body.content);
-  if (content === undefined) return invalid(`content must be text of at most ${MAX_CONTENT} characters`);
-  const extras = message.attachmentIds.length + message.stickerIds.length + message.externalStickers.length;
-  if (content.trim() === '' && extras === 0) return invalid('A message needs content');
+  if (content === undefined) return invalid(CONTENT_RULE);
+  if (content.trim() === '' && !hasExtras(message)) return invalid('A message needs content');
   const now = new Date().toISOString();
   Object.assign(message, { content, isEdited: true, editedAt: now, updatedAt: now });
   publishTo(world, place, 'MESSAGE_UPDATE', message);
@@ -167,7 +175,8 @@ function deleteMessage(world: World, userId: string, body: JsonObject): Reply {
   }
   world.messages.remove(message);
   const { id, channelId, serverId, isDirect, senderId, receiverId } = message;
-  publishTo(world, place, 'MESSAGE_DELETE', { id, channelId, serverId, isDirect, senderId, receiverId });
+  const payload = { id, channelId, serverId, isDirect, senderId, receiverId };
+  publishTo(world, place, 'MESSAGE_DELETE', payload);
   return ok({ success: true });
 }
 
@@ -213,7 +222,8 @@ function react(world: World, user: UserRecord, body: JsonObject): Reply {
   return ok({ success: true, reactions: message.reactions });
 }
 
-const caller = (context: RequestContext) => context.world.users.get(context.userId as string) as UserRecord;
+const caller = (context: RequestContext) =>
+  context.world.users.get(context.userId as string) as UserRecord;
 
 export const messageRoutes: readonly Route[] = [
   {

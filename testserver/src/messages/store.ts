@@ -125,7 +125,9 @@ export class MessageStore {
       conversation.messages.push(record);
       if (last && compareMessages(last, record) > 0) touched.add(conversation);
       this.byId.set(record.id, record);
-      if (record.nonce !== null) this.nonces.set(nonceKey(record.senderId, record.nonce), record.id);
+      if (record.nonce !== null) {
+        this.nonces.set(nonceKey(record.senderId, record.nonce), record.id);
+      }
     }
     for (const conversation of touched) conversation.messages.sort(compareMessages);
   }
