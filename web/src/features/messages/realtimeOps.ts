@@ -2,7 +2,7 @@
 // reach the side buffers too, so a message moved out of the window is not left stale.
 import { ref } from 'valtio';
 import { clock } from '../../lib/clock';
-import { getBuffer } from './state';
+import { getBuffer, messageState } from './state';
 import type { ChannelBuffer, Message, ReactionUser } from './types';
 import { appendAtEnd, locate, removeAt, replaceAt } from './window';
 
@@ -161,4 +161,34 @@ export function removeEmojiReactionsFromMessage(
     delete rest[emoji];
     return rest;
   });
+}
+
+/**
+ * Rewrites the sender fields of one user's loaded messages in one server (a nickname, avatar or
+ * tag change), in the window and both side buffers.
+ */
+export function updateSenderFields(
+  serverId: string,
+  userId: string,
+  fields: (message: { senderName?: string; authorName?: string }) => Partial<Message>,
+): void {
+  const rewrite = (list: readonly Message[]) => {
+    let changed = false;
+    const next = list.map((m) => {
+      if (m.serverId !== serverId || m.senderId !== userId) return m;
+      changed = true;
+      const authorName = m.author?.name ?? m.author?.username ?? undefined;
+      return { ...m, ...fields({ senderName: m.senderName ?? undefined, authorName }) };
+    });
+    return changed ? next : null;
+  };
+  for (const buffer of Object.values(messageState.channels)) {
+    const window = rewrite(buffer.messages);
+    const older = rewrite(buffer.olderBuffer.messages);
+    const newer = rewrite(buffer.newerBuffer.messages);
+    if (window) buffer.messages = ref(window);
+    if (older) buffer.olderBuffer.messages = ref(older);
+    if (newer) buffer.newerBuffer.messages = ref(newer);
+    if (window || older || newer) buffer.version += 1;
+  }
 }

@@ -18,6 +18,17 @@ const logger = createLogger('ChannelBuffer');
 
 export type FetchKind = 'initial' | 'older' | 'newer';
 
+export interface AckResult {
+  success: boolean;
+  error?: string;
+}
+
+/** A debounced read acknowledgement: its timer and every caller waiting for its outcome. */
+export interface PendingAck {
+  timer: TimerHandle;
+  waiters: ((result: AckResult) => void)[];
+}
+
 export interface MessageState {
   channels: Record<string, ChannelBuffer>;
   activeChannelId: string | null;
@@ -25,7 +36,7 @@ export interface MessageState {
   scrollPositions: Record<string, ScrollPosition>;
   replyMessages: Record<string, Message>;
   pendingReplyFetches: Set<string>;
-  _ackTimers: Map<string, TimerHandle>;
+  _ackTimers: Map<string, PendingAck>;
   _lastAckedDm: Map<string, { messageId: string; time: number }>;
   _pendingFetches: Map<string, Promise<unknown>>;
 }
@@ -96,7 +107,10 @@ export function removeBuffer(id: string): void {
 }
 
 function cancelAckTimers(): void {
-  for (const timer of messageState._ackTimers.values()) clock.clearTimeout(timer);
+  for (const pending of messageState._ackTimers.values()) {
+    clock.clearTimeout(pending.timer);
+    for (const settle of pending.waiters) settle({ success: false, error: 'Cancelled' });
+  }
   messageState._ackTimers.clear();
 }
 
@@ -156,6 +170,16 @@ export function getReplyMessage(id: string): Message | null {
 
 export function getLastMessageId(id: string): string | null {
   return getBuffer(id)?.messages.at(-1)?.id ?? null;
+}
+
+/** The newest message of the window that the server knows (optimistic copies have no real id). */
+export function lastServerMessageId(id: string): string | null {
+  const messages = getBuffer(id)?.messages ?? [];
+  for (let i = messages.length - 1; i >= 0; i -= 1) {
+    const message = messages[i];
+    if (message && !message._optimistic) return message.id;
+  }
+  return null;
 }
 
 export function findInAllSegments(buffer: ChannelBuffer, id: string): SegmentHit | null {

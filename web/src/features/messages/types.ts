@@ -184,10 +184,12 @@ export interface SegmentHit {
   index: number;
 }
 
-/** One normalised history answer. `hasMore` is true when the server says so or the page was full. */
+/** One normalised history answer; flags the server left out are null. */
 export interface HistoryPage {
   messages: Message[];
-  hasMore: boolean;
+  /** The server sent a full page (FETCH_PAGE_SIZE records or more). */
+  full: boolean;
+  hasMore: boolean | null;
   hasMoreBefore: boolean | null;
   hasMoreAfter: boolean | null;
   before_ts: string | null;

@@ -45,7 +45,7 @@ function serverTime(message: Message | undefined): string | null {
   return message.createdAt || message.timestamp || null;
 }
 
-function firstServerTime(messages: readonly Message[]): string | null {
+export function firstServerTime(messages: readonly Message[]): string | null {
   for (const message of messages) {
     const time = serverTime(message);
     if (time) return time;
@@ -53,7 +53,7 @@ function firstServerTime(messages: readonly Message[]): string | null {
   return null;
 }
 
-function lastServerTime(messages: readonly Message[]): string | null {
+export function lastServerTime(messages: readonly Message[]): string | null {
   for (let i = messages.length - 1; i >= 0; i -= 1) {
     const time = serverTime(messages[i]);
     if (time) return time;
