@@ -6,13 +6,8 @@ import { authState, getJWT } from '../auth';
 import { serverStoreState } from '../servers';
 import { cancelQueued, createSendPromise, enqueue } from './sendQueue';
 import { generateTempId, getBuffer } from './state';
-import type {
-  Message,
-  PlaceholderAttachment,
-  SendPayload,
-  SendQueueItem,
-  SendResult,
-} from './types';
+import { attachmentPlaceholders } from './normalise';
+import type { Message, SendPayload, SendQueueItem, SendResult } from './types';
 import {
   appendOptimisticMessage,
   findOptimisticByNonce,
@@ -29,17 +24,6 @@ type QueuedPayload = SendQueueItem['payload'];
 const payloads = new Map<string, { key: string; payload: QueuedPayload }>();
 
 registerUserScopedReset('sentPayloads', () => payloads.clear());
-
-function placeholders(ids: readonly string[]): PlaceholderAttachment[] {
-  return ids.map((fileId, index) => ({
-    fileId,
-    filename: `Attachment ${index + 1}`,
-    fileSize: 0,
-    mimeType: 'placeholder',
-    url: null,
-    isPlaceholder: true,
-  }));
-}
 
 /** The user's name and avatar; in a server the member nickname and avatar win when set. */
 function senderFields(serverId: string | null | undefined) {
@@ -72,7 +56,7 @@ function optimisticCopy(
     receiverId: payload.receiverId ?? null,
     replyToId: payload.replyToId ?? null,
     createdAt: new Date(clock.now()).toISOString(),
-    attachments: placeholders(attachmentIds),
+    attachments: attachmentPlaceholders(attachmentIds),
     _originalAttachmentUrls: [...attachmentIds],
   };
 }
