@@ -88,7 +88,7 @@ function trimOldest(buffer: ChannelBuffer): void {
   const removed = buffer.messages.slice(0, surplus);
   const side = buffer.olderBuffer;
   const wasEmpty = side.messages.length === 0;
-  const joined = [...removed, ...side.messages];
+  const joined = [...side.messages, ...removed];
   const cut = joined.length > MAX_BUFFER;
   const kept = cut ? joined.slice(joined.length - MAX_BUFFER) : joined;
   const farCursor = wasEmpty ? buffer.beforeCursor : side.cursor;
