@@ -1,4 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { authState } from '../auth';
+import { storeSession } from '../auth/storage';
+import { tokenFor } from '../auth/testKit';
 import { serverStoreState } from '../servers';
 import { receiveRealtimeMessage } from './realtimeOps';
 import { cancelOptimisticMessage, retryMessage, sendMessage } from './send';
@@ -165,6 +168,24 @@ describe('retry', () => {
 });
 
 describe('cancel', () => {
+  it('a copy cancelled while the token is refreshed is never posted', async () => {
+    storeSession('refresh-1');
+    authState.jwt = null;
+    const outcome = track(sendMessage(payload));
+    await settle();
+    expect(request(0).path).toBe('/api/auth/refresh');
+    cancelOptimisticMessage(windowAt('c1', 0)._nonce as string);
+    request(0).answer(200, {
+      success: true,
+      accessToken: tokenFor(3600),
+      refreshToken: 'refresh-2',
+      sessionId: 's1',
+    });
+    await advance(1000);
+    expect(sent.map((r) => r.path)).toEqual(['/api/auth/refresh']);
+    expect(outcome.result).toEqual({ success: false, error: 'Cancelled' });
+  });
+
   it('a queued copy is removed and never posted', async () => {
     setOnline(false);
     const outcome = track(sendMessage(payload));

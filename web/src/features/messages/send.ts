@@ -83,6 +83,8 @@ export async function sendMessage(
     removeOptimisticByNonce(nonce);
     return { success: false, error: 'Not authenticated' };
   }
+  // Cancelled (or signed out) while the token was being refreshed: nothing is sent.
+  if (!findOptimisticByNonce(nonce)) return { success: false, error: 'Cancelled' };
   const queued: QueuedPayload = { ...payload, nonce, attachmentIds: [...attachmentIds] };
   payloads.set(nonce, { key, payload: queued });
   const promise = createSendPromise(nonce);

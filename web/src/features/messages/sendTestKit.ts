@@ -3,6 +3,7 @@
 import { vi } from 'vitest';
 import type { User } from '../../lib/records/types';
 import { authState } from '../auth';
+import { clearSession } from '../auth/storage';
 import { tokenFor } from '../auth/testKit';
 import { resetServerStore } from '../servers';
 import { resetQueue } from './sendQueue';
@@ -120,4 +121,5 @@ export function tearDown(): void {
   vi.useRealTimers();
   authState.user = null;
   authState.jwt = null;
+  clearSession();
 }
