@@ -24,7 +24,7 @@ const FIRST_RETRY_MS = 200;
 const MAX_RETRY_MS = 10_000;
 const DEFAULT_RATE_LIMIT_S = 5;
 /** A send that hangs this long counts as unanswered, so hung sends cannot hold every slot. */
-export const SEND_TIMEOUT_MS = 30_000;
+const SEND_TIMEOUT_MS = 30_000;
 
 /** A queued send belongs to the user who queued it. */
 interface QueuedSend extends SendQueueItem {
@@ -33,7 +33,7 @@ interface QueuedSend extends SendQueueItem {
 
 type Outcome =
   | { kind: 'answer'; status: number; body: unknown }
-  | { kind: 'failure'; status: number; body: unknown; message: string }
+  | { kind: 'failure'; status: number; body: unknown }
   | { kind: 'noAnswer'; message: string };
 
 const waiting: QueuedSend[] = [];
@@ -134,7 +134,7 @@ async function post(item: QueuedSend): Promise<Outcome> {
     return { kind: 'answer', status: response.status, body: parseAnswer(text) };
   } catch (error) {
     if (error instanceof ApiError) {
-      return { kind: 'failure', status: error.status, body: error.body, message: error.message };
+      return { kind: 'failure', status: error.status, body: error.body };
     }
     return { kind: 'noAnswer', message: error instanceof Error ? error.message : String(error) };
   } finally {
@@ -230,10 +230,7 @@ function unanswered(item: QueuedSend, message: string): void {
 }
 
 function retryLater(item: QueuedSend, ms: number): void {
-  delayed.set(
-    item.nonce,
-    clock.setTimeout(() => void retryNow(item), ms),
-  );
+  delayed.set(item.nonce, clock.setTimeout(() => void retryNow(item), ms));
 }
 
 /** The message that replaced the optimistic copy of this nonce (the answer or the echo), if any. */
