@@ -5,8 +5,9 @@ import { registerSession } from '../../lib/api/apiFetch';
 import type { User } from '../../lib/records/types';
 import { authState } from '../auth';
 import { resetServerStore } from '../servers';
-import { clearAllMessages } from './state';
+import { clearAllMessages, ensureBuffer } from './state';
 import type { Message } from './types';
+import { setWindow } from './window';
 
 export const ME = 'u-me';
 export const PEER = 'u-peer';
@@ -43,13 +44,14 @@ export interface Request {
   query: URLSearchParams;
   body: Record<string, unknown>;
   keepalive: boolean;
+  cache: RequestCache | undefined;
 }
 
 export interface FakeServer {
   /** The conversation, ascending; tests append to it and delete from it. */
   conversation: Message[];
   requests: Request[];
-  /** When set, history requests wait until release() is called. */
+  /** When set, requests wait until release(), which also clears it. */
   hold: boolean;
   release(): void;
   /** When set, every request fails with this status. */
@@ -109,6 +111,7 @@ export function fakeServer(conversation: Message[] = []): FakeServer {
     hold: false,
     failWith: null,
     release: () => {
+      server.hold = false;
       const run = waiting;
       waiting = [];
       for (const go of run) go();
@@ -121,6 +124,7 @@ export function fakeServer(conversation: Message[] = []): FakeServer {
       query: parsed.searchParams,
       body: init.body ? (JSON.parse(String(init.body)) as Record<string, unknown>) : {},
       keepalive: init.keepalive === true,
+      cache: init.cache,
     });
     const answer = () => {
       if (server.failWith !== null) return json(server.failWith, { message: 'Server says no' });
@@ -147,6 +151,18 @@ export function tearDownStore(): void {
   authState.user = null;
   authState.jwt = null;
   registerSession(null);
+}
+
+/** A ready buffer whose window holds the messages (no request). */
+export function readyWindow(key: string, messages: Message[], isDM = false, hasMoreBefore = false) {
+  const buffer = ensureBuffer(key, isDM);
+  setWindow(buffer, messages, {
+    hasMoreBefore,
+    hasMoreAfter: false,
+    beforeCursor: null,
+    afterCursor: null,
+  });
+  return buffer;
 }
 
 /** Lets the promise chains of answered requests run to the end. */
