@@ -41,7 +41,7 @@ function textList(value: unknown): string[] {
 }
 
 /** A history message: sender fields from `author` first, placeholders for stored file ids. */
-export function normaliseHistoryMessage(raw: Raw): Message {
+function normaliseHistoryMessage(raw: Raw): Message {
   const author: MessageAuthor = isRecord(raw.author) ? raw.author : {};
   const ids = textList(raw.attachmentIds);
   const message = { ...raw } as unknown as Message;

@@ -21,7 +21,16 @@ import {
   tearDownStore,
 } from './storeTestKit';
 import type { Message } from './types';
-import { appendOptimisticMessage } from './window';
+import {
+  appendOptimisticMessage,
+  findOptimisticByNonce,
+  markOptimistic,
+  removeMessage,
+  removeOptimisticByNonce,
+  replaceByNonce,
+  replaceMessage,
+  restoreMessage,
+} from './window';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -87,6 +96,17 @@ describe('receiveRealtimeMessage: the own message arrives twice', () => {
     expect(buffer?.pendingNonces.has(nonce)).toBe(false);
     expect(buffer?._idSet.has('real-1')).toBe(true);
     expect(buffer?._idSet.has(copy.id)).toBe(false);
+  });
+
+  it('a copy whose real message already arrived without the nonce is removed, not duplicated', () => {
+    readyWindow('c1', [msg(1)]);
+    const copy = optimistic(2);
+    appendOptimisticMessage('c1', copy);
+    const real = msg(3, { id: 'real-1', senderId: ME });
+    expect(receiveRealtimeMessage('c1', real, true)).toBe(true);
+    expect(receiveRealtimeMessage('c1', { ...real, nonce: copy._nonce }, true)).toBe(false);
+    expect(ids(getBuffer('c1')?.messages)).toEqual(['m1', 'real-1']);
+    expect(getBuffer('c1')?.pendingNonces.has(copy._nonce)).toBe(false);
   });
 
   it('paging cursors come from server times, never from an optimistic copy', async () => {
@@ -200,5 +220,44 @@ describe('edits, deletions and reactions', () => {
     expect(after?.reactions).toEqual(expected);
     expect(after?.reactions).not.toBe(before);
     expect(after?.updatedAt).toBe(at(500));
+  });
+});
+
+describe('primitives of the send path', () => {
+  it('replace by id or nonce keeps the place; remove and restore by id; mark and find by nonce', () => {
+    const buffer = readyWindow('c1', [msg(1), msg(2)]);
+    const copy = optimistic(3);
+    appendOptimisticMessage('c1', copy);
+    const nonce = copy._nonce ?? '';
+    expect(buffer.pendingNonces.has(nonce)).toBe(true);
+    expect(findOptimisticByNonce(nonce)).toMatchObject({ key: 'c1', segment: 'visible', message: { id: copy.id } });
+    expect(markOptimistic(nonce, { _status: 'failed', _errorMessage: 'No', _errorType: 'slowmode_active' })).toBe(true);
+    expect(buffer.messages[2]).toMatchObject({ _status: 'failed', _errorMessage: 'No', _errorType: 'slowmode_active' });
+
+    expect(replaceMessage('c1', 'm1', msg(40, { id: 'm1', content: 'moved?' }))).toBe(true);
+    expect(ids(buffer.messages)).toEqual(['m1', 'm2', copy.id]);
+    expect(buffer.messages[0]).toMatchObject({ content: 'moved?', _sortAt: at(1) });
+
+    expect(replaceByNonce('c1', nonce, msg(41, { id: 'real' }))).toBe(true);
+    expect(ids(buffer.messages)).toEqual(['m1', 'm2', 'real']);
+    expect(buffer.pendingNonces.has(nonce)).toBe(false);
+
+    const removed = removeMessage('c1', 'm2');
+    expect(removed?.id).toBe('m2');
+    expect(restoreMessage('c1', removed as Message)).toBe(true);
+    expect(restoreMessage('c1', removed as Message)).toBe(false);
+    expect(ids(buffer.messages)).toEqual(['m1', 'm2', 'real']);
+    expect(replaceMessage('c1', 'nope', msg(9))).toBe(false);
+    expect(findOptimisticByNonce('nope')).toBeNull();
+  });
+
+  it('removeOptimisticByNonce drops the copy from every buffer with its pending nonce', () => {
+    readyWindow('c1', [msg(1)]);
+    const copy = optimistic(2);
+    appendOptimisticMessage('c1', copy);
+    expect(removeOptimisticByNonce(copy._nonce ?? '')).toBe(1);
+    expect(ids(getBuffer('c1')?.messages)).toEqual(['m1']);
+    expect(getBuffer('c1')?.pendingNonces.has(copy._nonce)).toBe(false);
+    expect(appendOptimisticMessage('missing', copy)).toBe(false);
   });
 });

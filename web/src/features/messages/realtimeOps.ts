@@ -4,7 +4,7 @@ import { ref } from 'valtio';
 import { clock } from '../../lib/clock';
 import { getBuffer, messageState } from './state';
 import type { ChannelBuffer, Message, ReactionUser } from './types';
-import { appendAtEnd, locate, removeAt, replaceAt } from './window';
+import { appendAtEnd, locate, removeAt, replaceAt, type Place } from './window';
 
 const CLIENT_ONLY = [
   '_optimistic',
@@ -29,10 +29,16 @@ function nonceOf(message: Message): string | undefined {
 
 const held = (buffer: ChannelBuffer, id: string) => locate(buffer, (m) => m.id === id) !== null;
 
-/** The optimistic copy becomes the real message in place; the copy's sender fields win. */
-function reconcile(buffer: ChannelBuffer, nonce: string, message: Message): boolean {
-  const place = locate(buffer, (m) => m._tempId === nonce || m._nonce === nonce);
-  if (!place) return false;
+/**
+ * The optimistic copy becomes the real message in place; the copy's sender fields win. When the
+ * real message is already held (it came without the nonce), the copy just goes.
+ */
+function reconcile(buffer: ChannelBuffer, nonce: string, place: Place, message: Message): boolean {
+  buffer.pendingNonces.remove(nonce);
+  if (held(buffer, message.id)) {
+    removeAt(buffer, place);
+    return false;
+  }
   const copy = place.message;
   const next = withoutClientFields({
     ...message,
@@ -40,7 +46,6 @@ function reconcile(buffer: ChannelBuffer, nonce: string, message: Message): bool
     senderAvatar: copy.senderAvatar || message.senderAvatar,
     senderUsername: copy.senderUsername || message.senderUsername,
   });
-  buffer.pendingNonces.remove(nonce);
   replaceAt(buffer, place, next);
   return true;
 }
@@ -50,7 +55,11 @@ export function receiveRealtimeMessage(id: string, message: Message, isOwn: bool
   const buffer = getBuffer(id);
   if (!buffer?.ready) return false;
   const nonce = nonceOf(message);
-  if (buffer.pendingNonces.has(nonce) && nonce && reconcile(buffer, nonce, message)) return true;
+  const copy =
+    nonce && buffer.pendingNonces.has(nonce)
+      ? locate(buffer, (m) => m._tempId === nonce || m._nonce === nonce)
+      : null;
+  if (nonce && copy) return reconcile(buffer, nonce, copy, message);
   if (buffer.hasMoreAfter && !isOwn) {
     buffer.gapCount += 1;
     // The newer side no longer reaches the live end.

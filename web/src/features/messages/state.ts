@@ -55,7 +55,7 @@ export const messageState: MessageState = proxy<MessageState>({
 
 const EMPTY: readonly Message[] = Object.freeze([]);
 
-export function emptySide(hasMore: boolean): SideBuffer {
+function emptySide(hasMore: boolean): SideBuffer {
   return { messages: ref(EMPTY as Message[]), cursor: null, hasMore };
 }
 

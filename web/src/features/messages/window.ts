@@ -31,8 +31,8 @@ function timeOf(text: string | undefined): number {
 }
 
 /** The ordering time: a missing or unreadable time sorts as 0. */
-export function sortTime(message: Message): number {
-  return timeOf(message._sortAt ?? message.createdAt ?? message.timestamp);
+function sortTime(message: Message): number {
+  return timeOf(message._sortAt || message.createdAt || message.timestamp);
 }
 
 function sorted(messages: readonly Message[]): Message[] {
@@ -45,7 +45,7 @@ function serverTime(message: Message | undefined): string | null {
   return message.createdAt || message.timestamp || null;
 }
 
-export function firstServerTime(messages: readonly Message[]): string | null {
+function firstServerTime(messages: readonly Message[]): string | null {
   for (const message of messages) {
     const time = serverTime(message);
     if (time) return time;
@@ -307,11 +307,6 @@ export function locate(buffer: ChannelBuffer, test: (message: Message) => boolea
     if (message) return { segment, index, message };
   }
   return null;
-}
-
-/** The message at a place found by locate. */
-export function messageAt(_buffer: ChannelBuffer, place: Place): Message {
-  return place.message;
 }
 
 /** Replaces the message at a place, keeping its ordering time so it does not move. */
