@@ -19,6 +19,7 @@ import {
   type FakeServer,
 } from './storeTestKit';
 import type { Message } from './types';
+import { appendOptimisticMessage } from './window';
 
 const ctx: RouterContext = { userId: ME, queryClient: null };
 let server: FakeServer;
@@ -92,6 +93,35 @@ describe('MESSAGE_CREATE, direct', () => {
         { url: 'f-2', filename: 'File', size: 0 },
       ],
     });
+  });
+
+  it('a profile look-up never lets a later message overtake the one waiting for it', async () => {
+    const handed: string[] = [];
+    bindMessageHandoffs({ updateConversationLastMessage: (_peer, last) => handed.push(`${last.id}:${last.senderName}`) });
+    readyWindow(PEER, [], true);
+    server.hold = true;
+    const base = { isDirect: true, senderId: PEER, receiverId: ME, content: 'x', createdAt: at(1) };
+    const first = messageProc.MESSAGE_CREATE?.({ ...base, id: 'd1', senderName: 'Unknown' }, ctx);
+    await emit('MESSAGE_CREATE', { ...base, id: 'd2', createdAt: at(2), senderName: 'Pat', senderAvatar: 'p.png' });
+    expect(ids(getBuffer(PEER)?.messages)).toEqual(['d1', 'd2']);
+    server.release();
+    await first;
+    await settle();
+    expect(getBuffer(PEER)?.messages[0]).toMatchObject({ senderName: `Name of ${PEER}`, senderAvatar: `${PEER}.png` });
+    expect(handed).toEqual(['d2:Pat', `d1:Name of ${PEER}`]);
+  });
+
+  it('my reconciled copy keeps the name it was sent with', async () => {
+    readyWindow(PEER, [], true);
+    const nonce = 'temp_1_abcdefghi';
+    appendOptimisticMessage(PEER, {
+      id: nonce, _tempId: nonce, _nonce: nonce, _optimistic: true, channelId: 'dm', senderId: ME,
+      senderName: 'Me', senderAvatar: 'me.png', content: 'x', createdAt: at(1),
+    });
+    await emit('MESSAGE_CREATE', { id: 'd1', isDirect: true, senderId: ME, receiverId: PEER, content: 'x', createdAt: at(2), nonce });
+    expect(getBuffer(PEER)?.messages).toEqual([
+      expect.objectContaining({ id: 'd1', senderName: 'Me', senderAvatar: 'me.png', nonce }),
+    ]);
   });
 
   it('an inserted message from the peer goes to the conversation list; one of mine does not', async () => {

@@ -23,6 +23,7 @@ import {
 import { updateReadStatus } from './readAck';
 import { getBuffer, messageState } from './state';
 import type { Message, MessageAuthor } from './types';
+import { locate } from './window';
 
 const logger = createLogger('messageProc');
 
@@ -79,13 +80,13 @@ function missedWhileAway(key: string, inserted: boolean, own: boolean): void {
 
 const UNKNOWN_NAMES = new Set(['', 'Unknown User', 'Unknown']);
 
-async function withSenderProfile(message: Message): Promise<Message> {
+/** The profile fields of a sender whose name or avatar the event left out, or null. */
+async function senderProfile(message: Message): Promise<Partial<Message> | null> {
   const needsName = UNKNOWN_NAMES.has(message.senderName ?? '');
-  if (!message.senderId || (!needsName && message.senderAvatar)) return message;
+  if (!message.senderId || (!needsName && message.senderAvatar)) return null;
   const user = (await getUsersByIds([message.senderId]))[message.senderId];
-  if (!user) return message;
+  if (!user) return null;
   return {
-    ...message,
     senderName: user.name || user.username || message.senderName,
     senderAvatar: user.avatarUrl || message.senderAvatar,
     senderUsername: user.username || message.senderUsername,
@@ -93,40 +94,62 @@ async function withSenderProfile(message: Message): Promise<Message> {
   };
 }
 
+/** Fills only what is still missing: a reconciled own copy keeps the names it was sent with. */
+function fillMissingSender(key: string, id: string, profile: Partial<Message>): Message | null {
+  const buffer = getBuffer(key);
+  const current = buffer ? locate(buffer, (m) => m.id === id)?.message : undefined;
+  if (!current) return null;
+  const patch: Partial<Message> = {};
+  if (UNKNOWN_NAMES.has(current.senderName ?? '')) {
+    patch.senderName = profile.senderName;
+    patch.senderUsername = current.senderUsername || profile.senderUsername;
+    patch.senderIsBot = false;
+  }
+  if (!current.senderAvatar) patch.senderAvatar = profile.senderAvatar;
+  if (Object.keys(patch).length > 0) updateRealtimeMessage(key, id, patch);
+  return { ...current, ...patch };
+}
+
+function handOffLastMessage(key: string, message: Message, payload: Raw): void {
+  messageHandoffs().updateConversationLastMessage?.(key, {
+    id: message.id,
+    content: message.content ?? '',
+    contentPreview: text(payload.contentPreview) || (message.content ?? ''),
+    createdAt: message.createdAt,
+    authorId: message.senderId,
+    senderId: message.senderId,
+    senderName: message.senderName ?? null,
+    senderAvatar: message.senderAvatar ?? null,
+    messageType: message.messageType,
+    callData: message.callData ?? null,
+    attachments: message.attachments ?? [],
+  });
+}
+
+// The message goes in at once, so a profile look-up never lets a later message overtake it; the
+// looked-up fields follow.
 async function directCreate(payload: Raw, ctx: RouterContext): Promise<void> {
   const key = peerOf(payload, ctx.userId);
   if (!key) return;
   const sender = text(payload.senderId);
   const own = sender === ctx.userId;
-  const createdAt = text(payload.createdAt) || nowIso();
   const id =
     text(payload.id) ||
     `${sender || 'u'}-${text(payload.receiverId) || 'u'}-${clock.now()}-${makeNonce().slice(-8)}`;
-  const message = await withSenderProfile({
+  const message: Message = {
     ...(payload as unknown as Message),
     id,
-    createdAt,
+    createdAt: text(payload.createdAt) || nowIso(),
     senderAvatar: text(payload.senderAvatar) || text(payload.avatarUrl) || null,
     attachments: normaliseRealtimeAttachments(payload),
-  });
+  };
   const inserted = receiveRealtimeMessage(key, message, own);
   missedWhileAway(key, inserted, own);
-  if (inserted && !own) {
-    messageHandoffs().updateConversationLastMessage?.(key, {
-      id: message.id,
-      content: message.content ?? '',
-      contentPreview: text(payload.contentPreview) || (message.content ?? ''),
-      createdAt: message.createdAt,
-      authorId: message.senderId,
-      senderId: message.senderId,
-      senderName: message.senderName ?? null,
-      senderAvatar: message.senderAvatar ?? null,
-      messageType: message.messageType,
-      callData: message.callData ?? null,
-      attachments: message.attachments ?? [],
-    });
-  }
   if (!own && messageState.activeChannelId === key) void updateReadStatus(key);
+  if (!inserted) return;
+  const profile = await senderProfile(message);
+  const latest = profile ? fillMissingSender(key, id, profile) : message;
+  if (latest && !own) handOffLastMessage(key, latest, payload);
 }
 
 function channelCreate(payload: Raw, ctx: RouterContext): void {

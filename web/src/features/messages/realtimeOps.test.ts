@@ -132,14 +132,23 @@ describe('receiveRealtimeMessage: where a new message goes', () => {
     expect(getBuffer('c1')?.messages).toHaveLength(0);
   });
 
-  it("away from the live end another user's message is dropped and counted; the own one is added", () => {
+  it('away from the live end a new message, even an own one, is dropped and counted', () => {
     const buffer = readyWindow('c1', [msg(1), msg(2)]);
     buffer.hasMoreAfter = true;
     expect(receiveRealtimeMessage('c1', msg(3), false)).toBe(false);
-    expect(buffer.gapCount).toBe(1);
+    expect(receiveRealtimeMessage('c1', msg(4, { senderId: ME }), true)).toBe(false);
+    expect(buffer.gapCount).toBe(2);
     expect(ids(buffer.messages)).toEqual(['m1', 'm2']);
-    expect(receiveRealtimeMessage('c1', msg(4, { senderId: ME }), true)).toBe(true);
-    expect(ids(buffer.messages)).toEqual(['m1', 'm2', 'm4']);
+  });
+
+  it('away from the live end the own copy is still reconciled in place', () => {
+    const buffer = readyWindow('c1', [msg(1), msg(2)]);
+    const copy = optimistic(3);
+    appendOptimisticMessage('c1', copy);
+    buffer.hasMoreAfter = true;
+    expect(receiveRealtimeMessage('c1', { ...msg(3, { id: 'real' }), nonce: copy._nonce }, true)).toBe(true);
+    expect(ids(buffer.messages)).toEqual(['m1', 'm2', 'real']);
+    expect(buffer.gapCount).toBe(0);
   });
 
   it('a message already held is ignored', () => {

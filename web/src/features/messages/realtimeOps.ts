@@ -51,7 +51,7 @@ function reconcile(buffer: ChannelBuffer, nonce: string, place: Place, message: 
 }
 
 /** Inserts a realtime message (or the send answer); true when the buffer changed. */
-export function receiveRealtimeMessage(id: string, message: Message, isOwn: boolean): boolean {
+export function receiveRealtimeMessage(id: string, message: Message, _isOwn: boolean): boolean {
   const buffer = getBuffer(id);
   if (!buffer?.ready) return false;
   const nonce = nonceOf(message);
@@ -60,7 +60,9 @@ export function receiveRealtimeMessage(id: string, message: Message, isOwn: bool
       ? locate(buffer, (m) => m._tempId === nonce || m._nonce === nonce)
       : null;
   if (nonce && copy) return reconcile(buffer, nonce, copy, message);
-  if (buffer.hasMoreAfter && !isOwn) {
+  // Away from the live end even an own message (from another device) waits for the newer pages:
+  // appending it would put a message from beyond the newer side into the window.
+  if (buffer.hasMoreAfter) {
     buffer.gapCount += 1;
     // The newer side no longer reaches the live end.
     buffer.newerBuffer.hasMore = true;

@@ -129,7 +129,12 @@ export function fakeServer(conversation: Message[] = []): FakeServer {
     const answer = () => {
       if (server.failWith !== null) return json(server.failWith, { message: 'Server says no' });
       const history = /^\/api\/(messages|dm)\/[^/]+$/.test(parsed.pathname);
-      return json(200, history ? page(server.conversation, parsed.searchParams) : { success: true });
+      if (history) return json(200, page(server.conversation, parsed.searchParams));
+      const userId = parsed.searchParams.get('userId');
+      if (parsed.pathname === '/get_profile' && userId) {
+        return json(200, { user: { id: userId, name: `Name of ${userId}`, username: userId, avatarUrl: `${userId}.png` } });
+      }
+      return json(200, { success: true });
     };
     if (!server.hold) return Promise.resolve(answer());
     return new Promise<Response>((resolve) => waiting.push(() => resolve(answer())));
@@ -142,6 +147,8 @@ export function resetStore(): void {
   resetServerStore();
   authState.user = { id: ME, $id: ME, name: 'Me', username: 'me' } as User;
   authState.jwt = 'token';
+  authState.userCache = {};
+  authState.userCacheExpiry = {};
   registerSession({ getJWT: () => 'token', refreshAccessToken: () => null });
 }
 
