@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   fetchInitialMessages,
   fetchNewerMessages,
+  fetchNewerOnReconnect,
   fetchOlderMessages,
   forceRefreshMessages,
   jumpToMessageFetch,
@@ -202,6 +203,33 @@ describe('delayed gap fill', () => {
     expect(server.requests[1]?.query.get('after')).toBe(at(9));
     expect(ids(getBuffer('c1')?.messages).slice(-2)).toEqual(['m10', 'm11']);
     expect(getBuffer('c1')?.hasMoreAfter).toBe(false);
+  });
+});
+
+describe('catch-up at the live end', () => {
+  it('stops after 6 full pages and then says newer messages remain', async () => {
+    const server = fakeServer(conversation(10));
+    await fetchInitialMessages('c1', false);
+    server.conversation.push(...Array.from({ length: 400 }, (_, i) => msg(10 + i)));
+    const result = await fetchNewerOnReconnect('c1');
+    expect(result.success).toBe(true);
+    expect(server.requests).toHaveLength(7);
+    const buffer = getBuffer('c1');
+    expect(buffer?.messages.at(-1)?.id).toBe('m309');
+    expect(buffer?.messages).toHaveLength(200);
+    expect(buffer?.hasMoreAfter).toBe(true);
+    expect(buffer?.afterCursor).toBe(at(309));
+    expect(await fetchNewerMessages('c1')).toMatchObject({ success: true });
+    expect(server.requests[7]?.query.get('after')).toBe(at(309));
+  });
+
+  it('an empty page marks the live end and clears the gap count', async () => {
+    fakeServer(conversation(10));
+    await fetchInitialMessages('c1', false);
+    const buffer = getBuffer('c1');
+    if (buffer) buffer.gapCount = 3;
+    await fetchNewerOnReconnect('c1');
+    expect(buffer).toMatchObject({ gapCount: 0, hasMoreAfter: false });
   });
 });
 
