@@ -111,10 +111,9 @@ export async function fetchOlderMessages(id: string): Promise<HistoryResult> {
   if (!buffer.hasMoreBefore) return { success: false, reason: 'No more messages' };
   const prefetch = running(id, 'older');
   if (prefetch) {
+    // A prefetch on its way fills the side buffer, which is then inserted without a request.
     await prefetch;
-    return getBuffer(id) === buffer && !buffer.isLoadingOlder
-      ? fetchOlderMessages(id)
-      : { success: false, reason: 'Already loading' };
+    return fetchOlderMessages(id);
   }
   if (buffer.olderBuffer.messages.length > 0) {
     insertOlderSide(buffer);
@@ -152,10 +151,9 @@ export async function fetchNewerMessages(id: string): Promise<HistoryResult> {
   if (!buffer.hasMoreAfter) return { success: false, reason: 'No newer messages' };
   const prefetch = running(id, 'newer');
   if (prefetch) {
+    // A prefetch on its way fills the side buffer, which is then inserted without a request.
     await prefetch;
-    return getBuffer(id) === buffer && !buffer.isLoadingNewer
-      ? fetchNewerMessages(id)
-      : { success: false, reason: 'Already loading' };
+    return fetchNewerMessages(id);
   }
   if (buffer.newerBuffer.messages.length > 0) {
     insertNewerSide(buffer);
