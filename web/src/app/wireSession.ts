@@ -16,6 +16,7 @@ import {
   setManualUnread,
 } from '../features/channels';
 import { memberActions, resetMemberListWindow, resetMemberProc } from '../features/members';
+import { wireMessages } from '../features/messages/wire';
 import { registerAutoAckSources } from '../realtime/autoAck';
 import { registerUserScopedReset } from '../lib/userScope';
 import { socketService } from '../realtime/socketService';
@@ -49,6 +50,7 @@ export function wireSession(): void {
     resetMemberListWindow();
     resetMemberProc();
   });
+  wireMessages();
   bindServerHandoffs({
     fetchChannels: (serverId) => channelActions.fetchChannels(serverId, true),
     kickMember: memberActions.kickMember,

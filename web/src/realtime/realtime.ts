@@ -4,6 +4,7 @@ import { appUpdateProc } from '../app/services/appUpdate';
 import { channelProc } from '../features/channels/channelProc';
 import { countProc } from '../features/channels/unread';
 import { memberProc } from '../features/members/memberProc';
+import { messageProc } from '../features/messages/messageProc';
 import { permissionProc } from '../features/permissions/permissionProc';
 import { readyProc } from '../features/servers/hydration';
 import { serverProc } from '../features/servers/serverProc';
@@ -20,6 +21,7 @@ const logger = createLogger('Realtime');
 
 // A store that owns a processor adds it here.
 const BUILT_PROCESSORS: Partial<Record<ProcessorName, ProcessorTable>> = {
+  messageProc,
   serverProc,
   channelProc,
   countProc,

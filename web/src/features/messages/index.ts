@@ -1,0 +1,84 @@
+// The message buffers and the send queue: every operation of the message views in one module.
+export {
+  FETCH_PAGE_SIZE,
+  LRU_MAX_CHANNELS,
+  MAX_BUFFER,
+  MAX_CONCURRENT_SENDS,
+  MAX_VISIBLE,
+  SEND_MAX_RETRIES,
+} from './types';
+export type {
+  AddressAttachment,
+  Attachment,
+  CallData,
+  ChannelBuffer,
+  Embed,
+  ForwardSource,
+  HistoryResult,
+  Message,
+  MessageAuthor,
+  MessageStatus,
+  PlaceholderAttachment,
+  ReactionUser,
+  ReplySnapshot,
+  ScrollPosition,
+  Segment,
+  SegmentHit,
+  SendPayload,
+  SendQueueItem,
+  SendResult,
+  ServerAttachment,
+  SideBuffer,
+} from './types';
+export {
+  clearAllMessages,
+  dismissGap,
+  ensureBuffer,
+  findInAllSegments,
+  generateTempId,
+  getLastMessageId,
+  getReplyMessage,
+  getScrollPosition,
+  messageState,
+  removeBuffer,
+  saveScrollPosition,
+} from './state';
+export type { MessageState } from './state';
+export {
+  useActiveBuffer,
+  useActiveChannelId,
+  useChannelBuffer,
+  useGapIndicator,
+  useMessageList,
+  useMessageLoading,
+  useReplyState,
+} from './hooks';
+export type { MessageLoading } from './hooks';
+export {
+  fetchInitialMessages,
+  fetchNewerMessages,
+  fetchNewerOnReconnect,
+  fetchOlderMessages,
+  forceRefreshMessages,
+  jumpToMessageFetch,
+  prefetchNewerToBuffer,
+  prefetchOlderToBuffer,
+  setActiveChannel,
+} from './history';
+export {
+  addReaction,
+  bulkRemoveMessages,
+  deleteRealtimeMessage,
+  receiveRealtimeMessage,
+  removeAllReactionsFromMessage,
+  removeEmojiReactionsFromMessage,
+  removeReaction,
+  updateRealtimeMessage,
+} from './realtimeOps';
+export { flushPendingAcks, updateReadStatus } from './readAck';
+export { messageProc } from './messageProc';
+export { createSendPromise, enqueue, resetQueue } from './sendQueue';
+export { cancelOptimisticMessage, retryMessage, sendMessage } from './send';
+export { deleteMessage, editMessage } from './edits';
+export type { EditResult } from './edits';
+export { fetchReplyMessage } from './reply';

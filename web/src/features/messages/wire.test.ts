@@ -1,0 +1,50 @@
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { resetUserScopedState } from '../../lib/userScope';
+import { channelHandoffs } from '../channels/handoffs';
+import { serverHandoffs } from '../servers/handoffs';
+import { getBuffer, messageState } from './state';
+import { msg, PEER, readyWindow, resetStore, tearDownStore } from './storeTestKit';
+import { wireMessages } from './wire';
+
+beforeEach(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+  resetStore();
+  wireMessages();
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+  tearDownStore();
+});
+
+it('the channel store reads the newest server-known id and the count after a message', () => {
+  readyWindow('c1', [msg(1), msg(2), msg(3), msg(4, { id: 'temp_9', _optimistic: true })]);
+  messageState.activeChannelId = 'c1';
+  const handoffs = channelHandoffs();
+  expect(handoffs.lastMessageId?.('c1')).toBe('m3');
+  expect(handoffs.lastMessageId?.('none')).toBeNull();
+  expect(handoffs.countAfter?.('c1', 'm1')).toBe(3);
+  expect(handoffs.countAfter?.('c1', 'gone')).toBeNull();
+  expect(handoffs.activeChannelId?.()).toBe('c1');
+});
+
+it('a nickname change rewrites that user’s messages in that server only, side buffers too', () => {
+  const mine = (n: number, serverId: string) => msg(n, { serverId, senderId: PEER, author: { name: 'Pat' } });
+  const buffer = readyWindow('c1', [
+    ...Array.from({ length: 200 }, (_, i) => mine(i, 's1')),
+    mine(200, 's2'),
+    msg(201, { serverId: 's1', senderId: 'u-x' }),
+  ]);
+  const version = buffer.version;
+  serverHandoffs().updateSenderFields?.('s1', PEER, (m) => ({ senderName: `${m.authorName} (nick)` }));
+  const all = [...buffer.olderBuffer.messages, ...buffer.messages];
+  expect(all.filter((m) => m.senderName === 'Pat (nick)').map((m) => m.id)).toHaveLength(200);
+  expect(all.find((m) => m.id === 'm200')?.senderName).toBe('Peer');
+  expect(all.find((m) => m.id === 'm201')?.senderName).toBe('Peer');
+  expect(buffer.version).toBeGreaterThan(version);
+});
+
+it('a change of user drops every buffer', () => {
+  readyWindow('c1', [msg(1)]);
+  resetUserScopedState();
+  expect(getBuffer('c1')).toBeUndefined();
+});
