@@ -9,6 +9,10 @@ export interface Reply {
   /** Sent as plain text instead, for answers that stand in for a broken upstream. */
   text?: string;
   headers?: Record<string, string>;
+  /** The answer waits for this before it is sent. */
+  hold?: Promise<void>;
+  /** No answer at all: the connection is closed as a lost network would. */
+  drop?: true;
 }
 
 export const SHELL_ORIGIN = 'vornel-app://localhost';

@@ -6,6 +6,7 @@ import { isId } from './ids';
 import type { Route } from './routes';
 import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
+import { messageRoutes } from './messages/routes';
 import { serverRoutes } from './servers/routes';
 import { publicProfile, type World } from './world';
 
@@ -22,6 +23,7 @@ export const restRoutes: readonly Route[] = [
   ...mailRoutes,
   ...channelRoutes,
   ...memberRoutes,
+  ...messageRoutes,
   {
     method: 'GET',
     path: '/get_profile',

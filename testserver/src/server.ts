@@ -16,6 +16,7 @@ import { attachGateway, type Gateway, type GatewayTiming } from './gateway/gatew
 import { gatewayControlRoutes } from './gateway/control';
 import { restRoutes } from './rest';
 import { memberControlRoutes, memberListHandlers } from './members/memberList';
+import { messageControlRoutes } from './messages/control';
 import { serverControlRoutes } from './servers/routes';
 import { findRoute, type Route } from './routes';
 import { createTokenSigner, type TokenSigner } from './tokens';
@@ -122,7 +123,13 @@ async function answerControl(req: IncomingMessage, url: URL, services: Services)
   if ('reply' in read) return read.reply;
   const incoming = { method: req.method ?? 'GET', url, body: read.body };
   return dispatch(
-    [...controlRoutes, ...serverControlRoutes, ...memberControlRoutes, ...services.gatewayRoutes],
+    [
+      ...controlRoutes,
+      ...serverControlRoutes,
+      ...memberControlRoutes,
+      ...messageControlRoutes,
+      ...services.gatewayRoutes,
+    ],
     incoming,
     NO_AUTH,
     services,
@@ -177,6 +184,11 @@ async function answer(req: IncomingMessage, res: ServerResponse, services: Servi
   const reply = isControl
     ? await answerControl(req, url, services)
     : await answerRest(req, url, services);
+  if (reply.hold) await reply.hold;
+  if (reply.drop) {
+    res.destroy();
+    return;
+  }
   send(res, reply, cors);
 }
 

@@ -2,6 +2,7 @@
 import { MailStore } from './auth/mail';
 import { AuthStore } from './auth/store';
 import { newId } from './ids';
+import { MessageStore } from './messages/store';
 import { ServerStore } from './servers/store';
 
 export interface UserRecord {
@@ -54,6 +55,7 @@ export class World {
   readonly users = new Map<string, UserRecord>();
   readonly auth = new AuthStore();
   readonly servers = new ServerStore();
+  readonly messages = new MessageStore();
   /** Hands an event to the user's gateway connections; the gateway binds itself at start. */
   publish: (userId: string, event: string, payload: Record<string, unknown>) => void = () => {};
   readonly mail = new MailStore();

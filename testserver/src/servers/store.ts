@@ -164,8 +164,14 @@ export function permissionsOf(
   return computePermissions(toPermissionSeed(seedFor(server, userId)), userId, channelId);
 }
 
-export function may(server: ServerRecord, userId: string, flag: keyof typeof PERMISSIONS): boolean {
-  return hasPermission(permissionsOf(server, userId), PERMISSIONS[flag]);
+/** Whether the member holds the flag in the server, or in one of its channels when named. */
+export function may(
+  server: ServerRecord,
+  userId: string,
+  flag: keyof typeof PERMISSIONS,
+  channelId?: string,
+): boolean {
+  return hasPermission(permissionsOf(server, userId, channelId), PERMISSIONS[flag]);
 }
 
 /** The server record as the REST API and the gateway deliver it. */

@@ -1,0 +1,141 @@
+// Messages of channels and direct conversations, in memory. Each conversation is kept ascending by
+// (createdAt, id), and no two of its messages share a millisecond, so a time cursor alone pages
+// it without holes or duplicates.
+import type { SendFault } from './faults';
+
+export interface Reaction {
+  userId: string;
+  userName: string;
+}
+
+export interface MessageAuthor {
+  displayName: string;
+  name: string;
+  username: string;
+  avatarUrl: string | null;
+  isBot: boolean;
+}
+
+export interface MessageRecord {
+  id: string;
+  /** The channel id, or the conversation value of a direct message (see `directKey`). */
+  channelId: string;
+  serverId: string | null;
+  isDirect: boolean;
+  receiverId: string | null;
+  senderId: string;
+  senderName: string;
+  senderUsername: string;
+  senderAvatar: string | null;
+  author: MessageAuthor;
+  content: string;
+  createdAt: string;
+  updatedAt: string;
+  isEdited: boolean;
+  editedAt: string | null;
+  replyToId: string | null;
+  messageType: number;
+  mentions: unknown[];
+  attachments: unknown[];
+  attachmentIds: string[];
+  embeds: unknown[];
+  flags: number;
+  reactions: Record<string, Reaction[]>;
+  stickerIds: string[];
+  externalStickers: unknown[];
+  nonce: string | null;
+  suppressNotifications?: boolean;
+}
+
+interface Conversation {
+  messages: MessageRecord[];
+  /** Milliseconds already given to a message of this conversation, deleted ones included. */
+  used: Set<number>;
+  latest: number;
+}
+
+/** The conversation value of the direct messages between two users, the same from both sides. */
+export function directKey(a: string, b: string): string {
+  return a < b ? `dm_${a}_${b}` : `dm_${b}_${a}`;
+}
+
+export function compareMessages(a: MessageRecord, b: MessageRecord): number {
+  const byTime = Date.parse(a.createdAt) - Date.parse(b.createdAt);
+  if (byTime !== 0) return byTime;
+  return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+}
+
+const nonceKey = (senderId: string, nonce: string) => `${senderId}\n${nonce}`;
+
+export class MessageStore {
+  private readonly conversations = new Map<string, Conversation>();
+  private readonly byId = new Map<string, MessageRecord>();
+  private readonly nonces = new Map<string, string>();
+  sendFaults: SendFault[] = [];
+
+  private conversation(key: string): Conversation {
+    let found = this.conversations.get(key);
+    if (!found) {
+      found = { messages: [], used: new Set(), latest: -Infinity };
+      this.conversations.set(key, found);
+    }
+    return found;
+  }
+
+  private take(conversation: Conversation, ms: number): string {
+    conversation.used.add(ms);
+    conversation.latest = Math.max(conversation.latest, ms);
+    return new Date(ms).toISOString();
+  }
+
+  /** A creation time after every one of the conversation: now, or 1 ms past the latest. */
+  nextTime(key: string, nowMs: number): string {
+    const conversation = this.conversation(key);
+    return this.take(conversation, Math.max(nowMs, conversation.latest + 1));
+  }
+
+  /** A creation time near `ms` that no message of the conversation has, moving back if taken. */
+  pastTime(key: string, ms: number): string {
+    const conversation = this.conversation(key);
+    let free = ms;
+    while (conversation.used.has(free)) free -= 1;
+    return this.take(conversation, free);
+  }
+
+  /** Ascending by (createdAt, id). */
+  list(key: string): readonly MessageRecord[] {
+    return this.conversations.get(key)?.messages ?? [];
+  }
+
+  get(id: string): MessageRecord | undefined {
+    return this.byId.get(id);
+  }
+
+  bySenderNonce(senderId: string, nonce: string): MessageRecord | undefined {
+    const id = this.nonces.get(nonceKey(senderId, nonce));
+    return id === undefined ? undefined : this.byId.get(id);
+  }
+
+  /** Adds messages whose createdAt came from `nextTime` or `pastTime` of their conversation. */
+  add(records: readonly MessageRecord[]): void {
+    const touched = new Set<Conversation>();
+    for (const record of records) {
+      const conversation = this.conversation(record.channelId);
+      const last = conversation.messages.at(-1);
+      conversation.messages.push(record);
+      if (last && compareMessages(last, record) > 0) touched.add(conversation);
+      this.byId.set(record.id, record);
+      if (record.nonce !== null) {
+        this.nonces.set(nonceKey(record.senderId, record.nonce), record.id);
+      }
+    }
+    for (const conversation of touched) conversation.messages.sort(compareMessages);
+  }
+
+  remove(record: MessageRecord): void {
+    const conversation = this.conversations.get(record.channelId);
+    if (conversation) conversation.messages = conversation.messages.filter((m) => m !== record);
+    this.byId.delete(record.id);
+    if (record.nonce !== null) this.nonces.delete(nonceKey(record.senderId, record.nonce));
+  }
+}
