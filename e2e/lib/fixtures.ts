@@ -9,6 +9,7 @@ const AUTH_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-auth-probe'
 const GATEWAY_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-gateway-probe');
 const SERVERS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-servers-probe');
 const CHANNELS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-channels-probe');
+const MESSAGES_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-messages-probe');
 
 interface WorkerFixtures {
   webClient: StaticServer;
@@ -22,6 +23,8 @@ interface WorkerFixtures {
   serversProbe: StaticServer;
   /** The channel and member store test page (web/dist-channels-probe, built by the same script). */
   channelsProbe: StaticServer;
+  /** The message buffer test page (web/dist-messages-probe, built by the same script). */
+  messagesProbe: StaticServer;
   /** The local platform server, on a free loopback port unless platformPort names one. */
   platform: PlatformServer;
   /** 0: a free port. The built web client calls 8787 (its built-in address). */
@@ -76,6 +79,14 @@ export const test = base.extend<object, WorkerFixtures>({
   channelsProbe: [
     async ({}, use) => {
       const server = await startStaticServer(CHANNELS_PROBE_DIST);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  messagesProbe: [
+    async ({}, use) => {
+      const server = await startStaticServer(MESSAGES_PROBE_DIST);
       await use(server);
       await server.close();
     },

@@ -97,3 +97,39 @@ export async function gatewayConnections(platform: PlatformServer, userId: strin
   }>(platform, 'gateway/connections', 'GET');
   return connections.filter((c) => c.userId === userId);
 }
+
+/** A server of `ownerId` created through the REST API, as its record in the server's world. */
+export async function createServer(platform: PlatformServer, ownerId: string, name: string) {
+  const token = await mintToken(platform, ownerId, 3600);
+  const response = await fetch(`${platform.url}/create_server`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ name }),
+  });
+  const { server_id } = (await response.json()) as { server_id: string };
+  const record = platform.world.servers.servers.get(server_id);
+  if (!record) throw new Error('server not created');
+  return record;
+}
+
+/** `count` messages in a channel, oldest first; answers their ids in that order. */
+export async function seedMessages(platform: PlatformServer, channelId: string, count: number) {
+  return (await control<{ ids: string[] }>(platform, 'messages/seed', 'POST', { channelId, count }))
+    .ids;
+}
+
+export function scriptSendFault(
+  platform: PlatformServer,
+  fault: { mode: 'delay' | 'drop' | 'rate-limit'; count: number; userId?: string; ms?: number },
+) {
+  return control(platform, 'messages/send-faults', 'POST', fault);
+}
+
+export async function storedMessages(platform: PlatformServer, channelId: string) {
+  const query = `messages?channelId=${encodeURIComponent(channelId)}`;
+  return (await control<{ messages: { id: string; content: string; nonce?: string }[] }>(
+    platform,
+    query,
+    'GET',
+  )).messages;
+}

@@ -3,7 +3,7 @@ import { noteNewMessage } from '../../testserver/src/channels/routes';
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-import { gatewayReceived, mintToken } from '../lib/platform';
+import { createServer, gatewayReceived } from '../lib/platform';
 
 // The probe page's window.channelsProbe (web/src/features/channels/testing/channelsProbe/main.ts).
 interface ChannelsProbe {
@@ -39,19 +39,6 @@ async function signIn(page: Page, probeUrl: string, platform: PlatformServer, ac
   await expect.poll(async () => (await state(page)).bulkLoadedAt).not.toBeNull();
 }
 
-async function newServer(platform: PlatformServer, ownerId: string, name: string) {
-  const token = await mintToken(platform, ownerId, 3600);
-  const response = await fetch(`${platform.url}/create_server`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ name }),
-  });
-  const { server_id } = (await response.json()) as { server_id: string };
-  const record = platform.world.servers.servers.get(server_id);
-  if (!record) throw new Error('server not created');
-  return record;
-}
-
 async function control(platform: PlatformServer, path: string, body: unknown) {
   const response = await fetch(`${platform.url}/__control/${path}`, {
     method: 'POST',
@@ -69,7 +56,7 @@ test("a message from B raises A's count from the server's count; reading zeroes 
 }) => {
   const a = await createAccount(platform);
   const b = await createAccount(platform);
-  const server = await newServer(platform, b.id, 'Shared');
+  const server = await createServer(platform, b.id, 'Shared');
   server.members.push(a.id);
   const channelId = server.channels[0]?.id as string;
 
@@ -104,7 +91,7 @@ test('scrolling a 300-member list requests each window once; presence moves memb
   platform,
 }) => {
   const me = await createAccount(platform);
-  const server = await newServer(platform, me.id, 'Crowd');
+  const server = await createServer(platform, me.id, 'Crowd');
   const seeded = await control(platform, 'members/seed', {
     serverId: server.id,
     count: 299,

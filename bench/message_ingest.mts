@@ -1,0 +1,72 @@
+// 10,000 MESSAGE_CREATE events through the router into 50 ready channel buffers, one event per
+// page-thread task as the gateway delivers them, on the page thread of Chromium, against the same
+// arrivals kept in plain capped arrays (the baseline); then the heap held by 50 buffers of 500
+// messages each (a full window and both side buffers).
+//
+//   testserver/node_modules/.bin/tsx bench/message_ingest.mts            (full run)
+//   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/message_ingest.mts  (a short run, for CI)
+//
+// Builds the web client's test pages first; needs `scripts/setup` and Debian's chromium on PATH.
+import { resolve } from 'node:path';
+import { chromiumLaunchOptions } from '../e2e/lib/chromium';
+import { startStaticServer } from '../e2e/lib/staticServer';
+import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { buildTestPages, median, top } from './lib.mts';
+
+const smoke = process.env.BENCH_SMOKE === '1';
+const CONVERSATIONS = 50;
+const EVENTS = smoke ? 500 : 10_000;
+const ROUNDS = smoke ? 1 : 5;
+
+interface Figures {
+  eventMs: number;
+  longestEventMs: number;
+  plainEventMs: number;
+  heldBytes: number | null;
+}
+
+buildTestPages();
+const site = await startStaticServer(resolve(top, 'web/dist-messages-probe'));
+const options = chromiumLaunchOptions();
+const browser = await chromium.launch({
+  ...options,
+  args: [...(options.args ?? []), '--js-flags=--expose-gc', '--enable-precise-memory-info'],
+});
+try {
+  const page = await browser.newPage();
+  await page.goto(`${site.url}/`);
+  await page.waitForFunction(() => 'messagesProbe' in window);
+  const runs: Figures[] = [];
+  // The first round warms the code up.
+  for (let r = 0; r <= ROUNDS; r++) {
+    const figures = await page.evaluate(
+      ([conversations, events]) =>
+        (
+          window as unknown as {
+            messagesProbe: { benchIngest(c: number, e: number): Promise<Figures> };
+          }
+        ).messagesProbe.benchIngest(conversations, events),
+      [CONVERSATIONS, EVENTS] as const,
+    );
+    if (r > 0) runs.push(figures);
+  }
+  const pick = (key: 'eventMs' | 'longestEventMs' | 'plainEventMs') => median(runs.map((run) => run[key]));
+  const held = runs.map((run) => run.heldBytes).filter((bytes): bytes is number => bytes !== null);
+  console.log(`${EVENTS} MESSAGE_CREATE over ${CONVERSATIONS} conversations, ${ROUNDS} rounds`);
+  console.log(`store      : ${(pick('eventMs') * 1000).toFixed(1)} us per event (median)`);
+  console.log(`longest    : ${pick('longestEventMs').toFixed(2)} ms for one event (median of rounds)`);
+  console.log(`plain      : ${(pick('plainEventMs') * 1000).toFixed(1)} us per event`);
+  console.log(`ratio store / plain : ${(pick('eventMs') / pick('plainEventMs')).toFixed(2)}`);
+  if (held.length > 0) {
+    const bytes = median(held);
+    console.log(
+      `held by ${CONVERSATIONS} buffers of 500 messages: ${(bytes / 1024 / 1024).toFixed(2)} MiB ` +
+        `(${(bytes / (CONVERSATIONS * 500)).toFixed(0)} bytes per message)`,
+    );
+  } else {
+    console.log('held memory: not measured (no gc() in this browser)');
+  }
+} finally {
+  await browser.close();
+  await site.close();
+}

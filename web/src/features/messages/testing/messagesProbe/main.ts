@@ -1,0 +1,242 @@
+// A test page that runs the real session, gateway and message buffers against a local platform
+// server. Built on its own (vite.messagesProbe.config.ts), never part of the web client.
+// ?api=<base> and ?rt=<address> point it at the server under test.
+import { subscribe } from 'valtio';
+import { wireSession } from '../../../../app/wireSession';
+import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
+import { eventRouter } from '../../../../realtime/eventRouter';
+import { initRealtime } from '../../../../realtime/realtime';
+import { socketService } from '../../../../realtime/socketService';
+import { authState, initialize, login } from '../../../auth';
+import { bindServerAppServices } from '../../../servers';
+import {
+  ensureBuffer,
+  fetchInitialMessages,
+  fetchNewerMessages,
+  fetchOlderMessages,
+  getBuffer,
+  jumpToMessageFetch,
+  removeBuffer,
+  sendMessage,
+  setActiveChannel,
+  type Message,
+  type SendPayload,
+  type SendResult,
+} from '../../index';
+import { fillNewerSide, fillOlderSide, setWindow } from '../../window';
+
+export interface BufferView {
+  ready: boolean;
+  ids: string[];
+  contents: string[];
+  statuses: (string | null)[];
+  older: string[];
+  newer: string[];
+  hasMoreBefore: boolean;
+  hasMoreAfter: boolean;
+  gapCount: number;
+}
+
+export interface IngestFigures {
+  eventMs: number;
+  longestEventMs: number;
+  plainEventMs: number;
+  heldBytes: number | null;
+}
+
+export interface MessagesProbe {
+  ready: Promise<void>;
+  login(email: string, password: string): Promise<unknown>;
+  userId(): string | null;
+  connected(): boolean;
+  open(key: string, isDM: boolean): Promise<BufferView | null>;
+  view(key: string): BufferView | null;
+  older(key: string): Promise<unknown>;
+  newer(key: string): Promise<unknown>;
+  jump(key: string, messageId: string, isDM: boolean): Promise<unknown>;
+  /** Starts a send and answers its index; `result` answers its outcome once settled. */
+  send(payload: SendPayload): number;
+  result(index: number): SendResult | null;
+  benchIngest(conversations: number, events: number): Promise<IngestFigures>;
+}
+
+declare global {
+  interface Window {
+    messagesProbe?: MessagesProbe;
+    gc?: () => void;
+  }
+}
+
+pointAtTestServerFromQuery();
+
+bindServerAppServices({
+  navigateTo: () => undefined,
+  showError: () => undefined,
+  showSuccess: () => undefined,
+  showConfirm: async () => true,
+  viewportWidth: () => window.innerWidth,
+});
+wireSession();
+initRealtime(null);
+
+subscribe(authState, () => {
+  (document.getElementById('status') as HTMLElement).textContent = authState.isAuthenticated
+    ? 'signed in'
+    : 'signed out';
+});
+
+const ids = (messages: readonly Message[]) => messages.map((message) => message.id);
+
+function view(key: string): BufferView | null {
+  const buffer = getBuffer(key);
+  if (!buffer) return null;
+  return {
+    ready: buffer.ready,
+    ids: ids(buffer.messages),
+    contents: buffer.messages.map((message) => message.content),
+    statuses: buffer.messages.map((message) => message._status ?? null),
+    older: ids(buffer.olderBuffer.messages),
+    newer: ids(buffer.newerBuffer.messages),
+    hasMoreBefore: buffer.hasMoreBefore,
+    hasMoreAfter: buffer.hasMoreAfter,
+    gapCount: buffer.gapCount,
+  };
+}
+
+const sends: Promise<SendResult>[] = [];
+const settled = new Map<number, SendResult>();
+
+function send(payload: SendPayload): number {
+  const index = sends.length;
+  const promise = sendMessage(payload, []);
+  sends.push(promise);
+  void promise.then((result) => settled.set(index, result));
+  return index;
+}
+
+let benchSerial = 0;
+
+function benchMessage(channelId: string, n: number, at: number): Message {
+  benchSerial += 1;
+  return {
+    id: `bench${benchSerial.toString(16).padStart(20, '0')}`,
+    channelId,
+    serverId: 'bench-server',
+    isDirect: false,
+    receiverId: null,
+    senderId: 'bench-author',
+    senderName: 'Bench Author',
+    senderUsername: 'bench',
+    senderAvatar: null,
+    senderIsBot: false,
+    content: `Message ${n} in ${channelId}: a line of ordinary chat text`,
+    createdAt: new Date(at).toISOString(),
+    attachments: [],
+    reactions: {},
+  } as Message;
+}
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/** Bytes the heap grows by while `build` runs and its result is held; null without gc(). */
+async function heldBytes(build: () => unknown): Promise<number | null> {
+  const memory = (performance as Performance & { memory?: { usedJSHeapSize: number } }).memory;
+  if (!window.gc || !memory) return null;
+  window.gc();
+  await nextTask();
+  const before = memory.usedJSHeapSize;
+  const held = build();
+  window.gc();
+  await nextTask();
+  const after = memory.usedJSHeapSize;
+  void held;
+  return after - before;
+}
+
+/**
+ * `events` MESSAGE_CREATE events through the router, spread over `conversations` ready channel
+ * buffers, one event per page-thread task as the gateway delivers them; then the memory held by
+ * `conversations` buffers of 500 messages (a full window and both side buffers).
+ */
+async function benchIngest(conversations: number, events: number): Promise<IngestFigures> {
+  const keys = Array.from({ length: conversations }, (_, i) => `bench-channel-${i}`);
+  let clock = Date.parse('2026-01-01T00:00:00Z');
+  for (const key of keys) {
+    const buffer = ensureBuffer(key, false);
+    const page = Array.from({ length: 50 }, (_, n) => benchMessage(key, n, (clock += 1000)));
+    setWindow(buffer, page, {
+      hasMoreBefore: true,
+      hasMoreAfter: false,
+      beforeCursor: page[0]?.createdAt ?? null,
+      afterCursor: null,
+    });
+  }
+  const payloads = Array.from({ length: events }, (_, i) => {
+    const key = keys[i % conversations] as string;
+    const message = benchMessage(key, i, (clock += 10));
+    return { ...message, author: { displayName: 'Bench Author', username: 'bench' } };
+  });
+  let total = 0;
+  let longest = 0;
+  for (const payload of payloads) {
+    const started = performance.now();
+    eventRouter.dispatch('MESSAGE_CREATE', payload);
+    const spent = performance.now() - started;
+    total += spent;
+    longest = Math.max(longest, spent);
+    await nextTask();
+  }
+  const plainEventMs = plainIngest(keys, payloads);
+  for (const key of keys) removeBuffer(key);
+
+  const held = await heldBytes(() => {
+    for (const key of keys) {
+      const buffer = ensureBuffer(key, false);
+      const all = Array.from({ length: 500 }, (_, n) => benchMessage(key, n, (clock += 1000)));
+      setWindow(buffer, all.slice(150, 350), {
+        hasMoreBefore: true,
+        hasMoreAfter: true,
+        beforeCursor: all[150]?.createdAt ?? null,
+        afterCursor: all[349]?.createdAt ?? null,
+      });
+      fillOlderSide(buffer, all.slice(0, 150), { hasMore: true, cursor: all[0]?.createdAt ?? null });
+      fillNewerSide(buffer, all.slice(350), { hasMore: false, cursor: all[499]?.createdAt ?? null });
+    }
+    return keys.map((key) => getBuffer(key));
+  });
+  for (const key of keys) removeBuffer(key);
+  return { eventMs: total / events, longestEventMs: longest, plainEventMs, heldBytes: held };
+}
+
+/** The baseline: the same arrivals kept in plain capped arrays with an id set, no store. */
+function plainIngest(keys: string[], payloads: Message[]): number {
+  const lists = new Map(keys.map((key) => [key, { messages: [] as Message[], ids: new Set() }]));
+  const started = performance.now();
+  for (const payload of payloads) {
+    const list = lists.get(payload.channelId);
+    if (!list || list.ids.has(payload.id)) continue;
+    list.ids.add(payload.id);
+    list.messages.push({ ...payload, senderName: payload.senderName ?? 'Unknown User' });
+    if (list.messages.length > 200) list.ids.delete(list.messages.shift()?.id);
+  }
+  return (performance.now() - started) / payloads.length;
+}
+
+window.messagesProbe = {
+  ready: initialize(),
+  login: (email, password) => login(email, password),
+  userId: () => authState.user?.id ?? null,
+  connected: () => socketService.connected(),
+  async open(key, isDM) {
+    setActiveChannel(key, isDM);
+    await fetchInitialMessages(key, isDM);
+    return view(key);
+  },
+  view,
+  older: (key) => fetchOlderMessages(key),
+  newer: (key) => fetchNewerMessages(key),
+  jump: (key, messageId, isDM) => jumpToMessageFetch(key, messageId, isDM),
+  send,
+  result: (index) => settled.get(index) ?? null,
+  benchIngest,
+};
