@@ -1,7 +1,7 @@
 // 10,000 MESSAGE_CREATE events through the router into 50 ready channel buffers, one event per
 // page-thread task as the gateway delivers them, on the page thread of Chromium, against the same
 // arrivals kept in plain capped arrays (the baseline); then the heap held by 50 buffers of 500
-// messages each (a full window and both side buffers).
+// messages each (a full window and both side buffers), read after full collections.
 //
 //   testserver/node_modules/.bin/tsx bench/message_ingest.mts            (full run)
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/message_ingest.mts  (a short run, for CI)
@@ -22,16 +22,17 @@ interface Figures {
   eventMs: number;
   longestEventMs: number;
   plainEventMs: number;
-  heldBytes: number | null;
 }
+
+type Probe = {
+  benchIngest(c: number, e: number): Promise<Figures>;
+  benchFill(c: number): void;
+  benchClear(): void;
+};
 
 buildTestPages();
 const site = await startStaticServer(resolve(top, 'web/dist-messages-probe'));
-const options = chromiumLaunchOptions();
-const browser = await chromium.launch({
-  ...options,
-  args: [...(options.args ?? []), '--js-flags=--expose-gc', '--enable-precise-memory-info'],
-});
+const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/`);
@@ -41,31 +42,35 @@ try {
   for (let r = 0; r <= ROUNDS; r++) {
     const figures = await page.evaluate(
       ([conversations, events]) =>
-        (
-          window as unknown as {
-            messagesProbe: { benchIngest(c: number, e: number): Promise<Figures> };
-          }
-        ).messagesProbe.benchIngest(conversations, events),
+        (window as unknown as { messagesProbe: Probe }).messagesProbe.benchIngest(conversations, events),
       [CONVERSATIONS, EVENTS] as const,
     );
     if (r > 0) runs.push(figures);
   }
   const pick = (key: 'eventMs' | 'longestEventMs' | 'plainEventMs') => median(runs.map((run) => run[key]));
-  const held = runs.map((run) => run.heldBytes).filter((bytes): bytes is number => bytes !== null);
+  // The heap after a full collection, read through the browser's debugging protocol.
+  const cdp = await page.context().newCDPSession(page);
+  const usedHeap = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return ((await cdp.send('Runtime.getHeapUsage')) as { usedSize: number }).usedSize;
+  };
+  const held: number[] = [];
+  for (let r = 0; r < ROUNDS; r++) {
+    const before = await usedHeap();
+    await page.evaluate((c) => (window as unknown as { messagesProbe: Probe }).messagesProbe.benchFill(c), CONVERSATIONS);
+    held.push((await usedHeap()) - before);
+    await page.evaluate(() => (window as unknown as { messagesProbe: Probe }).messagesProbe.benchClear());
+  }
   console.log(`${EVENTS} MESSAGE_CREATE over ${CONVERSATIONS} conversations, ${ROUNDS} rounds`);
   console.log(`store      : ${(pick('eventMs') * 1000).toFixed(1)} us per event (median)`);
   console.log(`longest    : ${pick('longestEventMs').toFixed(2)} ms for one event (median of rounds)`);
   console.log(`plain      : ${(pick('plainEventMs') * 1000).toFixed(1)} us per event`);
   console.log(`ratio store / plain : ${(pick('eventMs') / pick('plainEventMs')).toFixed(2)}`);
-  if (held.length > 0) {
-    const bytes = median(held);
-    console.log(
-      `held by ${CONVERSATIONS} buffers of 500 messages: ${(bytes / 1024 / 1024).toFixed(2)} MiB ` +
-        `(${(bytes / (CONVERSATIONS * 500)).toFixed(0)} bytes per message)`,
-    );
-  } else {
-    console.log('held memory: not measured (no gc() in this browser)');
-  }
+  const bytes = median(held);
+  console.log(
+    `held by ${CONVERSATIONS} buffers of 500 messages: ${(bytes / 1024 / 1024).toFixed(2)} MiB ` +
+      `(${(bytes / (CONVERSATIONS * 500)).toFixed(0)} bytes per message)`,
+  );
 } finally {
   await browser.close();
   await site.close();

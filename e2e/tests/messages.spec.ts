@@ -2,7 +2,7 @@ import type { BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-import { createServer, scriptSendFault, seedMessages, storedMessages } from '../lib/platform';
+import { createServer, received, scriptSendFault, seedMessages, storedMessages } from '../lib/platform';
 
 // The probe page's window.messagesProbe (web/src/features/messages/testing/messagesProbe/main.ts).
 interface BufferView {
@@ -113,6 +113,10 @@ for (const dropFirstAnswer of [false, true]) {
     await expect.poll(async () => copies((await view(bPage, channelId)).contents, 'while away')).toBe(1);
     expect(copies((await view(aPage, channelId)).contents, 'while away')).toBe(1);
     expect(copies(await storedMessages(platform, channelId), 'while away')).toBe(1);
+    const posts = (await received(platform)).filter(
+      (request) => request.path === '/send_message' && request.userId === a.id,
+    );
+    expect(posts).toHaveLength(dropFirstAnswer ? 2 : 1);
   });
 }
 
@@ -132,6 +136,9 @@ test('jumping 1,500 messages back and scrolling to the present leaves no hole', 
   const targetId = ids[ids.length - 1 - 1_500] as string;
   const jumped = await call(page, 'jump', channelId, targetId, false);
   expect(jumped).toMatchObject({ success: true, targetMessageFound: true });
+  const away = await view(page, channelId);
+  expect(away.ids).toContain(targetId);
+  expect(away.hasMoreAfter).toBe(true);
 
   // Every state on the way must be one contiguous run of the history, side buffers included.
   const seen = new Set<string>();

@@ -76,6 +76,12 @@ describe('one send', () => {
       result: { success: true },
     },
     {
+      name: 'a 429 without type or body wait waits its Retry-After header',
+      answers: [reply(429, { message: 'Slow down' }, { 'Retry-After': '3' }), ok],
+      waits: [3000],
+      result: { success: true },
+    },
+    {
       name: 'another status fails with the body message and type',
       answers: [reply(403, { message: 'Missing permission', type: 'forbidden' })],
       waits: [],

@@ -33,7 +33,7 @@ interface QueuedSend extends SendQueueItem {
 
 type Outcome =
   | { kind: 'answer'; status: number; body: unknown }
-  | { kind: 'failure'; status: number; body: unknown }
+  | { kind: 'failure'; status: number; body: unknown; retryAfter: string | null }
   | { kind: 'noAnswer'; message: string };
 
 const waiting: QueuedSend[] = [];
@@ -134,7 +134,7 @@ async function post(item: QueuedSend): Promise<Outcome> {
     return { kind: 'answer', status: response.status, body: parseAnswer(text) };
   } catch (error) {
     if (error instanceof ApiError) {
-      return { kind: 'failure', status: error.status, body: error.body };
+      return { kind: 'failure', status: error.status, body: error.body, retryAfter: error.retryAfter };
     }
     return { kind: 'noAnswer', message: error instanceof Error ? error.message : String(error) };
   } finally {
@@ -202,8 +202,7 @@ function failed(item: QueuedSend, outcome: Extract<Outcome, { kind: 'failure' }>
   const { status, body } = outcome;
   const type = textField(body, 'type');
   if (status === 429) {
-    // ApiError keeps the body but not the headers of a failed answer.
-    const wait = rateLimitWaitSeconds(body, null);
+    const wait = rateLimitWaitSeconds(body, outcome.retryAfter);
     if (type) {
       fail(item, textField(body, 'message') ?? 'Rate limited', { type, retryAfter: wait });
       return;

@@ -66,8 +66,8 @@ async function settle(url: string, options?: ApiFetchOptions): Promise<unknown> 
   return outcome;
 }
 
-function apiError(message: string, status: number, body: unknown) {
-  return { error: new ApiError(message, status, body) };
+function apiError(message: string, status: number, body: unknown, retryAfter: string | null = null) {
+  return { error: new ApiError(message, status, body, retryAfter) };
 }
 
 beforeEach(() => {
@@ -203,7 +203,7 @@ describe('retries', () => {
         reply(429, undefined, { 'Retry-After': '3' }),
       ],
       waits: [3000],
-      outcome: apiError('Rate limited', 429, null),
+      outcome: apiError('Rate limited', 429, null, '3'),
     },
     {
       name: 'Retry-After "2.5" waits 2 s',
@@ -228,7 +228,7 @@ describe('retries', () => {
       retries: 0,
       answers: [reply(429, { message: 'Slow down', type: 'rate_limit' }, { 'Retry-After': '9' })],
       waits: [],
-      outcome: apiError('Slow down', 429, { message: 'Slow down', type: 'rate_limit' }),
+      outcome: apiError('Slow down', 429, { message: 'Slow down', type: 'rate_limit' }, '9'),
     },
     {
       name: 'other failures are never retried',

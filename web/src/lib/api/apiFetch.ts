@@ -7,12 +7,15 @@ const logger = createLogger('apiFetch');
 export class ApiError extends Error {
   readonly status: number;
   readonly body: unknown;
+  /** The answer's Retry-After header, when it sent one. */
+  readonly retryAfter: string | null;
 
-  constructor(message: string, status: number, body: unknown) {
+  constructor(message: string, status: number, body: unknown, retryAfter: string | null = null) {
     super(message);
     this.name = 'ApiError';
     this.status = status;
     this.body = body;
+    this.retryAfter = retryAfter;
   }
 }
 
@@ -153,6 +156,7 @@ async function failure(response: Response): Promise<ApiError> {
       typeof message === 'string' && message !== '' ? message : 'Rate limited',
       429,
       body,
+      response.headers.get('Retry-After'),
     );
   }
   const body = json !== undefined ? json : text || null;

@@ -14,7 +14,6 @@ import {
   fetchInitialMessages,
   fetchNewerMessages,
   fetchOlderMessages,
-  getBuffer,
   jumpToMessageFetch,
   removeBuffer,
   sendMessage,
@@ -23,6 +22,7 @@ import {
   type SendPayload,
   type SendResult,
 } from '../../index';
+import { getBuffer } from '../../state';
 import { fillNewerSide, fillOlderSide, setWindow } from '../../window';
 
 export interface BufferView {
@@ -41,7 +41,6 @@ export interface IngestFigures {
   eventMs: number;
   longestEventMs: number;
   plainEventMs: number;
-  heldBytes: number | null;
 }
 
 export interface MessagesProbe {
@@ -58,12 +57,14 @@ export interface MessagesProbe {
   send(payload: SendPayload): number;
   result(index: number): SendResult | null;
   benchIngest(conversations: number, events: number): Promise<IngestFigures>;
+  /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
+  benchFill(conversations: number): void;
+  benchClear(): void;
 }
 
 declare global {
   interface Window {
     messagesProbe?: MessagesProbe;
-    gc?: () => void;
   }
 }
 
@@ -136,27 +137,21 @@ function benchMessage(channelId: string, n: number, at: number): Message {
   } as Message;
 }
 
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+const channel = new MessageChannel();
+const waiting: (() => void)[] = [];
+channel.port1.onmessage = () => waiting.shift()?.();
 
-/** Bytes the heap grows by while `build` runs and its result is held; null without gc(). */
-async function heldBytes(build: () => unknown): Promise<number | null> {
-  const memory = (performance as Performance & { memory?: { usedJSHeapSize: number } }).memory;
-  if (!window.gc || !memory) return null;
-  window.gc();
-  await nextTask();
-  const before = memory.usedJSHeapSize;
-  const held = build();
-  window.gc();
-  await nextTask();
-  const after = memory.usedJSHeapSize;
-  void held;
-  return after - before;
+/** A new page-thread task, without the 4 ms clamp of nested timers. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
 }
 
 /**
  * `events` MESSAGE_CREATE events through the router, spread over `conversations` ready channel
- * buffers, one event per page-thread task as the gateway delivers them; then the memory held by
- * `conversations` buffers of 500 messages (a full window and both side buffers).
+ * buffers, one event per page-thread task as the gateway delivers them.
  */
 async function benchIngest(conversations: number, events: number): Promise<IngestFigures> {
   const keys = Array.from({ length: conversations }, (_, i) => `bench-channel-${i}`);
@@ -188,24 +183,27 @@ async function benchIngest(conversations: number, events: number): Promise<Inges
   }
   const plainEventMs = plainIngest(keys, payloads);
   for (const key of keys) removeBuffer(key);
+  return { eventMs: total / events, longestEventMs: longest, plainEventMs };
+}
 
-  const held = await heldBytes(() => {
-    for (const key of keys) {
-      const buffer = ensureBuffer(key, false);
-      const all = Array.from({ length: 500 }, (_, n) => benchMessage(key, n, (clock += 1000)));
-      setWindow(buffer, all.slice(150, 350), {
-        hasMoreBefore: true,
-        hasMoreAfter: true,
-        beforeCursor: all[150]?.createdAt ?? null,
-        afterCursor: all[349]?.createdAt ?? null,
-      });
-      fillOlderSide(buffer, all.slice(0, 150), { hasMore: true, cursor: all[0]?.createdAt ?? null });
-      fillNewerSide(buffer, all.slice(350), { hasMore: false, cursor: all[499]?.createdAt ?? null });
-    }
-    return keys.map((key) => getBuffer(key));
-  });
-  for (const key of keys) removeBuffer(key);
-  return { eventMs: total / events, longestEventMs: longest, plainEventMs, heldBytes: held };
+const fillKeys: string[] = [];
+
+function benchFill(conversations: number): void {
+  let at = Date.parse('2026-02-01T00:00:00Z');
+  for (let i = 0; i < conversations; i++) {
+    const key = `bench-held-${i}`;
+    fillKeys.push(key);
+    const buffer = ensureBuffer(key, false);
+    const all = Array.from({ length: 500 }, (_, n) => benchMessage(key, n, (at += 1000)));
+    setWindow(buffer, all.slice(150, 350), {
+      hasMoreBefore: true,
+      hasMoreAfter: true,
+      beforeCursor: all[150]?.createdAt ?? null,
+      afterCursor: all[349]?.createdAt ?? null,
+    });
+    fillOlderSide(buffer, all.slice(0, 150), { hasMore: true, cursor: all[0]?.createdAt ?? null });
+    fillNewerSide(buffer, all.slice(350), { hasMore: false, cursor: all[499]?.createdAt ?? null });
+  }
 }
 
 /** The baseline: the same arrivals kept in plain capped arrays with an id set, no store. */
@@ -239,4 +237,8 @@ window.messagesProbe = {
   send,
   result: (index) => settled.get(index) ?? null,
   benchIngest,
+  benchFill,
+  benchClear: () => {
+    for (const key of fillKeys.splice(0)) removeBuffer(key);
+  },
 };
