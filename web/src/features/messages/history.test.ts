@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   fetchInitialMessages,
   fetchNewerMessages,
@@ -15,24 +15,12 @@ import {
   fakeServer,
   ME,
   msg,
-  resetStore,
   settle,
-  tearDownStore,
+  useStoreFixture,
 } from './storeTestKit';
 import { LRU_MAX_CHANNELS, type Message } from './types';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-  vi.spyOn(console, 'warn').mockImplementation(() => {});
-  resetStore();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-  tearDownStore();
-});
+useStoreFixture();
 
 const ids = (list: readonly Message[] | undefined) => (list ?? []).map((m) => m.id);
 const conversation = (count: number) => Array.from({ length: count }, (_, i) => msg(i));

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { User } from '../../lib/records/types';
 import type { RouterContext } from '../../realtime/eventRouter';
 import { authState } from '../auth';
@@ -13,10 +13,9 @@ import {
   msg,
   PEER,
   readyWindow,
-  resetStore,
   settle,
-  tearDownStore,
   type FakeServer,
+  useStoreFixture,
 } from './storeTestKit';
 import type { Message } from './types';
 import { appendOptimisticMessage } from './window';
@@ -24,19 +23,11 @@ import { appendOptimisticMessage } from './window';
 const ctx: RouterContext = { userId: ME, queryClient: null };
 let server: FakeServer;
 
+useStoreFixture();
 beforeEach(() => {
-  vi.useFakeTimers();
   vi.setSystemTime(new Date(at(1000)));
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-  resetStore();
   server = fakeServer();
   bindMessageHandoffs({ updateConversationLastMessage: undefined });
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-  tearDownStore();
 });
 
 async function emit(event: keyof typeof messageProc, payload: unknown): Promise<void> {

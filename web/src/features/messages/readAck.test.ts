@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { authState } from '../auth';
 import { serverStoreState } from '../servers';
 import { flushPendingAcks, updateReadStatus } from './readAck';
@@ -8,25 +8,16 @@ import {
   msg,
   PEER,
   readyWindow,
-  resetStore,
   settle,
-  tearDownStore,
   type FakeServer,
+  useStoreFixture,
 } from './storeTestKit';
 
 let server: FakeServer;
 
+useStoreFixture();
 beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-  resetStore();
   server = fakeServer();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-  tearDownStore();
 });
 
 const acks = () => server.requests.filter((r) => r.path === '/api/unread/ack').map((r) => r.body);

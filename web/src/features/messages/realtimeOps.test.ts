@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { fetchNewerOnReconnect, fetchOlderMessages } from './history';
 import {
   addReaction,
@@ -17,8 +17,7 @@ import {
   ME,
   msg,
   readyWindow,
-  resetStore,
-  tearDownStore,
+  useStoreFixture,
 } from './storeTestKit';
 import type { Message } from './types';
 import {
@@ -32,16 +31,7 @@ import {
   restoreMessage,
 } from './window';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  resetStore();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-  tearDownStore();
-});
+useStoreFixture();
 
 const ids = (list: readonly Message[] | undefined) => (list ?? []).map((m) => m.id);
 

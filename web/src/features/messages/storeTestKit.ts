@@ -1,6 +1,6 @@
 // Shared set-up of the store tests: a signed-in user and a fake history server over one
 // conversation that answers the REST history queries as the platform does.
-import { vi } from 'vitest';
+import { afterEach, beforeEach, vi } from 'vitest';
 import { registerSession } from '../../lib/api/apiFetch';
 import type { User } from '../../lib/records/types';
 import { authState } from '../auth';
@@ -158,6 +158,22 @@ export function tearDownStore(): void {
   authState.user = null;
   authState.jwt = null;
   registerSession(null);
+}
+
+/** Each test of the file starts from a fresh store on fake timers, with the store's logging quiet. */
+export function useStoreFixture(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    for (const level of ['log', 'warn', 'error'] as const) {
+      vi.spyOn(console, level).mockImplementation(() => {});
+    }
+    resetStore();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+    tearDownStore();
+  });
 }
 
 /** A ready buffer whose window holds the messages (no request). */

@@ -1,6 +1,6 @@
 // Random operation sequences over a fake history: after each step the window and its side buffers
 // must be a contiguous, ordered, duplicate-free run of the conversation within the size limits.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   fetchInitialMessages,
   fetchNewerMessages,
@@ -17,25 +17,16 @@ import {
   fakeServer,
   msg,
   prng,
-  resetStore,
-  tearDownStore,
   type FakeServer,
+  resetStore,
+  useStoreFixture,
 } from './storeTestKit';
 import { MAX_BUFFER, MAX_VISIBLE, type ChannelBuffer } from './types';
 import { insertNewerSide, insertOlderSide } from './window';
 
 const KEY = 'c1';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  resetStore();
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-  tearDownStore();
-});
+useStoreFixture();
 
 function buffer(): ChannelBuffer {
   const found = getBuffer(KEY);

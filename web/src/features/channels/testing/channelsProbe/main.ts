@@ -8,7 +8,8 @@ import { eventRouter } from '../../../../realtime/eventRouter';
 import { initRealtime } from '../../../../realtime/realtime';
 import { authState, initialize, login } from '../../../auth';
 import { leaveMemberList, onMemberListScroll, showMemberList } from '../../../members';
-import { bindServerAppServices, serverActions, serverStoreState } from '../../../servers';
+import { serverActions, serverStoreState } from '../../../servers';
+import { bindSilentAppServices } from '../../../servers/testing/silentServices';
 import { markChannelAsRead } from '../../index';
 import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
 
@@ -46,13 +47,7 @@ declare global {
 
 pointAtTestServerFromQuery();
 
-bindServerAppServices({
-  navigateTo: () => undefined,
-  showError: () => undefined,
-  showSuccess: () => undefined,
-  showConfirm: async () => true,
-  viewportWidth: () => window.innerWidth,
-});
+bindSilentAppServices();
 wireSession();
 initRealtime(null);
 

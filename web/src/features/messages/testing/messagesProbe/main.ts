@@ -8,7 +8,7 @@ import { eventRouter } from '../../../../realtime/eventRouter';
 import { initRealtime } from '../../../../realtime/realtime';
 import { socketService } from '../../../../realtime/socketService';
 import { authState, initialize, login } from '../../../auth';
-import { bindServerAppServices } from '../../../servers';
+import { bindSilentAppServices } from '../../../servers/testing/silentServices';
 import {
   ensureBuffer,
   fetchInitialMessages,
@@ -70,13 +70,7 @@ declare global {
 
 pointAtTestServerFromQuery();
 
-bindServerAppServices({
-  navigateTo: () => undefined,
-  showError: () => undefined,
-  showSuccess: () => undefined,
-  showConfirm: async () => true,
-  viewportWidth: () => window.innerWidth,
-});
+bindSilentAppServices();
 wireSession();
 initRealtime(null);
 
