@@ -21,6 +21,7 @@ const ROUNDS = smoke ? 1 : 5;
 interface Figures {
   eventMs: number;
   longestEventMs: number;
+  p99EventMs: number;
   plainEventMs: number;
 }
 
@@ -47,7 +48,7 @@ try {
     );
     if (r > 0) runs.push(figures);
   }
-  const pick = (key: 'eventMs' | 'longestEventMs' | 'plainEventMs') => median(runs.map((run) => run[key]));
+  const pick = (key: keyof Figures) => median(runs.map((run) => run[key]));
   // The heap after a full collection, read through the browser's debugging protocol.
   const cdp = await page.context().newCDPSession(page);
   const usedHeap = async () => {
@@ -64,6 +65,7 @@ try {
   console.log(`${EVENTS} MESSAGE_CREATE over ${CONVERSATIONS} conversations, ${ROUNDS} rounds`);
   console.log(`store      : ${(pick('eventMs') * 1000).toFixed(1)} us per event (median)`);
   console.log(`longest    : ${pick('longestEventMs').toFixed(2)} ms for one event (median of rounds)`);
+  console.log(`99th pct.  : ${(pick('p99EventMs') * 1000).toFixed(1)} us for one event`);
   console.log(`plain      : ${(pick('plainEventMs') * 1000).toFixed(1)} us per event`);
   console.log(`ratio store / plain : ${(pick('eventMs') / pick('plainEventMs')).toFixed(2)}`);
   const bytes = median(held);

@@ -27,7 +27,10 @@ function nonceOf(message: Message): string | undefined {
   return message.nonce ?? message._nonce ?? message._tempId;
 }
 
-const held = (buffer: ChannelBuffer, id: string) => locate(buffer, (m) => m.id === id) !== null;
+const held = (buffer: ChannelBuffer, id: string) =>
+  buffer._idSet.has(id) ||
+  buffer.olderBuffer.messages.some((m) => m.id === id) ||
+  buffer.newerBuffer.messages.some((m) => m.id === id);
 
 /**
  * The optimistic copy becomes the real message in place; the copy's sender fields win. When the

@@ -98,7 +98,9 @@ function trimOldest(buffer: ChannelBuffer): void {
     cut ? firstServerTime(kept) : (farCursor ?? firstServerTime(kept)),
     cut || (wasEmpty ? buffer.hasMoreBefore : side.hasMore),
   );
-  setMessages(buffer, buffer.messages.slice(surplus));
+  // The id set is not observed and the window never holds an id twice, so it shrinks in place.
+  buffer.messages = ref(buffer.messages.slice(surplus));
+  for (const message of removed) buffer._idSet.delete(message.id);
   buffer.hasMoreBefore = true;
   buffer.beforeCursor = firstServerTime(buffer.messages);
 }
@@ -263,7 +265,8 @@ export function replaceWindow(buffer: ChannelBuffer, page: readonly Message[], m
 
 /** Realtime step 3: a new message goes at the end (no re-sort); the oldest surplus moves out. */
 export function appendAtEnd(buffer: ChannelBuffer, message: Message): void {
-  setMessages(buffer, [...buffer.messages, message]);
+  buffer.messages = ref([...buffer.messages, message]);
+  buffer._idSet.add(message.id);
   trimOldest(buffer);
   bump(buffer);
 }

@@ -40,6 +40,8 @@ export interface BufferView {
 export interface IngestFigures {
   eventMs: number;
   longestEventMs: number;
+  /** 99 in 100 events took at most this long. */
+  p99EventMs: number;
   plainEventMs: number;
 }
 
@@ -165,19 +167,23 @@ async function benchIngest(conversations: number, events: number): Promise<Inges
     const message = benchMessage(key, i, (clock += 10));
     return { ...message, author: { displayName: 'Bench Author', username: 'bench' } };
   });
-  let total = 0;
-  let longest = 0;
+  const spent: number[] = [];
   for (const payload of payloads) {
     const started = performance.now();
     eventRouter.dispatch('MESSAGE_CREATE', payload);
-    const spent = performance.now() - started;
-    total += spent;
-    longest = Math.max(longest, spent);
+    spent.push(performance.now() - started);
     await nextTask();
   }
+  const total = spent.reduce((sum, ms) => sum + ms, 0);
+  spent.sort((a, b) => a - b);
   const plainEventMs = plainIngest(keys, payloads);
   for (const key of keys) removeBuffer(key);
-  return { eventMs: total / events, longestEventMs: longest, plainEventMs };
+  return {
+    eventMs: total / events,
+    longestEventMs: spent.at(-1) ?? 0,
+    p99EventMs: spent[Math.floor(spent.length * 0.99)] ?? 0,
+    plainEventMs,
+  };
 }
 
 const fillKeys: string[] = [];
