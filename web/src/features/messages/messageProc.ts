@@ -7,9 +7,10 @@ import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import { getUsersByIds } from '../auth';
 import { applyMessageAck, markChannelAsRead } from '../channels/unread';
+import { isRecord } from '../servers/state';
 import { messageHandoffs } from './handoffs';
 import { fetchNewerOnReconnect } from './history';
-import { isRecord, normaliseRealtimeAttachments } from './normalise';
+import { normaliseRealtimeAttachments } from './normalise';
 import {
   addReaction,
   bulkRemoveMessages,

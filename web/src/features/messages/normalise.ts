@@ -1,5 +1,6 @@
 // History answers and realtime messages arrive in the server's shapes; these build the records the
 // buffers keep. Each builds new records and leaves its input untouched.
+import { isRecord } from '../servers/state';
 import {
   FETCH_PAGE_SIZE,
   type AddressAttachment,
@@ -11,10 +12,6 @@ import {
 } from './types';
 
 type Raw = Record<string, unknown>;
-
-export function isRecord(value: unknown): value is Raw {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 const textOr = (value: unknown, fallback: string): string =>
   typeof value === 'string' && value !== '' ? value : fallback;
