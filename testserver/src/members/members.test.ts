@@ -2,26 +2,22 @@ import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { io, type Socket } from 'socket.io-client';
 import { noteNewMessage } from '../channels/routes';
-import { startPlatformServer, type PlatformServer } from '../server';
+import type { PlatformServer } from '../server';
+import { startRecordingServer, type Published } from '../testing/recordingServer';
 
 let server: PlatformServer;
-let published: { userId: string; event: string; payload: Record<string, unknown> }[];
+let published: Published[];
 const open: Socket[] = [];
 
 before(async () => {
-  server = await startPlatformServer();
-  const forward = server.world.publish;
-  server.world.publish = (userId, event, payload) => {
-    published.push({ userId, event, payload });
-    forward(userId, event, payload);
-  };
+  ({ server, published } = await startRecordingServer());
 });
 after(() => {
   for (const socket of open) socket.close();
   server.close();
 });
 beforeEach(() => {
-  published = [];
+  published.length = 0;
 });
 
 function newUser(username: string) {
@@ -109,7 +105,7 @@ describe('channels and unread counts', () => {
     noteNewMessage(server.world, record, channelId, owner.id);
     assert.deepEqual((await call(reader, 'GET', `/api/unread/channel/${channelId}`)).body, { count: 2 });
     assert.deepEqual((await call(owner, 'GET', `/api/unread/channel/${channelId}`)).body, { count: 0 });
-    published = [];
+    published.length = 0;
     await call(reader, 'POST', '/api/unread/ack', { channelId, messageId: 'm1', isDm: false });
     assert.deepEqual((await call(reader, 'GET', `/api/unread/channel/${channelId}`)).body, { count: 0 });
     assert.deepEqual(published.map((p) => [p.userId, p.event, p.payload.count]), [[reader.id, 'UNREAD_COUNT_UPDATE', 0]]);

@@ -1,21 +1,17 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { startPlatformServer, type PlatformServer } from '../server';
+import type { PlatformServer } from '../server';
+import { startRecordingServer, type Published } from '../testing/recordingServer';
 
 let server: PlatformServer;
-let published: { userId: string; event: string; payload: Record<string, unknown> }[] = [];
+let published: Published[];
 
 before(async () => {
-  server = await startPlatformServer();
-  const forward = server.world.publish;
-  server.world.publish = (userId, event, payload) => {
-    published.push({ userId, event, payload });
-    forward(userId, event, payload);
-  };
+  ({ server, published } = await startRecordingServer());
 });
 after(() => server.close());
 beforeEach(() => {
-  published = [];
+  published.length = 0;
   server.world.messages.sendFaults = [];
 });
 
@@ -195,7 +191,7 @@ describe('sending', () => {
     const owner = newUser();
     const guest = newUser();
     const { channelId, serverId } = await newChannel(owner, guest);
-    published = [];
+    published.length = 0;
     const send = { content: 'hello', channelId, serverId, nonce: 'temp_1_abc' };
     const first = await call(owner, 'POST', '/send_message', send);
     const second = await call(owner, 'POST', '/send_message', { ...send, content: 'changed' });
@@ -373,7 +369,7 @@ describe('rights', () => {
       (await call(author, 'POST', '/send_message', { channelId, content })).body as Message;
     const first = await send('first');
     const second = await send('second');
-    published = [];
+    published.length = 0;
 
     const foreignEdit = await call(other, 'POST', '/update_message', {
       message_id: first.id,
@@ -419,7 +415,7 @@ describe('rights', () => {
     const guest = newUser();
     const { channelId } = await newChannel(owner, guest);
     const message = (await call(owner, 'POST', '/send_message', { channelId, content: 'vote' })).body;
-    published = [];
+    published.length = 0;
     const react = () =>
       call(guest, 'POST', '/message_react', {
         messageId: message.id,

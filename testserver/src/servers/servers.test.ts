@@ -1,22 +1,18 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { io } from 'socket.io-client';
-import { startPlatformServer, type PlatformServer } from '../server';
+import type { PlatformServer } from '../server';
+import { startRecordingServer, type Published } from '../testing/recordingServer';
 
 let server: PlatformServer;
-let published: { userId: string; event: string; payload: Record<string, unknown> }[];
+let published: Published[];
 
 before(async () => {
-  server = await startPlatformServer();
-  const forward = server.world.publish;
-  server.world.publish = (userId, event, payload) => {
-    published.push({ userId, event, payload });
-    forward(userId, event, payload);
-  };
+  ({ server, published } = await startRecordingServer());
 });
 after(() => server.close());
 beforeEach(() => {
-  published = [];
+  published.length = 0;
 });
 
 function newUser(username: string) {
@@ -158,7 +154,7 @@ describe('servers', () => {
     const member = newUser('member3');
     const { server_id, invite_code } = await newServer(owner, 'Kickers');
     await call(member, 'POST', '/join_server_by_invite', { invite_code, join_type: 'invite_code' });
-    published = [];
+    published.length = 0;
     const kicked = await call(owner, 'POST', '/remove_member', { server_id, user_id: member.id });
     assert.equal(kicked.status, 200);
     assert.deepEqual(
