@@ -1,4 +1,6 @@
-// Every server event of the gateway, name -> wire name. Each connection subscribes to all of them.
+// Every server event of the gateway, name -> wire name. Each connection subscribes to all of them:
+// the processor table's events and the few no processor takes.
+import { PROCESSOR_EVENTS } from './processors';
 
 const APP_UPDATE_WIRE = {
   APP_UPDATE_STARTED: 'app:update_started',
@@ -6,120 +8,23 @@ const APP_UPDATE_WIRE = {
   APP_UPDATE_STOPPED: 'app:update_stopped',
 } as const;
 
-const PLAIN_NAMES = [
-  'MESSAGE_CREATE',
-  'MESSAGE_UPDATE',
-  'MESSAGE_DELETE',
-  'MESSAGE_DELETE_BULK',
-  'MESSAGE_ACK',
-  'MESSAGE_EMBEDS_UPDATE',
-  'MESSAGE_REACTION_ADD',
-  'MESSAGE_REACTION_REMOVE',
-  'MESSAGE_REACTION_REMOVE_ALL',
-  'MESSAGE_REACTION_REMOVE_EMOJI',
-  'SESSION_FULL_SYNC',
-  'CHANNEL_CREATE',
-  'CHANNEL_UPDATE',
-  'CHANNEL_DELETE',
-  'CHANNEL_REORDER',
-  'CHANNEL_PINS_UPDATE',
-  'CHANNEL_MEMBER_MOVE',
-  'CATEGORY_CREATE',
-  'CATEGORY_UPDATE',
-  'CATEGORY_DELETE',
-  'CATEGORY_REORDER',
-  'SERVER_READY',
-  'SERVER_CREATE',
-  'SERVER_UPDATE',
-  'SERVER_DELETE',
-  'SERVER_INVITE_CREATE',
-  'SERVER_MEMBER_ADD',
-  'SERVER_MEMBER_REMOVE',
-  'SERVER_MEMBER_UPDATE',
-  'SERVER_MEMBER_NICKNAME_UPDATE',
-  'SERVER_MEMBER_SERVER_TAG_UPDATE',
-  'SERVER_MEMBER_AVATAR_UPDATE',
-  'SERVER_MEMBER_KICK',
-  'SERVER_MEMBER_BAN',
-  'SERVER_MEMBER_MOVE',
-  'SERVER_TAG_DEFINITION_CREATE',
-  'SERVER_TAG_DEFINITION_UPDATE',
-  'SERVER_TAG_DEFINITION_DELETE',
-  'SCREENING_APPROVED',
-  'TASK_CREATE',
-  'TASK_UPDATE',
-  'TASK_DELETE',
-  'CALENDAR_EVENT_CREATE',
-  'CALENDAR_EVENT_UPDATE',
-  'CALENDAR_EVENT_DELETE',
-  'CALENDAR_PARTICIPANT_JOIN',
-  'CALENDAR_PARTICIPANT_ADD',
-  'CALENDAR_PARTICIPANT_LEAVE',
-  'CALENDAR_PARTICIPANT_REMOVE',
-  'CALENDAR_RSVP_UPDATE',
-  'FRIEND_REQUEST_CREATE',
-  'FRIEND_REQUEST_ACCEPT',
-  'FRIEND_REQUEST_DECLINE',
-  'FRIEND_ADD',
-  'FRIEND_REMOVE',
-  'DM_CONVERSATION_DELETE',
-  'CALL_STARTED',
-  'CALL_ENDED',
-  'CALL_PARTICIPANT_JOIN',
-  'CALL_PARTICIPANT_LEAVE',
-  'CALL_PARTICIPANT_UPDATE',
-  'CALL_ANSWERED',
-  'CALL_IGNORED',
-  'CALL_USER_JOIN',
-  'CALL_USER_LEAVE',
-  'CALL_CHANNEL_END',
-  'CALL_STATUS_UPDATE',
-  'CALL_END',
-  'VOICE_STATE_UPDATE',
-  'VOICE_STATE_SYNC',
-  'CALL_CREATE',
-  'CALL_UPDATE',
-  'CALL_DELETE',
-  'CALL_SYNC',
-  'VOICE_SERVER_UPDATE',
-  'VOICE_CHANNEL_MOVE',
-  'PERMISSION_UPDATE',
-  'SESSION_READY',
-  'PRESENCE_UPDATE',
-  'PUSH_NOTIFICATION',
-  'NOTIFICATION_CREATE',
-  'UNREAD_COUNT_UPDATE',
-  'UNREAD_COUNT_BATCH',
-  'TYPING_START',
-  'TYPING_STOP',
-  'DM_TYPING_START',
-  'DM_TYPING_STOP',
-  'THREAD_CREATE',
-  'THREAD_UPDATE',
-  'THREAD_DELETE',
-  'THREAD_REPLY_CREATE',
-  'THREAD_REPLY_UPDATE',
-  'THREAD_REPLY_DELETE',
-  'USER_UPDATE',
-  'USER_NOTE_UPDATE',
-  'SESSION_REVOKED',
-  'SERVER_MEMBERS_CHUNK',
-  'MEMBER_LIST_DATA',
-  'MEMBER_LIST_UPDATE',
-  'SOCKET_RECONNECTED',
-  'CALL_PERMISSION_UPDATE',
-  'SCREEN_SHARE_UPDATE',
-  'RECONNECT_REQUIRED',
-] as const;
+/** Events no processor takes: the gateway handles RECONNECT_REQUIRED itself. */
+const UNPROCESSED = ['CALL_PERMISSION_UPDATE', 'SCREEN_SHARE_UPDATE', 'RECONNECT_REQUIRED'] as const;
 
-export type EventName = (typeof PLAIN_NAMES)[number] | keyof typeof APP_UPDATE_WIRE;
+type ProcessedName = (typeof PROCESSOR_EVENTS)[number][1][number];
 
-export const EVENTS: Readonly<Record<EventName, string>> = Object.freeze({
-  ...(Object.fromEntries(PLAIN_NAMES.map((name) => [name, name])) as Record<
-    (typeof PLAIN_NAMES)[number],
-    string
-  >),
-  ...APP_UPDATE_WIRE,
-});
+export type EventName = ProcessedName | (typeof UNPROCESSED)[number];
+
+const NAMES: readonly EventName[] = [
+  ...new Set<EventName>(PROCESSOR_EVENTS.flatMap(([, events]) => events)),
+  ...UNPROCESSED,
+];
+
+const wireName = (name: EventName): string =>
+  Object.hasOwn(APP_UPDATE_WIRE, name) ? APP_UPDATE_WIRE[name as keyof typeof APP_UPDATE_WIRE] : name;
+
+export const EVENTS: Readonly<Record<EventName, string>> = Object.freeze(
+  Object.fromEntries(NAMES.map((name) => [name, wireName(name)])) as Record<EventName, string>,
+);
 
 export const EVENT_NAMES = Object.keys(EVENTS) as EventName[];

@@ -137,7 +137,7 @@ export const PROCESSOR_EVENTS = [
   ],
   ['reconnectProc', ['SOCKET_RECONNECTED']],
   ['appUpdateProc', ['APP_UPDATE_STARTED', 'APP_UPDATE_STOPPED', 'APP_UPDATE_COMPLETED']],
-] as const satisfies readonly (readonly [string, readonly EventName[]])[];
+] as const satisfies readonly (readonly [string, readonly string[]])[];
 
 export type ProcessorName = (typeof PROCESSOR_EVENTS)[number][0];
 

@@ -3,16 +3,9 @@ import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { FakeSocket } from './testing/fakeSocket';
 
 const sockets = vi.hoisted(() => [] as FakeSocket[]);
-vi.mock('socket.io-client', async () => {
-  const { FakeSocket: Fake } = await import('./testing/fakeSocket');
-  return {
-    io: (url: string, options: Record<string, unknown>) => {
-      const socket = new Fake(url, options);
-      sockets.push(socket);
-      return socket;
-    },
-  };
-});
+vi.mock('socket.io-client', async () =>
+  (await import('./testing/fakeSocket')).recordingIo(sockets),
+);
 
 beforeEach(() => {
   for (const level of ['log', 'warn'] as const) {

@@ -2,52 +2,26 @@
 // until the test answers them.
 import { vi } from 'vitest';
 import { registerSession } from '../../lib/api/apiFetch';
-import type { Channel, Server, User } from '../../lib/records/types';
+import type { Channel, User } from '../../lib/records/types';
 import { authState } from '../auth';
 import { bindPermissionSession, resetPermissionState } from '../permissions/permissionStore';
 import { resetServerStore, serverStoreState as state } from '../servers';
 import { setServerChannels } from '../servers/state';
 import { resetChannelState } from './channelActions';
 import { bindChannelHandoffs } from './handoffs';
+import { holdRequests, invalidated, ME, sent, server } from '../servers/testing/requests';
 import { resetUnreadState } from './unread';
 
-export const ME = 'u-me';
-
-export interface Sent {
-  path: string;
-  query: URLSearchParams;
-  body: Record<string, unknown>;
-  answer(status: number, body: unknown): void;
-}
-
-export const sent: Sent[] = [];
-export const invalidated: unknown[] = [];
-export const queryClient = {
-  invalidateQueries: (f: { queryKey: readonly unknown[] }) => invalidated.push(f.queryKey),
-};
-export const ctx = () => ({ userId: ME, queryClient });
-
-export function holdRequests(): void {
-  vi.stubGlobal(
-    'fetch',
-    (url: string, init: RequestInit) =>
-      new Promise<Response>((resolve) => {
-        const parsed = new URL(url);
-        sent.push({
-          path: parsed.pathname,
-          query: parsed.searchParams,
-          body: JSON.parse(String(init?.body ?? '{}')),
-          answer: (status, body) =>
-            resolve(
-              new Response(JSON.stringify(body), {
-                status,
-                headers: { 'Content-Type': 'application/json' },
-              }),
-            ),
-        });
-      }),
-  );
-}
+export {
+  ctx,
+  holdRequests,
+  invalidated,
+  ME,
+  queryClient,
+  sent,
+  server,
+  type Sent,
+} from '../servers/testing/requests';
 
 export async function settle(): Promise<void> {
   for (let i = 0; i < 20; i += 1) await Promise.resolve();
@@ -65,21 +39,6 @@ export function channel(id: string, partial: Partial<Channel> = {}): Channel {
     termsRequired: false,
     slowModeSeconds: 0,
     userLimit: 0,
-    ...partial,
-  };
-}
-
-export function server(id: string, partial: Partial<Server> = {}): Server {
-  return {
-    id,
-    name: `Server ${id}`,
-    description: '',
-    icon: null,
-    banner: '',
-    ownerId: ME,
-    type: 'public',
-    category: '',
-    tags: [],
     ...partial,
   };
 }

@@ -206,22 +206,36 @@ function cachedSet(serverId: string, channelId?: string): PermissionSet | null {
   return server;
 }
 
+/** Applies a test to the cached set; a missing set or a failure answers false. */
+function testCached(
+  name: string,
+  serverId: string,
+  channelId: string | undefined,
+  test: (set: PermissionSet) => boolean,
+  onMissing?: () => void,
+): boolean {
+  try {
+    const set = cachedSet(serverId, channelId);
+    if (set === null) onMissing?.();
+    return set !== null && test(set);
+  } catch (error) {
+    logger.error(`${name} failed:`, error);
+    return false;
+  }
+}
+
 export async function checkPermission(
   serverId: string,
   flag: PermissionSet,
   channelId?: string,
 ): Promise<boolean> {
-  try {
-    const set = cachedSet(serverId, channelId);
-    if (set === null) {
-      logger.warn(`No cached permissions for server ${serverId}`);
-      return false;
-    }
-    return hasPermission(set, flag);
-  } catch (error) {
-    logger.error('checkPermission failed:', error);
-    return false;
-  }
+  return testCached(
+    'checkPermission',
+    serverId,
+    channelId,
+    (set) => hasPermission(set, flag),
+    () => logger.warn(`No cached permissions for server ${serverId}`),
+  );
 }
 
 export async function checkAnyPermission(
@@ -229,13 +243,7 @@ export async function checkAnyPermission(
   flags: readonly PermissionSet[],
   channelId?: string,
 ): Promise<boolean> {
-  try {
-    const set = cachedSet(serverId, channelId);
-    return set !== null && hasAnyPermission(set, flags);
-  } catch (error) {
-    logger.error('checkAnyPermission failed:', error);
-    return false;
-  }
+  return testCached('checkAnyPermission', serverId, channelId, (set) => hasAnyPermission(set, flags));
 }
 
 export async function checkAllPermissions(
@@ -243,13 +251,9 @@ export async function checkAllPermissions(
   flags: readonly PermissionSet[],
   channelId?: string,
 ): Promise<boolean> {
-  try {
-    const set = cachedSet(serverId, channelId);
-    return set !== null && hasAllPermissions(set, flags);
-  } catch (error) {
-    logger.error('checkAllPermissions failed:', error);
-    return false;
-  }
+  return testCached('checkAllPermissions', serverId, channelId, (set) =>
+    hasAllPermissions(set, flags),
+  );
 }
 
 export async function getUserPermissions(

@@ -2,8 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerSession } from '../../lib/api/apiFetch';
 import type { Server, User } from '../../lib/records/types';
 import { authState } from '../auth';
-import { bindPermissionSession, permissionState } from '../permissions/permissionStore';
-import { resetPermissionState } from '../permissions/permissionStore';
+import {
+  bindPermissionSession,
+  permissionState,
+  resetPermissionState,
+} from '../permissions/permissionStore';
 import {
   bindServerAppServices,
   bindServerHandoffs,
@@ -14,63 +17,13 @@ import {
   serverProc,
   serverStoreState as state,
 } from './index';
+import { ctx, holdRequests, invalidated, ME, sent, server, type Sent } from './testing/requests';
 
-const ME = 'u-me';
-
-interface Sent {
-  path: string;
-  body: Record<string, unknown>;
-  answer(status: number, body: unknown): void;
-}
-
-let sent: Sent[];
-let invalidated: unknown[];
 let navigations: string[];
 let errors: [string, string][];
 
-const queryClient = {
-  invalidateQueries: (f: { queryKey: readonly unknown[] }) => invalidated.push(f.queryKey),
-};
-const ctx = () => ({ userId: ME, queryClient });
-
 function run(event: keyof typeof serverProc, payload: unknown) {
   serverProc[event]?.(payload, ctx());
-}
-
-function server(id: string, partial: Partial<Server> = {}): Server {
-  return {
-    id,
-    name: `Server ${id}`,
-    description: '',
-    icon: null,
-    banner: '',
-    ownerId: ME,
-    type: 'public',
-    category: '',
-    tags: [],
-    ...partial,
-  };
-}
-
-/** Every request waits until the test answers it. */
-function holdRequests() {
-  vi.stubGlobal(
-    'fetch',
-    (url: string, init: RequestInit) =>
-      new Promise<Response>((resolve) => {
-        sent.push({
-          path: new URL(url).pathname,
-          body: JSON.parse(String(init.body ?? '{}')),
-          answer: (status, body) =>
-            resolve(
-              new Response(JSON.stringify(body), {
-                status,
-                headers: { 'Content-Type': 'application/json' },
-              }),
-            ),
-        });
-      }),
-  );
 }
 
 async function settle() {
@@ -85,8 +38,8 @@ function lastSent(): Sent {
 }
 
 beforeEach(() => {
-  sent = [];
-  invalidated = [];
+  sent.length = 0;
+  invalidated.length = 0;
   navigations = [];
   errors = [];
   resetServerStore();

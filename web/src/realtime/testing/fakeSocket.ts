@@ -74,3 +74,14 @@ export class FakeSocket {
     return new Promise((resolve) => auth(resolve));
   }
 }
+
+/** The socket.io-client module for vi.mock: every socket it opens goes into `sockets`. */
+export function recordingIo(sockets: FakeSocket[]) {
+  return {
+    io: (url: string, options: Record<string, unknown>) => {
+      const socket = new FakeSocket(url, options);
+      sockets.push(socket);
+      return socket;
+    },
+  };
+}
