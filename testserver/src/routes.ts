@@ -70,7 +70,7 @@ export function bodyOf(context: RequestContext): JsonObject {
   return isJsonObject(context.body) ? context.body : {};
 }
 
-/** The client's nonce for recognising its own changes in realtime echoes. */
+/** A client's nonce, by which it knows its own sends and changes again. */
 export const NONCE = /^[A-Za-z0-9_-]{1,64}$/;
 
 /** The nonce to echo: only a well-formed one travels on. */

@@ -20,7 +20,12 @@ const MAX_PASSWORD = 256;
 const BACKUP_CODE = /^[A-Fa-f0-9]{8}-?[A-Fa-f0-9]{8}$/;
 
 /** Failure body whose `error` is the machine-readable code the web client branches on. */
-export function refusal(status: number, code: string, message: string, extra: JsonObject = {}): Reply {
+export function refusal(
+  status: number,
+  code: string,
+  message: string,
+  extra: JsonObject = {},
+): Reply {
   return { status, body: { success: false, error: code, message, type: code, ...extra } };
 }
 
