@@ -2,7 +2,7 @@
 // was received. It is never offered to pages: no CORS headers, and only JSON bodies.
 import { mailControlRoutes } from './auth/mail';
 import { authControlRoutes } from './auth/routes';
-import { failure, ok, type Reply } from './http';
+import { invalid, notFound, ok } from './http';
 import { isId } from './ids';
 import { isJsonObject, type JsonObject, type Route } from './routes';
 import type { Fault } from './world';
@@ -10,10 +10,6 @@ import type { Fault } from './world';
 export const CONTROL_PREFIX = '/__control/';
 const DEFAULT_TOKEN_SECONDS = 3600;
 const MAX_TOKEN_SECONDS = 30 * 24 * 3600;
-
-function invalid(message: string): Reply {
-  return failure(400, message, 'invalid_request');
-}
 
 function text(body: JsonObject, key: string, maxLength: number): string | undefined {
   const value = body[key];
@@ -86,7 +82,7 @@ export const controlRoutes: readonly Route[] = [
     handle({ body, world, tokens }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const user = isId(body.userId) ? world.users.get(body.userId) : undefined;
-      if (!user) return failure(404, 'User not found', 'not_found');
+      if (!user) return notFound('User');
       const lifetime =
         body.expiresInSeconds === undefined
           ? DEFAULT_TOKEN_SECONDS

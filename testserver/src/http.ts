@@ -49,6 +49,16 @@ export function failure(
   return { status, body: { success: false, message, error: message, type }, headers };
 }
 
+export const invalid = (message: string) => failure(400, message, 'invalid_request');
+export const forbidden = (message: string) => failure(403, message, 'forbidden');
+/** "<what> not found". */
+export const notFound = (what: string) => failure(404, `${what} not found`, 'not_found');
+
+/** Tells a found record from the refusal answered instead. */
+export function isReply(value: object): value is Reply {
+  return 'status' in value;
+}
+
 export class BodyError extends Error {
   constructor(
     readonly status: number,

@@ -1,7 +1,7 @@
 // REST routes of the platform. Paths are the web client's endpoint table's.
 import { mailRoutes } from './auth/mail';
 import { authRoutes } from './auth/routes';
-import { failure, ok, type Reply } from './http';
+import { invalid, notFound, ok, type Reply } from './http';
 import { isId } from './ids';
 import type { Route } from './routes';
 import { channelRoutes } from './channels/routes';
@@ -11,9 +11,9 @@ import { serverRoutes } from './servers/routes';
 import { publicProfile, type World } from './world';
 
 function profile(world: World, userId: string): Reply {
-  if (!isId(userId)) return failure(400, 'Invalid user id', 'invalid_request');
+  if (!isId(userId)) return invalid('Invalid user id');
   const user = world.users.get(userId);
-  if (!user) return failure(404, 'User not found', 'not_found');
+  if (!user) return notFound('User');
   return ok(publicProfile(user));
 }
 
@@ -30,7 +30,7 @@ export const restRoutes: readonly Route[] = [
     auth: true,
     handle({ url, world }) {
       const userId = url.searchParams.get('userId');
-      if (userId === null) return failure(400, 'userId is required', 'invalid_request');
+      if (userId === null) return invalid('userId is required');
       return profile(world, userId);
     },
   },

@@ -64,3 +64,16 @@ export type JsonObject = Record<string, unknown>;
 export function isJsonObject(value: unknown): value is JsonObject {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
+
+/** The JSON object body of a request; anything else reads as an empty one. */
+export function bodyOf(context: RequestContext): JsonObject {
+  return isJsonObject(context.body) ? context.body : {};
+}
+
+/** A client's nonce, by which it knows its own sends and changes again. */
+export const NONCE = /^[A-Za-z0-9_-]{1,64}$/;
+
+/** The nonce to echo: only a well-formed one travels on. */
+export function nonceOf(body: JsonObject): string | undefined {
+  return typeof body.nonce === 'string' && NONCE.test(body.nonce) ? body.nonce : undefined;
+}

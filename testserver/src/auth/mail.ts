@@ -1,9 +1,10 @@
 // Registration's companions on the local platform server: the e-mail outbox that tests read,
 // address verification, password reset, onboarding completion and the OAuth2 authorize stand-in.
 import { createHash, randomBytes } from 'node:crypto';
-import { failure, ok, type Reply } from '../http';
+import { invalid, ok, type Reply } from '../http';
 import { isJsonObject, type RequestContext, type Route } from '../routes';
 import type { UserRecord, World } from '../world';
+import { refusal } from './routes';
 
 export interface Mail {
   to: string;
@@ -63,10 +64,6 @@ export class MailStore {
     this.tokens.delete(key);
     return record.expiresAt > now ? { userId: record.userId } : 'expired';
   }
-}
-
-function refusal(status: number, code: string, message: string): Reply {
-  return { status, body: { success: false, error: code, message, type: code } };
 }
 
 function field(body: unknown, key: string): string {
@@ -193,11 +190,11 @@ export const mailControlRoutes: readonly Route[] = [
     auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body) || typeof body.clientId !== 'string' || body.clientId === '') {
-        return failure(400, 'clientId is required', 'invalid_request');
+        return invalid('clientId is required');
       }
       const uris = body.redirectUris;
       if (!Array.isArray(uris) || !uris.every((u) => typeof u === 'string' && URL.canParse(u))) {
-        return failure(400, 'redirectUris must be a list of addresses', 'invalid_request');
+        return invalid('redirectUris must be a list of addresses');
       }
       world.mail.oauthClients.set(body.clientId, uris as string[]);
       return ok({ clientId: body.clientId, redirectUris: uris }, 201);

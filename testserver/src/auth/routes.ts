@@ -1,6 +1,6 @@
 // Sign-in routes of the platform: registration, sign-in with an optional one-time code, refresh
 // with rotation, sign-out, sessions, account deletion and restore; and their control calls.
-import { failure, ok, type Reply } from '../http';
+import { invalid, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
 import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
 import type { TokenSigner } from '../tokens';
@@ -20,7 +20,12 @@ const MAX_PASSWORD = 256;
 const BACKUP_CODE = /^[A-Fa-f0-9]{8}-?[A-Fa-f0-9]{8}$/;
 
 /** Failure body whose `error` is the machine-readable code the web client branches on. */
-function refusal(status: number, code: string, message: string, extra: JsonObject = {}): Reply {
+export function refusal(
+  status: number,
+  code: string,
+  message: string,
+  extra: JsonObject = {},
+): Reply {
   return { status, body: { success: false, error: code, message, type: code, ...extra } };
 }
 
@@ -275,7 +280,7 @@ export const authRoutes: readonly Route[] = [
     auth: false,
     handle({ url, world }) {
       const username = url.searchParams.get('username');
-      if (!username) return failure(400, 'username is required', 'invalid_request');
+      if (!username) return invalid('username is required');
       const user = findByUsername(world, username);
       return ok({
         success: true,
@@ -288,10 +293,6 @@ export const authRoutes: readonly Route[] = [
 
 // Control calls: accounts with passwords (and a second factor), scripted refresh answers, session
 // revocation and the timing constants.
-
-function invalid(message: string): Reply {
-  return failure(400, message, 'invalid_request');
-}
 
 function whole(value: unknown, min: number, max: number): number | undefined {
   return Number.isInteger(value) && (value as number) >= min && (value as number) <= max
@@ -331,7 +332,7 @@ export const authControlRoutes: readonly Route[] = [
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       if (!isId(body.userId) || !world.users.has(body.userId))
-        return failure(404, 'User not found', 'not_found');
+        return notFound('User');
       const type = body.type ?? null;
       if (type !== null && (typeof type !== 'string' || !(type in GATE_MESSAGES)))
         return invalid(`type must be null or one of ${Object.keys(GATE_MESSAGES).join(', ')}`);
@@ -415,7 +416,7 @@ export const authControlRoutes: readonly Route[] = [
     auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body) || !isId(body.userId) || !world.users.has(body.userId)) {
-        return failure(404, 'User not found', 'not_found');
+        return notFound('User');
       }
       world.auth.disabled.add(body.userId);
       return ok({ disabled: body.userId });

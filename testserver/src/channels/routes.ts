@@ -1,27 +1,21 @@
 // Channel and unread REST operations. Rights are checked here; realtime echoes carry the caller's
 // nonce. Unread counts are the server's own: it raises them as messages arrive and zeroes them on
 // an acknowledgement, telling every connection of the reader.
-import { ok, type Reply } from '../http';
+import { invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId, newId } from '../ids';
-import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
-import { may, type ChannelRecord, type ServerRecord } from '../servers/store';
+import { bodyOf, nonceOf, type JsonObject, type Route } from '../routes';
+import { callerServer, toMembers, type Need } from '../servers/access';
+import type { ChannelRecord, ServerRecord } from '../servers/store';
 import type { World } from '../world';
 
-const NONCE = /^[A-Za-z0-9_-]{1,64}$/;
 const MAX_NAME = 100;
+const NAME_RULE = `A channel name of 1 to ${MAX_NAME} characters is required`;
 const CHANNEL_TYPES = new Set(['text', 'voice', 'video', 'announcement', 'forum', 'calendar', 'tasks']);
 
-function refusal(status: number, type: string, message: string): Reply {
-  return { status, body: { success: false, error: message, message, type } };
-}
-const invalid = (message: string) => refusal(400, 'invalid_request', message);
-const forbidden = (message: string) => refusal(403, 'forbidden', message);
-const notFound = (what: string) => refusal(404, 'not_found', `${what} not found`);
-
-const bodyOf = (context: RequestContext): JsonObject =>
-  isJsonObject(context.body) ? context.body : {};
-const nonceOf = (body: JsonObject) =>
-  typeof body.nonce === 'string' && NONCE.test(body.nonce) ? body.nonce : undefined;
+const MANAGE_CHANNELS: Need = {
+  right: 'MANAGE_CHANNELS',
+  refusal: 'You do not have permission to manage channels',
+};
 
 function nameOf(value: unknown): string | null {
   if (typeof value !== 'string') return null;
@@ -34,22 +28,15 @@ export function channelOut(channel: ChannelRecord) {
   return fields;
 }
 
-function memberServer(world: World, serverId: unknown, userId: string): ServerRecord | null {
-  if (!isId(serverId)) return null;
-  const server = world.servers.servers.get(serverId);
-  return server && server.members.includes(userId) ? server : null;
-}
-
-function toMembers(world: World, server: ServerRecord, event: string, payload: JsonObject) {
-  for (const member of server.members) world.publish(member, event, payload);
+/** The caller's nonce as a field of an echo; no field without one. */
+function nonceField(body: JsonObject): { nonce?: string } {
+  const nonce = nonceOf(body);
+  return nonce ? { nonce } : {};
 }
 
 function channelOfCaller(world: World, body: JsonObject, userId: string) {
-  const server = memberServer(world, body.serverId, userId);
-  if (!server) return notFound('Server');
-  if (!may(server, userId, 'MANAGE_CHANNELS')) {
-    return forbidden('You do not have permission to manage channels');
-  }
+  const server = callerServer(world, body.serverId, userId, MANAGE_CHANNELS);
+  if (isReply(server)) return server;
   const channel = isId(body.channelId)
     ? server.channels.find((entry) => entry.id === body.channelId)
     : undefined;
@@ -107,8 +94,8 @@ export const channelRoutes: readonly Route[] = [
     path: '/servers/:serverId/channels',
     auth: true,
     handle({ params, world, userId }) {
-      const server = memberServer(world, params.serverId, userId as string);
-      if (!server) return notFound('Server');
+      const server = callerServer(world, params.serverId, userId as string);
+      if (isReply(server)) return server;
       return ok({ success: true, channels: server.channels.map(channelOut) });
     },
   },
@@ -119,13 +106,10 @@ export const channelRoutes: readonly Route[] = [
     handle(context) {
       const body = bodyOf(context);
       const userId = context.userId as string;
-      const server = memberServer(context.world, body.serverId, userId);
-      if (!server) return notFound('Server');
-      if (!may(server, userId, 'MANAGE_CHANNELS')) {
-        return forbidden('You do not have permission to manage channels');
-      }
+      const server = callerServer(context.world, body.serverId, userId, MANAGE_CHANNELS);
+      if (isReply(server)) return server;
       const name = nameOf(body.name);
-      if (!name) return invalid('A channel name of 1 to 100 characters is required');
+      if (!name) return invalid(NAME_RULE);
       if (typeof body.type !== 'string' || !CHANNEL_TYPES.has(body.type)) {
         return invalid('Unknown channel type');
       }
@@ -142,10 +126,9 @@ export const channelRoutes: readonly Route[] = [
         overwrites: [],
       };
       server.channels.push(channel);
-      const nonce = nonceOf(body);
       toMembers(context.world, server, 'CHANNEL_CREATE', {
         ...channelOut(channel),
-        ...(nonce ? { nonce } : {}),
+        ...nonceField(body),
       });
       return ok({ success: true, channel: channelOut(channel) });
     },
@@ -157,17 +140,16 @@ export const channelRoutes: readonly Route[] = [
     handle(context) {
       const body = bodyOf(context);
       const found = channelOfCaller(context.world, body, context.userId as string);
-      if ('status' in found) return found;
+      if (isReply(found)) return found;
       if ('name' in body) {
         const name = nameOf(body.name);
-        if (!name) return invalid('A channel name of 1 to 100 characters is required');
+        if (!name) return invalid(NAME_RULE);
         found.channel.name = name;
       }
       found.channel.updatedAt = new Date().toISOString();
-      const nonce = nonceOf(body);
       toMembers(context.world, found.server, 'CHANNEL_UPDATE', {
         ...channelOut(found.channel),
-        ...(nonce ? { nonce } : {}),
+        ...nonceField(body),
       });
       return ok({ success: true, channel: channelOut(found.channel) });
     },
@@ -179,15 +161,14 @@ export const channelRoutes: readonly Route[] = [
     handle(context) {
       const body = bodyOf(context);
       const found = channelOfCaller(context.world, body, context.userId as string);
-      if ('status' in found) return found;
+      if (isReply(found)) return found;
       const { server, channel } = found;
       server.channels = server.channels.filter((entry) => entry.id !== channel.id);
       for (const own of server.unread.values()) own.delete(channel.id);
-      const nonce = nonceOf(body);
       toMembers(context.world, server, 'CHANNEL_DELETE', {
         id: channel.id,
         serverId: server.id,
-        ...(nonce ? { nonce } : {}),
+        ...nonceField(body),
       });
       return ok({ success: true });
     },

@@ -1,7 +1,7 @@
 // Control calls of the gateway for tests: inject events, withhold heartbeat acknowledgements, drop
 // connections, ask for a reconnect, ping, and read what the clients sent.
 import { CONTROL_PREFIX } from '../control';
-import { failure, ok, type Reply } from '../http';
+import { invalid, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
 import { isJsonObject, type JsonObject, type Route } from '../routes';
 import type { Gateway } from './gateway';
@@ -10,10 +10,6 @@ const PREFIX = `${CONTROL_PREFIX}gateway/`;
 const EVENT_NAME = /^[A-Za-z][A-Za-z0-9_:.-]{0,63}$/;
 const MAX_DELAY_MS = 60_000;
 
-function invalid(message: string): Reply {
-  return failure(400, message, 'invalid_request');
-}
-
 type Handler = (body: JsonObject, userId: string) => Reply;
 
 // Every call names a user of the world by id.
@@ -21,7 +17,7 @@ function forUser(handler: Handler): Route['handle'] {
   return ({ body, world }) => {
     if (!isJsonObject(body)) return invalid('Expected a JSON object');
     if (!isId(body.userId) || !world.users.has(body.userId)) {
-      return failure(404, 'User not found', 'not_found');
+      return notFound('User');
     }
     return handler(body, body.userId);
   };

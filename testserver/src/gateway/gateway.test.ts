@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { io, type Socket } from 'socket.io-client';
+import type { Socket } from 'socket.io-client';
 import { startPlatformServer, type PlatformServer } from '../server';
+import { clientOf, gatewaySocket, next } from '../testing/client';
 
 let server: PlatformServer;
 const open: Socket[] = [];
@@ -20,35 +21,12 @@ beforeEach(() => {
   server.gateway.received.length = 0;
 });
 
-function newUser(username: string) {
-  const user = server.world.addUser({
-    username,
-    email: `${username}@example.invalid`,
-    name: username,
-  });
-  return { id: user.id, token: server.tokens.sign(user, 3600) };
-}
+const { newUser } = clientOf(() => server);
 
 function connect(jwt: unknown, extra: Record<string, unknown> = {}): Socket {
-  const socket = io(server.url, {
-    auth: { jwt },
-    transports: ['websocket'],
-    reconnection: false,
-    forceNew: true,
-    ...extra,
-  });
+  const socket = gatewaySocket(server.url, jwt, extra);
   open.push(socket);
   return socket;
-}
-
-function next<T = unknown>(socket: Socket, event: string, ms = 2000): Promise<T> {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no ${event} within ${ms} ms`)), ms);
-    socket.once(event, (payload: T) => {
-      clearTimeout(timer);
-      resolve(payload);
-    });
-  });
 }
 
 /** Events of the given names, in arrival order. */

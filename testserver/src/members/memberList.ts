@@ -2,30 +2,15 @@
 // sends and keeps current for the ranges a client subscribed to.
 import { CONTROL_PREFIX } from '../control';
 import type { ClientMessageHandler } from '../gateway/gateway';
-import { ok, type Reply } from '../http';
+import { forbidden, invalid, isReply, notFound, ok } from '../http';
 import { isId } from '../ids';
-import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
-import { may, type ServerRecord } from '../servers/store';
+import { bodyOf, isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
+import { callerServer, memberServer, type Need } from '../servers/access';
+import type { ServerRecord } from '../servers/store';
 import type { UserRecord, World } from '../world';
 
 const MAX_PAGE_SIZE = 100;
 const MAX_SEED = 10_000;
-
-function refusal(status: number, type: string, message: string): Reply {
-  return { status, body: { success: false, error: message, message, type } };
-}
-const invalid = (message: string) => refusal(400, 'invalid_request', message);
-const forbidden = (message: string) => refusal(403, 'forbidden', message);
-const notFound = () => refusal(404, 'not_found', 'Server not found');
-
-const bodyOf = (context: RequestContext): JsonObject =>
-  isJsonObject(context.body) ? context.body : {};
-
-function memberServer(world: World, serverId: unknown, userId: string): ServerRecord | null {
-  if (!isId(serverId)) return null;
-  const server = world.servers.servers.get(serverId);
-  return server && server.members.includes(userId) ? server : null;
-}
 
 function usersOf(world: World, server: ServerRecord): UserRecord[] {
   return server.members
@@ -99,7 +84,6 @@ function rangeOf(payload: JsonObject): { start: number; end: number } | null {
   return start >= 0 && end >= start && end - start <= MAX_SEED ? { start, end } : null;
 }
 
-
 /** Who subscribed to which server's list: user id to server id. */
 const subscriptionsOf = new WeakMap<World, Map<string, string>>();
 
@@ -163,12 +147,17 @@ export function setPresence(world: World, userId: string, isOnline: boolean): vo
   }
 }
 
-function moderate(context: RequestContext, flag: 'KICK_MEMBERS' | 'BAN_MEMBERS') {
+const BAN_MEMBERS: Need = {
+  right: 'BAN_MEMBERS',
+  refusal: 'You do not have permission to do that',
+};
+
+/** The caller's server and the member a ban or unban names, when the caller may. */
+function banTarget(context: RequestContext) {
   const body = bodyOf(context);
   const userId = context.userId as string;
-  const server = memberServer(context.world, body.server_id, userId);
-  if (!server) return notFound();
-  if (!may(server, userId, flag)) return forbidden('You do not have permission to do that');
+  const server = callerServer(context.world, body.server_id, userId, BAN_MEMBERS);
+  if (isReply(server)) return server;
   if (!isId(body.user_id)) return invalid('user_id is required');
   if (body.user_id === server.ownerId || body.user_id === userId) {
     return forbidden('This member cannot be removed');
@@ -176,12 +165,13 @@ function moderate(context: RequestContext, flag: 'KICK_MEMBERS' | 'BAN_MEMBERS')
   return { server, target: body.user_id };
 }
 
-function leave(world: World, server: ServerRecord, target: string, event: string) {
+/** The banned member is gone: the rest and the member are told, and every subscribed list. */
+function banish(world: World, server: ServerRecord, target: string) {
   const wasMember = server.members.includes(target);
   world.servers.removeMember(server, target);
   if (!wasMember) return;
   for (const member of [...server.members, target]) {
-    world.publish(member, event, { serverId: server.id, userId: target });
+    world.publish(member, 'SERVER_MEMBER_BAN', { serverId: server.id, userId: target });
   }
   for (const [subscriber, serverId] of subscriptions(world)) {
     if (serverId !== server.id) continue;
@@ -199,8 +189,8 @@ export const memberRoutes: readonly Route[] = [
     path: '/api/servers/:serverId/members',
     auth: true,
     handle({ params, url, world, userId }) {
-      const server = memberServer(world, params.serverId, userId as string);
-      if (!server) return notFound();
+      const server = callerServer(world, params.serverId, userId as string);
+      if (isReply(server)) return server;
       const page = Math.max(1, Number.parseInt(url.searchParams.get('page') ?? '1', 10) || 1);
       const limit = Math.min(
         MAX_PAGE_SIZE,
@@ -227,24 +217,13 @@ export const memberRoutes: readonly Route[] = [
   },
   {
     method: 'POST',
-    path: '/remove_member',
-    auth: true,
-    handle(context) {
-      const found = moderate(context, 'KICK_MEMBERS');
-      if ('status' in found) return found;
-      leave(context.world, found.server, found.target, 'SERVER_MEMBER_KICK');
-      return ok({ success: true });
-    },
-  },
-  {
-    method: 'POST',
     path: '/ban_member',
     auth: true,
     handle(context) {
-      const found = moderate(context, 'BAN_MEMBERS');
-      if ('status' in found) return found;
+      const found = banTarget(context);
+      if (isReply(found)) return found;
       if (!found.server.banned_users.includes(found.target)) found.server.banned_users.push(found.target);
-      leave(context.world, found.server, found.target, 'SERVER_MEMBER_BAN');
+      banish(context.world, found.server, found.target);
       return ok({ success: true });
     },
   },
@@ -253,8 +232,8 @@ export const memberRoutes: readonly Route[] = [
     path: '/unban_member',
     auth: true,
     handle(context) {
-      const found = moderate(context, 'BAN_MEMBERS');
-      if ('status' in found) return found;
+      const found = banTarget(context);
+      if (isReply(found)) return found;
       found.server.banned_users = found.server.banned_users.filter((id) => id !== found.target);
       return ok({ success: true });
     },
@@ -271,7 +250,7 @@ export const memberControlRoutes: readonly Route[] = [
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const fields = body;
       const server = isId(fields.serverId) ? world.servers.servers.get(fields.serverId) : undefined;
-      if (!server) return notFound();
+      if (!server) return notFound('Server');
       const count = fields.count;
       if (!Number.isInteger(count) || (count as number) < 1 || (count as number) > MAX_SEED) {
         return invalid(`count must be 1 to ${MAX_SEED}`);

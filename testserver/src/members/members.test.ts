@@ -1,8 +1,9 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { io, type Socket } from 'socket.io-client';
+import type { Socket } from 'socket.io-client';
 import { noteNewMessage } from '../channels/routes';
 import type { PlatformServer } from '../server';
+import { clientOf, gatewaySocket, next } from '../testing/client';
 import { startRecordingServer, type Published } from '../testing/recordingServer';
 
 let server: PlatformServer;
@@ -20,47 +21,15 @@ beforeEach(() => {
   published.length = 0;
 });
 
-function newUser(username: string) {
-  const user = server.world.addUser({ username, email: `${username}@example.invalid`, name: username });
-  return { id: user.id, token: server.tokens.sign(user, 3600) };
-}
-
-async function call(user: { token: string }, method: string, path: string, body?: unknown) {
-  const response = await fetch(`${server.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${user.token}`, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: response.status, body: (await response.json()) as Record<string, unknown> };
-}
-
-async function control(path: string, body: unknown) {
-  const response = await fetch(`${server.url}/__control/${path}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  assert.equal(response.status, 200, await response.clone().text());
-  return (await response.json()) as Record<string, unknown>;
-}
+const { newUser, call, control } = clientOf(() => server);
 
 async function newServer(owner: { token: string }) {
   const created = await call(owner, 'POST', '/create_server', { name: 'Guild' });
   return created.body as { server_id: string; server_ready: { channels: { channel_id: string }[] } };
 }
 
-function next<T = Record<string, unknown>>(socket: Socket, event: string): Promise<T> {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no ${event}`)), 2000);
-    socket.once(event, (payload: T) => {
-      clearTimeout(timer);
-      resolve(payload);
-    });
-  });
-}
-
 async function signedIn(user: { token: string }): Promise<Socket> {
-  const socket = io(server.url, { auth: { jwt: user.token }, transports: ['websocket'], reconnection: false, forceNew: true });
+  const socket = gatewaySocket(server.url, user.token);
   open.push(socket);
   const ready = next(socket, 'SESSION_READY');
   await next(socket, 'connect');

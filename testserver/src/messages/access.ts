@@ -1,6 +1,6 @@
 // Where a message lives and who may touch it: a channel of a server the caller belongs to, with the
 // channel's rights, or the direct conversation of two existing users.
-import type { Reply } from '../http';
+import { invalid, notFound, type Reply } from '../http';
 import { isId } from '../ids';
 import { may, type ServerRecord } from '../servers/store';
 import type { World } from '../world';
@@ -9,17 +9,6 @@ import { directKey, type MessageRecord } from './store';
 export type Place =
   | { kind: 'channel'; key: string; server: ServerRecord; channelId: string }
   | { kind: 'direct'; key: string; userIds: [string, string] };
-
-export function refusal(status: number, type: string, message: string): Reply {
-  return { status, body: { success: false, error: message, message, type } };
-}
-export const invalid = (message: string) => refusal(400, 'invalid_request', message);
-export const forbidden = (message: string) => refusal(403, 'forbidden', message);
-export const notFound = (what: string) => refusal(404, 'not_found', `${what} not found`);
-
-export function isReply(value: object): value is Reply {
-  return 'status' in value;
-}
 
 /** The server holding the channel; outsiders learn nothing of either. */
 export function channelPlace(world: World, channelId: unknown, userId: string): Place | Reply {

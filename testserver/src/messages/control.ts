@@ -1,10 +1,10 @@
 // Control calls for tests: seed history, script send faults, and read a conversation as stored.
 import { CONTROL_PREFIX } from '../control';
-import { ok, type Reply } from '../http';
+import { invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
 import { isJsonObject, type JsonObject, type Route } from '../routes';
 import type { UserRecord, World } from '../world';
-import { invalid, isReply, notFound, type Place } from './access';
+import type { Place } from './access';
 import { parseSendFault } from './faults';
 import { seedMessages } from './seed';
 import { directKey } from './store';

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import type { PlatformServer } from '../server';
+import { clientOf, type TestUser as User } from '../testing/client';
 import { startRecordingServer, type Published } from '../testing/recordingServer';
 
 let server: PlatformServer;
@@ -15,7 +16,6 @@ beforeEach(() => {
   server.world.messages.sendFaults = [];
 });
 
-type User = { id: string; token: string };
 type Json = Record<string, unknown>;
 type Message = { id: string; createdAt: string; content: string } & Json;
 type Page = {
@@ -27,21 +27,13 @@ type Page = {
   after_ts: string | null;
 };
 
+const client = clientOf(() => server);
+const { call } = client;
+
 let users = 0;
 function newUser(): User {
   users += 1;
-  const username = `writer${users}`;
-  const user = server.world.addUser({ username, email: `${username}@example.invalid`, name: username });
-  return { id: user.id, token: server.tokens.sign(user, 3600) };
-}
-
-async function call(user: User, method: string, path: string, body?: unknown) {
-  const response = await fetch(`${server.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${user.token}`, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: response.status, headers: response.headers, body: (await response.json()) as Json };
+  return client.newUser(`writer${users}`);
 }
 
 async function control(method: string, path: string, body?: unknown) {

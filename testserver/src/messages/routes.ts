@@ -1,19 +1,22 @@
 // Message REST operations. A send is idempotent on the sender's nonce: a repeated send answers the
 // first message and changes nothing, so a client may retry a send whose answer it never saw.
 import { noteNewMessage } from '../channels/routes';
-import { ok, type Reply } from '../http';
+import { forbidden, invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
-import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
+import {
+  bodyOf,
+  isJsonObject,
+  NONCE,
+  type JsonObject,
+  type RequestContext,
+  type Route,
+} from '../routes';
 import { may } from '../servers/store';
 import type { UserRecord, World } from '../world';
 import {
   allows,
   channelPlace,
   directPlace,
-  forbidden,
-  invalid,
-  isReply,
-  notFound,
   placeOf,
   publishTo,
   type Place,
@@ -23,15 +26,11 @@ import { pageOf, parsePageQuery } from './history';
 import { newMessage, type MessageFields } from './record';
 import type { MessageRecord } from './store';
 
-const NONCE = /^[A-Za-z0-9_-]{1,64}$/;
 const MAX_CONTENT = 4000;
 const MAX_LIST = 10;
 const MAX_ATTACHMENT_ID = 2048;
 const MAX_STICKER_ID = 64;
 const MAX_REACTION = 100;
-
-const bodyOf = (context: RequestContext): JsonObject =>
-  isJsonObject(context.body) ? context.body : {};
 
 function textList(value: unknown, maxLength: number): string[] | undefined {
   if (value === undefined || value === null) return [];

@@ -1,57 +1,53 @@
 // Server REST operations. Every operation checks the caller's rights itself; the realtime echoes
 // carry the caller's nonce so its client can recognise its own change.
 import { CONTROL_PREFIX } from '../control';
-import { ok, type Reply } from '../http';
+import { failure, forbidden, invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
-import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
+import {
+  bodyOf,
+  isJsonObject,
+  nonceOf,
+  type JsonObject,
+  type RequestContext,
+  type Route,
+} from '../routes';
 import type { World } from '../world';
+import { callerServer, toMembers, type Need } from './access';
 import {
   inviteExpired,
-  may,
   publicServer,
   serverEntry,
   type RoleRecord,
   type ServerRecord,
 } from './store';
 
-const NONCE = /^[A-Za-z0-9_-]{1,64}$/;
 const INVITE = /^[A-Za-z0-9]{1,32}$/;
 const PERMISSION_TEXT = /^\d{1,13}$/;
 const MAX_NAME = 100;
 const MAX_DESCRIPTION = 1000;
 const MAX_URL = 2048;
 
-function refusal(status: number, type: string, message: string): Reply {
-  return { status, body: { success: false, error: message, message, type } };
-}
+const MANAGE_SERVER: Need = {
+  right: 'MANAGE_SERVER',
+  refusal: 'You do not have permission to manage this server',
+};
+const KICK_MEMBERS: Need = {
+  right: 'KICK_MEMBERS',
+  refusal: 'You do not have permission to remove members',
+};
+const CREATE_INVITE: Need = {
+  right: 'CREATE_INVITE',
+  refusal: 'You do not have permission to create invites',
+};
 
-const invalid = (message: string) => refusal(400, 'invalid_request', message);
-const forbidden = (message: string) => refusal(403, 'forbidden', message);
-const notFound = () => refusal(404, 'not_found', 'Server not found');
-
-function bodyOf(context: RequestContext): JsonObject {
-  return isJsonObject(context.body) ? context.body : {};
-}
-
-/** The nonce to echo: only a well-formed one travels on. */
-function nonceOf(body: JsonObject): string | undefined {
-  return typeof body.nonce === 'string' && NONCE.test(body.nonce) ? body.nonce : undefined;
-}
-
-function memberServer(world: World, serverId: unknown, userId: string): ServerRecord | Reply {
+/** The caller's server named by server_id; here a malformed id is refused as such. */
+function namedServer(
+  context: RequestContext,
+  serverId: unknown,
+  need?: Need,
+): ServerRecord | Reply {
   if (!isId(serverId)) return invalid('server_id is required');
-  const server = world.servers.servers.get(serverId);
-  // Outsiders learn nothing of a server's existence.
-  if (!server || !server.members.includes(userId)) return notFound();
-  return server;
-}
-
-function isReply(value: ServerRecord | Reply): value is Reply {
-  return 'status' in value;
-}
-
-function toMembers(world: World, server: ServerRecord, event: string, payload: JsonObject) {
-  for (const member of server.members) world.publish(member, event, payload);
+  return callerServer(context.world, serverId, context.userId as string, need);
 }
 
 function nameOf(value: unknown): string | null {
@@ -105,10 +101,10 @@ function changesOf(body: JsonObject): Changes | string {
 
 function join(world: World, server: ServerRecord, userId: string): Reply {
   if (server.banned_users.includes(userId)) {
-    return refusal(403, 'banned', 'You are banned from this server');
+    return failure(403, 'You are banned from this server', 'banned');
   }
   if (server.members.includes(userId)) {
-    return refusal(409, 'already_member', 'You are already a member of this server');
+    return failure(409, 'You are already a member of this server', 'already_member');
   }
   server.members.push(userId);
   toMembers(world, server, 'SERVER_MEMBER_ADD', { serverId: server.id, userId });
@@ -157,12 +153,8 @@ export const serverRoutes: readonly Route[] = [
     auth: true,
     handle(context) {
       const body = bodyOf(context);
-      const userId = context.userId as string;
-      const server = memberServer(context.world, body.server_id, userId);
+      const server = namedServer(context, body.server_id, MANAGE_SERVER);
       if (isReply(server)) return server;
-      if (!may(server, userId, 'MANAGE_SERVER')) {
-        return forbidden('You do not have permission to manage this server');
-      }
       const { server_id: _id, nonce: _nonce, ...fields } = body;
       const changes = changesOf(fields);
       if (typeof changes === 'string') return invalid(changes);
@@ -181,7 +173,7 @@ export const serverRoutes: readonly Route[] = [
     handle(context) {
       const body = bodyOf(context);
       const userId = context.userId as string;
-      const server = memberServer(context.world, body.server_id, userId);
+      const server = namedServer(context, body.server_id);
       if (isReply(server)) return server;
       if (server.ownerId !== userId) return forbidden('Only the owner can delete this server');
       context.world.servers.servers.delete(server.id);
@@ -200,14 +192,14 @@ export const serverRoutes: readonly Route[] = [
       if (body.join_type === 'server_id') {
         if (!isId(body.server_id)) return invalid('server_id is required');
         const server = servers.get(body.server_id);
-        if (!server || server.type !== 'public') return notFound();
+        if (!server || server.type !== 'public') return notFound('Server');
         return join(context.world, server, userId);
       }
       if (typeof body.invite_code !== 'string' || !INVITE.test(body.invite_code)) {
         return invalid('invite_code is required');
       }
       const server = context.world.servers.byInvite(body.invite_code);
-      if (!server) return refusal(404, 'invalid_invite', 'Invalid or expired invite code');
+      if (!server) return failure(404, 'Invalid or expired invite code', 'invalid_invite');
       return join(context.world, server, userId);
     },
   },
@@ -218,10 +210,10 @@ export const serverRoutes: readonly Route[] = [
     handle(context) {
       const body = bodyOf(context);
       const userId = context.userId as string;
-      const server = memberServer(context.world, body.server_id, userId);
+      const server = namedServer(context, body.server_id);
       if (isReply(server)) return server;
       if (server.ownerId === userId) {
-        return refusal(400, 'owner_cannot_leave', 'The owner cannot leave the server');
+        return failure(400, 'The owner cannot leave the server', 'owner_cannot_leave');
       }
       context.world.servers.removeMember(server, userId);
       toMembers(context.world, server, 'SERVER_MEMBER_REMOVE', { serverId: server.id, userId });
@@ -235,15 +227,10 @@ export const serverRoutes: readonly Route[] = [
     handle(context) {
       const body = bodyOf(context);
       const userId = context.userId as string;
-      const server = memberServer(context.world, body.server_id, userId);
+      const server = namedServer(context, body.server_id, KICK_MEMBERS);
       if (isReply(server)) return server;
-      if (!may(server, userId, 'KICK_MEMBERS')) {
-        return forbidden('You do not have permission to remove members');
-      }
       const target = body.user_id;
-      if (!isId(target) || !server.members.includes(target)) {
-        return refusal(404, 'not_found', 'Member not found');
-      }
+      if (!isId(target) || !server.members.includes(target)) return notFound('Member');
       if (target === server.ownerId || target === userId) {
         return forbidden('This member cannot be removed');
       }
@@ -265,12 +252,8 @@ export const serverRoutes: readonly Route[] = [
     path: '/get_invite_code',
     auth: true,
     handle(context) {
-      const userId = context.userId as string;
-      const server = memberServer(context.world, context.url.searchParams.get('server_id'), userId);
+      const server = namedServer(context, context.url.searchParams.get('server_id'), CREATE_INVITE);
       if (isReply(server)) return server;
-      if (!may(server, userId, 'CREATE_INVITE')) {
-        return forbidden('You do not have permission to create invites');
-      }
       if (server.inviteCode === '') return ok({ success: true, has_invite_code: false });
       return ok({
         success: true,
@@ -285,13 +268,8 @@ export const serverRoutes: readonly Route[] = [
     path: '/refresh_invite_code',
     auth: true,
     handle(context) {
-      const body = bodyOf(context);
-      const userId = context.userId as string;
-      const server = memberServer(context.world, body.server_id, userId);
+      const server = namedServer(context, bodyOf(context).server_id, CREATE_INVITE);
       if (isReply(server)) return server;
-      if (!may(server, userId, 'CREATE_INVITE')) {
-        return forbidden('You do not have permission to create invites');
-      }
       context.world.servers.refreshInvite(server);
       return ok({ success: true, ...inviteAnswer(server) });
     },
@@ -303,7 +281,7 @@ export const serverRoutes: readonly Route[] = [
     handle({ params, world, userId }) {
       const server = isId(params.serverId) ? world.servers.servers.get(params.serverId) : undefined;
       if (!server || (server.type !== 'public' && !server.members.includes(userId as string))) {
-        return notFound();
+        return notFound('Server');
       }
       return ok(publicServer(server));
     },
@@ -327,7 +305,7 @@ function roleOf(value: unknown): RoleRecord | null {
 function controlServer(world: World, body: unknown): ServerRecord | Reply {
   if (!isJsonObject(body)) return invalid('Expected a JSON object');
   const server = isId(body.serverId) ? world.servers.servers.get(body.serverId) : undefined;
-  return server ?? notFound();
+  return server ?? notFound('Server');
 }
 
 /** Control calls for tests: a server's roles and a member's unread counts. */

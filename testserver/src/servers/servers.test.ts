@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { io } from 'socket.io-client';
 import type { PlatformServer } from '../server';
+import { clientOf, gatewaySocket } from '../testing/client';
 import { startRecordingServer, type Published } from '../testing/recordingServer';
 
 let server: PlatformServer;
@@ -15,37 +15,7 @@ beforeEach(() => {
   published.length = 0;
 });
 
-function newUser(username: string) {
-  const user = server.world.addUser({
-    username,
-    email: `${username}@example.invalid`,
-    name: username,
-  });
-  return { id: user.id, token: server.tokens.sign(user, 3600) };
-}
-
-async function call(
-  user: { token: string },
-  method: string,
-  path: string,
-  body?: unknown,
-): Promise<{ status: number; body: Record<string, unknown> }> {
-  const response = await fetch(`${server.url}${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${user.token}`, 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: response.status, body: (await response.json()) as Record<string, unknown> };
-}
-
-async function control(path: string, body: unknown) {
-  const response = await fetch(`${server.url}/__control/${path}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  assert.equal(response.status, 200, await response.clone().text());
-}
+const { newUser, call, control } = clientOf(() => server);
 
 async function newServer(owner: { token: string }, name = 'Guild') {
   const created = await call(owner, 'POST', '/create_server', { name });
@@ -185,12 +155,7 @@ describe('servers', () => {
       counts: { [channelId]: 3 },
     });
 
-    const socket = io(server.url, {
-      auth: { jwt: member.token },
-      transports: ['websocket'],
-      reconnection: false,
-      forceNew: true,
-    });
+    const socket = gatewaySocket(server.url, member.token);
     try {
       const ready = new Promise<Record<string, unknown>>((resolve) =>
         socket.once('SESSION_READY', resolve),
