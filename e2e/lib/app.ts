@@ -1,7 +1,8 @@
 // The built web client in a test: storage seeded before it first loads, sessions, status gates.
 import type { Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
-import { createAccount } from './auth';
+import { createAccount, loginOverRest } from './auth';
+import { control } from './platform';
 
 /** An empty page on the app's origin, to set storage before the client first loads. */
 export async function seedStorage(
@@ -23,26 +24,17 @@ export async function seedStorage(
   );
 }
 
-/** A signed-in session as a previous visit would have left it: the refresh token in storage. */
-export async function storedSession(platform: PlatformServer) {
+/** A signed-in session left in storage as a previous visit would leave it; answers the user's id. */
+export async function seedStoredSession(page: Page, platform: PlatformServer, baseURL: string) {
   const account = await createAccount(platform);
-  const response = await fetch(`${platform.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: account.email, password: account.password }),
+  const { refreshToken, sessionId } = await loginOverRest(platform, account);
+  await seedStorage(page, baseURL, {
+    vornel_refresh_token: refreshToken,
+    vornel_session_id: sessionId,
   });
-  const body = (await response.json()) as { refreshToken: string; sessionId: string };
-  return {
-    userId: account.id,
-    storage: { vornel_refresh_token: body.refreshToken, vornel_session_id: body.sessionId },
-  };
+  return account.id;
 }
 
-export async function setGate(platform: PlatformServer, userId: string, type: string | null) {
-  const response = await fetch(`${platform.url}/__control/auth/gate`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ userId, type }),
-  });
-  if (!response.ok) throw new Error(`gate: HTTP ${response.status}`);
+export function setGate(platform: PlatformServer, userId: string, type: string | null) {
+  return control(platform, 'auth/gate', 'POST', { userId, type });
 }

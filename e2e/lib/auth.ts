@@ -1,16 +1,12 @@
 // The authentication test page and the platform server's sign-in control calls, as tests use them.
 import type { Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
+import { control } from './platform';
+import { probeCalls, waitForProbe } from './probe';
 
-async function control<T>(platform: PlatformServer, path: string, body?: unknown): Promise<T> {
-  const response = await fetch(`${platform.url}/__control/auth/${path}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok)
-    throw new Error(`control ${path}: HTTP ${response.status} ${await response.text()}`);
-  return (await response.json()) as T;
+/** A sign-in control call: a GET without a body, a POST with one. */
+export function authControl<T>(platform: PlatformServer, path: string, body?: unknown) {
+  return control<T>(platform, `auth/${path}`, body === undefined ? 'GET' : 'POST', body);
 }
 
 let accounts = 0;
@@ -24,7 +20,7 @@ export async function createAccount(platform: PlatformServer, options: { totp?: 
     email: `${username}@example.test`,
     password: 'correct horse battery',
   };
-  const made = await control<{ user: { id: string }; totpSecret: string | null }>(
+  const made = await authControl<{ user: { id: string }; totpSecret: string | null }>(
     platform,
     'users',
     {
@@ -39,15 +35,28 @@ export function scriptRefresh(
   platform: PlatformServer,
   answer: { status: number; error?: string; body?: 'json' | 'empty' | 'text'; times?: number },
 ) {
-  return control(platform, 'refresh-answers', answer);
+  return authControl(platform, 'refresh-answers', answer);
 }
 
 export function revokeSession(platform: PlatformServer, sessionId: string) {
-  return control(platform, 'revoke', { sessionId });
+  return authControl(platform, 'revoke', { sessionId });
+}
+
+/** Signs in over REST, as the client's sign-in page would. */
+export async function loginOverRest(
+  platform: PlatformServer,
+  account: { email: string; password: string },
+) {
+  const response = await fetch(`${platform.url}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email: account.email, password: account.password }),
+  });
+  return (await response.json()) as { accessToken: string; refreshToken: string; sessionId: string };
 }
 
 export async function sessionsOf(platform: PlatformServer, userId: string) {
-  const { sessions } = await control<{ sessions: { id: string; revoked: boolean }[] }>(
+  const { sessions } = await authControl<{ sessions: { id: string; revoked: boolean }[] }>(
     platform,
     `sessions?userId=${encodeURIComponent(userId)}`,
   );
@@ -79,37 +88,16 @@ interface AuthProbe {
   revocations: string[];
 }
 
-type ProbeWindow = Window & { authProbe: AuthProbe };
-
 /** Opens the page and waits for its start-up restore to settle. */
 export async function openAuthProbe(page: Page, probeUrl: string, platform: PlatformServer) {
   await page.goto(`${probeUrl}/?api=${encodeURIComponent(platform.url)}`);
   await waitReady(page);
 }
 
-export async function waitReady(page: Page) {
-  await page.waitForFunction(() => 'authProbe' in window);
-  await page.evaluate(() => (window as unknown as ProbeWindow).authProbe.ready);
-}
+export const waitReady = (page: Page) => waitForProbe(page, 'authProbe');
 
-export const probe = {
-  state: (page: Page) => page.evaluate(() => (window as unknown as ProbeWindow).authProbe.state()),
-  login: (page: Page, email: string, password: string) =>
-    page.evaluate(([e, p]) => (window as unknown as ProbeWindow).authProbe.login(e, p), [
-      email,
-      password,
-    ] as const),
-  completeMFALogin: (page: Page, email: string, password: string, code: string) =>
-    page.evaluate(
-      ([e, p, c]) => (window as unknown as ProbeWindow).authProbe.completeMFALogin(e, p, c),
-      [email, password, code] as const,
-    ),
-  logout: (page: Page) =>
-    page.evaluate(() => (window as unknown as ProbeWindow).authProbe.logout()),
-  refresh: (page: Page) =>
-    page.evaluate(() => (window as unknown as ProbeWindow).authProbe.refresh()),
-  ownProfile: (page: Page) =>
-    page.evaluate(() => (window as unknown as ProbeWindow).authProbe.ownProfile()),
-  revocations: (page: Page) =>
-    page.evaluate(() => [...(window as unknown as ProbeWindow).authProbe.revocations]),
-};
+export const call = probeCalls<AuthProbe>('authProbe');
+
+// A list on the page object, not a method: copied out as it stands.
+export const revocations = (page: Page) =>
+  page.evaluate(() => [...(window as unknown as { authProbe: AuthProbe }).authProbe.revocations]);

@@ -3,13 +3,7 @@ import { test as base } from '@playwright/test';
 import { startPlatformServer, type PlatformServer } from '../../testserver/src/server';
 import { startStaticServer, type StaticServer } from './staticServer';
 
-const DIST = resolve(import.meta.dirname, '../../web/dist');
-const PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-probe');
-const AUTH_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-auth-probe');
-const GATEWAY_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-gateway-probe');
-const SERVERS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-servers-probe');
-const CHANNELS_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-channels-probe');
-const MESSAGES_PROBE_DIST = resolve(import.meta.dirname, '../../web/dist-messages-probe');
+const built = (folder: string) => resolve(import.meta.dirname, '../../web', folder);
 
 interface WorkerFixtures {
   webClient: StaticServer;
@@ -31,67 +25,35 @@ interface WorkerFixtures {
   platformPort: number;
 }
 
+type StaticSite = [
+  (fixtures: object, use: (server: StaticServer) => Promise<void>) => Promise<void>,
+  { scope: 'worker' },
+];
+
+/** A worker's static server of one built folder of web/. */
+function staticSite(root: string): StaticSite {
+  return [
+    // Playwright reads a fixture's needs from this pattern, so it stays even when empty.
+    async ({}, use) => {
+      const server = await startStaticServer(root);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ];
+}
+
 // One server of each kind per worker, started only when a test asks for it; every test's baseURL
 // points at the web client.
 export const test = base.extend<object, WorkerFixtures>({
-  webClient: [
-    // Playwright reads a fixture's needs from this pattern, so it stays even when empty.
-    async ({}, use) => {
-      const server = await startStaticServer(DIST);
-      await use(server);
-      await server.close();
-    },
-    { scope: 'worker' },
-  ],
-  apiProbe: [
-    async ({}, use) => {
-      const server = await startStaticServer(PROBE_DIST);
-      await use(server);
-      await server.close();
-    },
-    { scope: 'worker' },
-  ],
-  authProbe: [
-    async ({}, use) => {
-      const server = await startStaticServer(AUTH_PROBE_DIST);
-      await use(server);
-      await server.close();
-    },
-    { scope: 'worker' },
-  ],
-  gatewayProbe: [
-    async ({}, use) => {
-      const server = await startStaticServer(GATEWAY_PROBE_DIST);
-      await use(server);
-      await server.close();
-    },
-    { scope: 'worker' },
-  ],
+  webClient: staticSite(built('dist')),
+  apiProbe: staticSite(built('dist-probe')),
+  authProbe: staticSite(built('dist-auth-probe')),
+  gatewayProbe: staticSite(built('dist-gateway-probe')),
   platformPort: [0, { scope: 'worker', option: true }],
-  serversProbe: [
-    async ({}, use) => {
-      const server = await startStaticServer(SERVERS_PROBE_DIST);
-      await use(server);
-      await server.close();
-    },
-    { scope: 'worker' },
-  ],
-  channelsProbe: [
-    async ({}, use) => {
-      const server = await startStaticServer(CHANNELS_PROBE_DIST);
-      await use(server);
-      await server.close();
-    },
-    { scope: 'worker' },
-  ],
-  messagesProbe: [
-    async ({}, use) => {
-      const server = await startStaticServer(MESSAGES_PROBE_DIST);
-      await use(server);
-      await server.close();
-    },
-    { scope: 'worker' },
-  ],
+  serversProbe: staticSite(built('dist-servers-probe')),
+  channelsProbe: staticSite(built('dist-channels-probe')),
+  messagesProbe: staticSite(built('dist-messages-probe')),
   platform: [
     async ({ platformPort }, use) => {
       const server = await startPlatformServer({ port: platformPort });

@@ -2,7 +2,8 @@
 import type { PlatformServer } from '../../testserver/src/server';
 import type { ReceivedRequest } from '../../testserver/src/world';
 
-async function control<T>(
+/** A control call; answers the parsed body, nothing for a 204. */
+export async function control<T>(
   platform: PlatformServer,
   path: string,
   method: string,
@@ -98,18 +99,52 @@ export async function gatewayConnections(platform: PlatformServer, userId: strin
   return connections.filter((c) => c.userId === userId);
 }
 
-/** A server of `ownerId` created through the REST API, as its record in the server's world. */
-export async function createServer(platform: PlatformServer, ownerId: string, name: string) {
-  const token = await mintToken(platform, ownerId, 3600);
-  const response = await fetch(`${platform.url}/create_server`, {
+/** A REST call POSTed as `userId`, with a token minted for it. */
+export async function postAs(platform: PlatformServer, userId: string, path: string, body: unknown) {
+  const token = await mintToken(platform, userId, 3600);
+  return fetch(`${platform.url}${path}`, {
     method: 'POST',
     headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ name }),
+    body: JSON.stringify(body),
   });
+}
+
+/** A server of `ownerId` created through the REST API, as its record in the server's world. */
+export async function createServer(platform: PlatformServer, ownerId: string, name: string) {
+  const response = await postAs(platform, ownerId, '/create_server', { name });
   const { server_id } = (await response.json()) as { server_id: string };
   const record = platform.world.servers.servers.get(server_id);
   if (!record) throw new Error('server not created');
   return record;
+}
+
+export function setUnreadCounts(
+  platform: PlatformServer,
+  serverId: string,
+  userId: string,
+  counts: Record<string, number>,
+) {
+  return control(platform, 'servers/unread', 'POST', { serverId, userId, counts });
+}
+
+/** `count` new members of a server, the first `online` of them online; answers their ids. */
+export async function seedMembers(
+  platform: PlatformServer,
+  serverId: string,
+  count: number,
+  online: number,
+) {
+  return (
+    await control<{ userIds: string[] }>(platform, 'members/seed', 'POST', {
+      serverId,
+      count,
+      online,
+    })
+  ).userIds;
+}
+
+export function setPresence(platform: PlatformServer, userId: string, isOnline: boolean) {
+  return control(platform, 'members/presence', 'POST', { userId, isOnline });
 }
 
 /** `count` messages in a channel, oldest first; answers their ids in that order. */

@@ -1,8 +1,11 @@
+import type { BrowserContext, Page } from '@playwright/test';
 import { totp } from '../../testserver/src/auth/totp';
+import type { PlatformServer } from '../../testserver/src/server';
 import {
+  call,
   createAccount,
   openAuthProbe,
-  probe,
+  revocations,
   revokeSession,
   scriptRefresh,
   sessionsOf,
@@ -11,8 +14,25 @@ import {
 import { expect, test } from '../lib/fixtures';
 import { forgetReceived, received } from '../lib/platform';
 
-async function refreshRequests(platform: Parameters<typeof received>[0]) {
+async function refreshRequests(platform: PlatformServer) {
   return (await received(platform)).filter((r) => r.path === '/api/auth/refresh');
+}
+
+/** The page opened and signed in as a new account. */
+async function signInNewAccount(page: Page, probeUrl: string, platform: PlatformServer) {
+  const account = await createAccount(platform);
+  await openAuthProbe(page, probeUrl, platform);
+  await call(page, 'login', account.email, account.password);
+  return account;
+}
+
+/** Two tabs of one profile: the first signs in, the second opens after it. */
+async function twoTabs(context: BrowserContext, probeUrl: string, platform: PlatformServer) {
+  const first = await context.newPage();
+  const account = await signInNewAccount(first, probeUrl, platform);
+  const second = await context.newPage();
+  await openAuthProbe(second, probeUrl, platform);
+  return { account, first, second };
 }
 
 test('signs in, and a reload stays signed in through the rotated refresh token', async ({
@@ -24,9 +44,9 @@ test('signs in, and a reload stays signed in through the rotated refresh token',
   await openAuthProbe(page, authProbe.url, platform);
   await expect(page.locator('#status')).toHaveText('signed out');
 
-  expect(await probe.login(page, account.email, account.password)).toBe(true);
+  expect(await call(page, 'login', account.email, account.password)).toBe(true);
   await expect(page.locator('#status')).toHaveText(`signed in as ${account.username}`);
-  const before = await probe.state(page);
+  const before = await call(page, 'state');
   expect(before.refreshToken).toBeTruthy();
   expect(await page.evaluate(() => document.cookie)).toContain('vornel_jwt=1');
 
@@ -34,25 +54,25 @@ test('signs in, and a reload stays signed in through the rotated refresh token',
   await page.reload();
   await waitReady(page);
   await expect(page.locator('#status')).toHaveText(`signed in as ${account.username}`);
-  const after = await probe.state(page);
+  const after = await call(page, 'state');
   expect(after.userId).toBe(account.id);
   expect(after.sessionId).toBe(before.sessionId);
   expect(after.refreshToken).not.toBe(before.refreshToken);
   expect((await refreshRequests(platform)).map((r) => r.status)).toEqual([200]);
-  expect(await probe.ownProfile(page)).toBe('ok');
+  expect(await call(page, 'ownProfile')).toBe('ok');
 });
 
 test('signs in with a one-time code', async ({ page, authProbe, platform }) => {
   const account = await createAccount(platform, { totp: true });
   await openAuthProbe(page, authProbe.url, platform);
-  expect(await probe.login(page, account.email, account.password)).toMatchObject({
+  expect(await call(page, 'login', account.email, account.password)).toMatchObject({
     requires2FA: true,
     error: '2FA verification required',
   });
   await expect(page.locator('#status')).toHaveText('signed out');
   const code = totp(account.totpSecret!, Date.now());
-  expect(await probe.completeMFALogin(page, account.email, account.password, code)).toBe(true);
-  expect(await probe.state(page)).toMatchObject({ isAuthenticated: true, mfa: true });
+  expect(await call(page, 'completeMFALogin', account.email, account.password, code)).toBe(true);
+  expect(await call(page, 'state')).toMatchObject({ isAuthenticated: true, mfa: true });
 });
 
 test("two tabs share one rotation: the second takes the first one's fresh token", async ({
@@ -60,22 +80,17 @@ test("two tabs share one rotation: the second takes the first one's fresh token"
   authProbe,
   platform,
 }) => {
-  const account = await createAccount(platform);
-  const first = await context.newPage();
-  await openAuthProbe(first, authProbe.url, platform);
-  await probe.login(first, account.email, account.password);
-  const second = await context.newPage();
-  await openAuthProbe(second, authProbe.url, platform);
+  const { account, first, second } = await twoTabs(context, authProbe.url, platform);
   await expect(second.locator('#status')).toHaveText(`signed in as ${account.username}`);
 
   await forgetReceived(platform);
-  const fresh = await probe.refresh(first);
+  const fresh = await call(first, 'refresh');
   expect(fresh).toBeTruthy();
-  await expect.poll(async () => (await probe.state(second)).jwt).toBe(fresh);
-  expect(await probe.refresh(second)).toBe(fresh);
+  await expect.poll(async () => (await call(second, 'state')).jwt).toBe(fresh);
+  expect(await call(second, 'refresh')).toBe(fresh);
   expect((await refreshRequests(platform)).map((r) => r.status)).toEqual([200]);
-  expect((await probe.state(second)).refreshToken).toBe((await probe.state(first)).refreshToken);
-  expect(await probe.ownProfile(second)).toBe('ok');
+  expect((await call(second, 'state')).refreshToken).toBe((await call(first, 'state')).refreshToken);
+  expect(await call(second, 'ownProfile')).toBe('ok');
 });
 
 test('a definitive refresh rejection signs both tabs out', async ({
@@ -83,30 +98,23 @@ test('a definitive refresh rejection signs both tabs out', async ({
   authProbe,
   platform,
 }) => {
-  const account = await createAccount(platform);
-  const first = await context.newPage();
-  await openAuthProbe(first, authProbe.url, platform);
-  await probe.login(first, account.email, account.password);
-  const second = await context.newPage();
-  await openAuthProbe(second, authProbe.url, platform);
+  const { first, second } = await twoTabs(context, authProbe.url, platform);
 
   await scriptRefresh(platform, { status: 401, error: 'INVALID_REFRESH_TOKEN' });
-  expect(await probe.refresh(first)).toBeNull();
+  expect(await call(first, 'refresh')).toBeNull();
   for (const page of [first, second])
     await expect(page.locator('#status')).toHaveText('signed out');
-  expect(await probe.revocations(first)).toEqual(['INVALID_REFRESH_TOKEN']);
-  expect(await probe.revocations(second)).toEqual(['peer tab logged out']);
-  expect((await probe.state(second)).refreshToken).toBeNull();
+  expect(await revocations(first)).toEqual(['INVALID_REFRESH_TOKEN']);
+  expect(await revocations(second)).toEqual(['peer tab logged out']);
+  expect((await call(second, 'state')).refreshToken).toBeNull();
 });
 
 test('a transient refresh failure keeps the session', async ({ page, authProbe, platform }) => {
-  const account = await createAccount(platform);
-  await openAuthProbe(page, authProbe.url, platform);
-  await probe.login(page, account.email, account.password);
-  const held = await probe.state(page);
+  await signInNewAccount(page, authProbe.url, platform);
+  const held = await call(page, 'state');
   await scriptRefresh(platform, { status: 503, body: 'empty' });
-  expect(await probe.refresh(page)).toBeNull();
-  expect(await probe.state(page)).toMatchObject({
+  expect(await call(page, 'refresh')).toBeNull();
+  expect(await call(page, 'state')).toMatchObject({
     isAuthenticated: true,
     refreshToken: held.refreshToken,
     jwt: held.jwt,
@@ -118,17 +126,15 @@ test('a session revoked on the server signs the tab out at its next request', as
   authProbe,
   platform,
 }) => {
-  const account = await createAccount(platform);
-  await openAuthProbe(page, authProbe.url, platform);
-  await probe.login(page, account.email, account.password);
-  expect(await probe.ownProfile(page)).toBe('ok');
+  await signInNewAccount(page, authProbe.url, platform);
+  expect(await call(page, 'ownProfile')).toBe('ok');
 
-  const { sessionId } = await probe.state(page);
+  const { sessionId } = await call(page, 'state');
   await revokeSession(platform, sessionId!);
-  expect(await probe.ownProfile(page)).toBe('Invalid or expired token');
+  expect(await call(page, 'ownProfile')).toBe('Invalid or expired token');
   await expect(page.locator('#status')).toHaveText('signed out');
-  expect(await probe.revocations(page)).toEqual(['SESSION_REVOKED']);
-  expect((await probe.state(page)).refreshToken).toBeNull();
+  expect(await revocations(page)).toEqual(['SESSION_REVOKED']);
+  expect((await call(page, 'state')).refreshToken).toBeNull();
 });
 
 test('logout ends the server session and signs the other tab out', async ({
@@ -136,14 +142,9 @@ test('logout ends the server session and signs the other tab out', async ({
   authProbe,
   platform,
 }) => {
-  const account = await createAccount(platform);
-  const first = await context.newPage();
-  await openAuthProbe(first, authProbe.url, platform);
-  await probe.login(first, account.email, account.password);
-  const second = await context.newPage();
-  await openAuthProbe(second, authProbe.url, platform);
+  const { account, first, second } = await twoTabs(context, authProbe.url, platform);
 
-  await probe.logout(first);
+  await call(first, 'logout');
   for (const page of [first, second])
     await expect(page.locator('#status')).toHaveText('signed out');
   expect(await sessionsOf(platform, account.id)).toMatchObject([{ revoked: true }]);

@@ -1,8 +1,8 @@
 import type { BrowserContext } from '@playwright/test';
 import { totp } from '../../testserver/src/auth/totp';
 import type { PlatformServer } from '../../testserver/src/server';
-import { seedStorage, setGate, storedSession } from '../lib/app';
-import { createAccount } from '../lib/auth';
+import { seedStoredSession, setGate } from '../lib/app';
+import { authControl, createAccount, loginOverRest } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 
 // The built client calls its built-in address; this file sends that address's HTTP requests to its
@@ -25,16 +25,6 @@ const pathOf = (url: string) => {
   const parsed = new URL(url);
   return parsed.pathname + parsed.search;
 };
-
-async function control(platform: PlatformServer, path: string, body?: unknown) {
-  const response = await fetch(`${platform.url}/__control/auth/${path}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  expect(response.ok).toBe(true);
-  return (await response.json()) as Record<string, unknown>;
-}
 
 async function signIn(page: import('@playwright/test').Page, email: string, password: string) {
   await page.getByLabel('Email').fill(email);
@@ -61,9 +51,10 @@ test('register, open the mailed link, sign in and reach the dashboard', async ({
   await signIn(page, email, 'long enough pw');
   await expect(page.getByText('Verify your email to continue')).toBeVisible();
 
-  const { mails } = (await control(platform, `outbox?to=${encodeURIComponent(email)}`)) as {
-    mails: { path: string }[];
-  };
+  const { mails } = await authControl<{ mails: { path: string }[] }>(
+    platform,
+    `outbox?to=${encodeURIComponent(email)}`,
+  );
   await page.goto(mails.at(-1)!.path);
   await expect(page.getByRole('heading', { name: 'Email Verified!' })).toBeVisible();
   await expect.poll(() => pathOf(page.url()), { timeout: 6_000 }).toBe('/login');
@@ -87,13 +78,17 @@ test('registration refuses a "+" address and a disposable domain before any requ
 });
 
 test('signs in with an authenticator code, then with a backup code once', async ({ page, platform }) => {
-  const made = await control(platform, 'users', {
+  const made = await authControl<{
+    user: { email: string };
+    totpSecret: string;
+    backupCodes: string[];
+  }>(platform, 'users', {
     username: `mfa_${Date.now().toString(36)}`,
     password: 'correct horse battery',
     totp: true,
   });
-  const user = made.user as { email: string };
-  const [backup] = made.backupCodes as string[];
+  const { user } = made;
+  const [backup] = made.backupCodes;
 
   await page.goto('/login');
   await signIn(page, user.email, 'correct horse battery');
@@ -102,7 +97,7 @@ test('signs in with an authenticator code, then with a backup code once', async 
   await field.fill('12a345');
   await expect(field).toHaveValue('12345');
   await expect(page.getByRole('button', { name: 'Verify', exact: true })).toBeDisabled();
-  await field.fill(totp(made.totpSecret as string, Date.now()));
+  await field.fill(totp(made.totpSecret, Date.now()));
   await page.getByRole('button', { name: 'Verify', exact: true }).click();
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
 
@@ -118,12 +113,7 @@ test('signs in with an authenticator code, then with a backup code once', async 
 
 test('an account pending deletion is restored from the sign-in page', async ({ page, platform }) => {
   const account = await createAccount(platform);
-  const login = await fetch(`${platform.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: account.email, password: account.password }),
-  });
-  const { accessToken } = (await login.json()) as { accessToken: string };
+  const { accessToken } = await loginOverRest(platform, account);
   const deleted = await fetch(`${platform.url}/api/users/me/delete`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${accessToken}` },
@@ -159,7 +149,7 @@ test('an OAuth2 request signs in, hands off with the token and comes back with a
 }) => {
   const account = await createAccount(platform);
   const redirectUri = `${baseURL}/oauth2/callback`;
-  await control(platform, 'oauth2-clients', { clientId: 'app-1', redirectUris: [redirectUri] });
+  await authControl(platform, 'oauth2-clients', { clientId: 'app-1', redirectUris: [redirectUri] });
   const query = `client_id=app-1&response_type=code&redirect_uri=${encodeURIComponent(redirectUri)}&state=xyz`;
 
   await page.goto(`/oauth2/authorize?${query}`);
@@ -180,9 +170,8 @@ test('response_type token is refused', async ({ page }) => {
 });
 
 test('onboarding completes and the reload opens the app', async ({ page, platform, baseURL }) => {
-  const { userId, storage } = await storedSession(platform);
+  const userId = await seedStoredSession(page, platform, baseURL!);
   await setGate(platform, userId, 'onboarding_incomplete');
-  await seedStorage(page, baseURL!, storage);
   await page.goto('/dashboard');
   await expect(page.getByText('STEP 01 / 02')).toBeVisible();
   await expect(page.getByText('No community packs yet.')).toBeVisible();
@@ -195,9 +184,8 @@ test('onboarding completes and the reload opens the app', async ({ page, platfor
 });
 
 test('the review page of a disabled account never polls', async ({ page, platform, baseURL }) => {
-  const { userId, storage } = await storedSession(platform);
+  const userId = await seedStoredSession(page, platform, baseURL!);
   await setGate(platform, userId, 'account_disabled');
-  await seedStorage(page, baseURL!, storage);
   await page.clock.install();
   await page.goto('/dashboard');
   await expect(page.getByRole('heading', { name: 'Account Disabled' })).toBeVisible();

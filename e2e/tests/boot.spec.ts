@@ -1,4 +1,4 @@
-import { seedStorage, setGate, storedSession } from '../lib/app';
+import { seedStorage, seedStoredSession, setGate } from '../lib/app';
 import { expect, test } from '../lib/fixtures';
 import { injectEvent, scriptFailure } from '../lib/platform';
 
@@ -23,8 +23,7 @@ test('a stored session lands on /dashboard; /login without return_to and /regist
   platform,
   baseURL,
 }) => {
-  const { storage } = await storedSession(platform);
-  await seedStorage(page, baseURL!, storage);
+  await seedStoredSession(page, platform, baseURL!);
   await page.goto('/');
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
   for (const path of ['/login', '/register']) {
@@ -38,9 +37,8 @@ test('a stored session lands on /dashboard; /login without return_to and /regist
 
 for (const gate of ['pending_verification', 'account_disabled', 'onboarding_incomplete']) {
   test(`a status answer of 403 ${gate} shows only its gate`, async ({ page, platform, baseURL }) => {
-    const { userId, storage } = await storedSession(platform);
+    const userId = await seedStoredSession(page, platform, baseURL!);
     await setGate(platform, userId, gate);
-    await seedStorage(page, baseURL!, storage);
     await page.goto('/servers/a/channels/b');
     await expect(page.locator('.gate')).toHaveAttribute('data-gate', gate);
     // The gate stands in place of the routes: no redirect ran.
@@ -49,9 +47,8 @@ for (const gate of ['pending_verification', 'account_disabled', 'onboarding_inco
 }
 
 test('a failing status check (500) does not gate', async ({ page, platform, baseURL }) => {
-  const { storage } = await storedSession(platform);
+  await seedStoredSession(page, platform, baseURL!);
   await scriptFailure(platform, { path: '/api/auth/status', status: 500, times: 10 });
-  await seedStorage(page, baseURL!, storage);
   await page.goto('/nowhere');
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
   await expect(page.locator('.gate')).toHaveCount(0);
@@ -91,8 +88,7 @@ test('signed in, /server/… is the old spelling of /servers/… and keeps the q
   platform,
   baseURL,
 }) => {
-  const { storage } = await storedSession(platform);
-  await seedStorage(page, baseURL!, storage);
+  await seedStoredSession(page, platform, baseURL!);
   await page.goto('/server/a/channels/b?x=1');
   await expect.poll(() => pathOf(page.url())).toBe('/servers/a/channels/b?x=1');
 });
@@ -113,8 +109,7 @@ test('offline for 3 s shows the banner only, for 6 s the reconnect overlay', asy
   platform,
   baseURL,
 }) => {
-  const { storage } = await storedSession(platform);
-  await seedStorage(page, baseURL!, storage);
+  await seedStoredSession(page, platform, baseURL!);
   await page.goto('/dashboard');
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
   // Connected first: the banner is not there while both hold.
@@ -149,8 +144,7 @@ test('app update events: started shows the overlay, stopped clears it, a newer c
   platform,
   baseURL,
 }) => {
-  const { userId, storage } = await storedSession(platform);
-  await seedStorage(page, baseURL!, storage);
+  const userId = await seedStoredSession(page, platform, baseURL!);
   await page.goto('/dashboard');
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
   await page.waitForTimeout(1500);

@@ -9,6 +9,7 @@ import {
   injectEvent,
   withholdAcks,
 } from '../lib/platform';
+import { probeCalls } from '../lib/probe';
 
 // The probe page's window.gatewayProbe (web/src/realtime/testing/gatewayProbe/main.ts).
 interface Routed {
@@ -20,37 +21,21 @@ interface GatewayProbe {
   routed(): Routed[];
   state(): { isConnected: boolean; sessionId: string | null; lastSeq: number };
 }
-type ProbeWindow = Window & { gatewayProbe: GatewayProbe };
+
+const call = probeCalls<GatewayProbe>('gatewayProbe');
 
 async function openProbe(page: Page, probeUrl: string, platform: PlatformServer) {
   await page.goto(`${probeUrl}/?rt=${encodeURIComponent(platform.url)}`);
   await page.waitForFunction(() => 'gatewayProbe' in window);
 }
 
-function start(page: Page, userId: string, token: string) {
-  return page.evaluate(([u, t]) => (window as unknown as ProbeWindow).gatewayProbe.start(u, t), [
-    userId,
-    token,
-  ] as const);
-}
-
-function routed(page: Page, ...events: string[]) {
-  return page.evaluate(
-    (names) =>
-      (window as unknown as ProbeWindow).gatewayProbe
-        .routed()
-        .filter((r) => names.length === 0 || names.includes(r.event)),
-    events,
-  );
-}
-
-function probeState(page: Page) {
-  return page.evaluate(() => (window as unknown as ProbeWindow).gatewayProbe.state());
+async function routed(page: Page, ...events: string[]) {
+  return (await call(page, 'routed')).filter((r) => events.length === 0 || events.includes(r.event));
 }
 
 async function readySession(page: Page): Promise<string> {
   await expect.poll(async () => (await routed(page, 'SESSION_READY')).length).toBeGreaterThan(0);
-  const { sessionId } = await probeState(page);
+  const { sessionId } = await call(page, 'state');
   expect(sessionId).toMatch(/^[0-9a-f]{24}$/);
   return sessionId!;
 }
@@ -64,7 +49,7 @@ test('receives events with their sequence and resumes after a dropped connection
 }) => {
   await openProbe(page, gatewayProbe.url, platform);
   const { user, accessToken } = await createUser(platform, 'ana');
-  expect(await start(page, user.id, accessToken)).toBe(true);
+  expect(await call(page, 'start', user.id, accessToken)).toBe(true);
   const firstSession = await readySession(page);
 
   expect(
@@ -99,7 +84,7 @@ test('receives events with their sequence and resumes after a dropped connection
       ['m2', 2],
       ['m3', 3],
     ]);
-  const state = await probeState(page);
+  const state = await call(page, 'state');
   expect(state.isConnected).toBe(true);
   expect(state.sessionId).not.toBe(firstSession);
   expect(state.lastSeq).toBe(3);
@@ -115,7 +100,7 @@ test('withheld heartbeat acknowledgements make the client replace its connection
   await openProbe(page, gatewayProbe.url, platform);
   const { user, accessToken } = await createUser(platform, 'ben');
   await withholdAcks(platform, user.id, true);
-  await start(page, user.id, accessToken);
+  await call(page, 'start', user.id, accessToken);
   await readySession(page);
   const [first] = await gatewayConnections(platform, user.id);
   expect(first).toBeDefined();
@@ -144,21 +129,21 @@ test('a server stopped for 20 s and started again is reconnected to on its own',
   try {
     await openProbe(page, gatewayProbe.url, platform);
     const { user, accessToken } = await createUser(platform, 'cid');
-    await start(page, user.id, accessToken);
+    await call(page, 'start', user.id, accessToken);
     await readySession(page);
     await injectEvent(platform, user.id, 'TASK_CREATE', { id: 't1' });
     await expect.poll(async () => (await routed(page, 'TASK_CREATE')).length).toBe(1);
 
     const { port, world, tokens } = platform;
     await platform.close();
-    await expect.poll(async () => (await probeState(page)).isConnected).toBe(false);
+    await expect.poll(async () => (await call(page, 'state')).isConnected).toBe(false);
     await page.waitForTimeout(20_000);
     platform = await startPlatformServer({ port, world, tokens });
 
     await expect
       .poll(async () => (await routed(page, 'SOCKET_RECONNECTED')).length, { timeout: 20_000 })
       .toBe(1);
-    expect(await probeState(page)).toMatchObject({ isConnected: true });
+    expect(await call(page, 'state')).toMatchObject({ isConnected: true });
     // The restarted server no longer knows the session: the client is told to sync in full.
     await expect.poll(async () => (await routed(page, 'SESSION_FULL_SYNC')).length).toBe(1);
   } finally {

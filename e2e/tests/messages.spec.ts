@@ -1,8 +1,9 @@
-import type { BrowserContext, Page } from '@playwright/test';
+import type { Browser, BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 import { createServer, received, scriptSendFault, seedMessages, storedMessages } from '../lib/platform';
+import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
 
 // The probe page's window.messagesProbe (web/src/features/messages/testing/messagesProbe/main.ts).
 interface BufferView {
@@ -27,38 +28,23 @@ interface MessagesProbe {
   send(payload: Record<string, unknown>): number;
   result(index: number): { success: boolean; error?: string } | null;
 }
-type ProbeWindow = Window & { messagesProbe: MessagesProbe };
 type Account = Awaited<ReturnType<typeof createAccount>>;
 
-type Method = { [K in keyof MessagesProbe]: MessagesProbe[K] extends (...args: never[]) => unknown ? K : never }[keyof MessagesProbe];
-
-/** Calls one of the probe's methods in the page and answers its (awaited) result. */
-function call<K extends Method>(page: Page, name: K, ...args: Parameters<MessagesProbe[K]>) {
-  return page.evaluate(
-    ([method, values]) => {
-      const target = (window as unknown as ProbeWindow).messagesProbe;
-      return (target[method] as (...a: unknown[]) => unknown)(...values);
-    },
-    [name, args] as const,
-  ) as Promise<Awaited<ReturnType<MessagesProbe[K]>>>;
-}
+const call = probeCalls<MessagesProbe>('messagesProbe');
 
 const view = async (page: Page, channelId: string) =>
   (await call(page, 'view', channelId)) as BufferView;
 
+const messagesPage: SigningInPage = { object: 'messagesProbe', signedIn: (page) => call(page, 'connected') };
+
 async function signIn(context: BrowserContext, probeUrl: string, platform: PlatformServer, account: Account) {
   const page = await context.newPage();
-  const query = `api=${encodeURIComponent(platform.url)}&rt=${encodeURIComponent(platform.url)}`;
-  await page.goto(`${probeUrl}/?${query}`);
-  await page.waitForFunction(() => 'messagesProbe' in window);
-  await page.evaluate(() => (window as unknown as ProbeWindow).messagesProbe.ready);
-  await call(page, 'login', account.email, account.password);
-  await expect.poll(() => call(page, 'connected')).toBe(true);
+  await openSignedIn(page, probeUrl, platform, account, messagesPage);
   return page;
 }
 
 /** Two signed-in users A and B, members of one server, both showing its first channel. */
-async function twoReaders(browser: import('@playwright/test').Browser, probeUrl: string, platform: PlatformServer) {
+async function twoReaders(browser: Browser, probeUrl: string, platform: PlatformServer) {
   const [a, b] = [await createAccount(platform), await createAccount(platform)];
   const server = await createServer(platform, b.id, 'Talk');
   server.members.push(a.id);

@@ -14,7 +14,8 @@ import {
   SESSION_REVOKED_EVENT,
 } from '../../../features/auth';
 import { apiFetch } from '../../api/apiFetch';
-import { API_BACKEND, API_ENDPOINTS } from '../../api/endpoints';
+import { API_ENDPOINTS } from '../../api/endpoints';
+import { pointAtTestServerFromQuery } from '../probeServer';
 
 export interface AuthProbeState {
   isAuthenticated: boolean;
@@ -50,17 +51,7 @@ declare global {
   }
 }
 
-const base = new URLSearchParams(location.search).get('api');
-if (base) {
-  const send = window.fetch.bind(window);
-  window.fetch = (input, init) =>
-    send(
-      typeof input === 'string' && input.startsWith(API_BACKEND)
-        ? base + input.slice(API_BACKEND.length)
-        : input,
-      init,
-    );
-}
+pointAtTestServerFromQuery();
 
 const status = document.getElementById('status') as HTMLElement;
 const events = document.getElementById('events') as HTMLElement;
