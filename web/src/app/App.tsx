@@ -1,5 +1,4 @@
 // The root view: start-up effects in their fixed order, then the gate, the routes and the services.
-import type { QueryClient } from '@tanstack/react-query';
 import { lazy, Suspense, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
@@ -50,8 +49,8 @@ function GatePage({ gate }: { gate: GateType }) {
   );
 }
 
-function SignedInLayers({ userId, queryClient }: { userId: string; queryClient: QueryClient }) {
-  const isOnline = useSignedInUpkeep(userId, queryClient);
+function SignedInLayers({ userId }: { userId: string }) {
+  const isOnline = useSignedInUpkeep(userId);
   const status = useConnectionStatus(isOnline);
   return (
     <>
@@ -61,7 +60,7 @@ function SignedInLayers({ userId, queryClient }: { userId: string; queryClient: 
   );
 }
 
-export function App({ queryClient }: { queryClient: QueryClient }) {
+export function App() {
   const { isAuthenticated, isLoading, userId } = useAuthStore((s) => ({
     isAuthenticated: s.isAuthenticated,
     isLoading: s.isLoading,
@@ -142,7 +141,7 @@ export function App({ queryClient }: { queryClient: QueryClient }) {
   return (
     <div className="app-root">
       <ToastArea top={TITLE_BAR_HEIGHT} />
-      {isAuthenticated && userId && <SignedInLayers userId={userId} queryClient={queryClient} />}
+      {isAuthenticated && userId && <SignedInLayers userId={userId} />}
       <AppUpdateOverlay />
       <Suspense fallback={null}>{content}</Suspense>
       {isAuthenticated && <ModalStack />}
