@@ -3,6 +3,7 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
+import { Field, PasswordField } from '../../../components/Field';
 import { toast } from '../../../components/Toast';
 import { clock, type TimerHandle } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
@@ -192,20 +193,16 @@ function SecondFactor({
       </p>
       {error && <Notice kind="error">{error}</Notice>}
       <form className="auth-form" onSubmit={submit} noValidate>
-        <label>
-          {backup ? t`Backup Code` : t`Authenticator Code`}
-          <input
-            name="code"
-            autoComplete="one-time-code"
-            inputMode={backup ? 'text' : 'numeric'}
-            value={code}
-            onChange={(event) => setCode(filterCode(event.target.value, backup))}
-            autoFocus
-          />
-        </label>
-        <span className="auth-hint">
-          {backup ? t`Each backup code works once.` : t`Enter the 6-digit code from your authenticator app.`}
-        </span>
+        <Field
+          label={backup ? t`Backup Code` : t`Authenticator Code`}
+          hint={backup ? t`Each backup code works once.` : t`Enter the 6-digit code from your authenticator app.`}
+          name="code"
+          autoComplete="one-time-code"
+          inputMode={backup ? 'text' : 'numeric'}
+          value={code}
+          onChange={(event) => setCode(filterCode(event.target.value, backup))}
+          autoFocus
+        />
         <button type="button" onClick={onBack}>
           <Trans>Back</Trans>
         </button>
@@ -362,18 +359,20 @@ export default function Login() {
       ) : (
         <>
           <form className="auth-form" onSubmit={submit} noValidate>
-            <label>
-              <Trans>Email</Trans>
-              <input type="email" autoComplete="email" {...register('email')} />
-              {errors.email && <span className="auth-field-error">{errors.email.message}</span>}
-            </label>
-            <label>
-              <span>
-                <Trans>Password</Trans> <Link to="/forgot-password">{t`Forgot it?`}</Link>
-              </span>
-              <input type="password" autoComplete="current-password" {...register('password')} />
-              {errors.password && <span className="auth-field-error">{errors.password.message}</span>}
-            </label>
+            <Field
+              label={t`Email`}
+              type="email"
+              autoComplete="email"
+              error={errors.email?.message}
+              {...register('email')}
+            />
+            <PasswordField
+              label={t`Password`}
+              aside={<Link to="/forgot-password">{t`Forgot it?`}</Link>}
+              autoComplete="current-password"
+              error={errors.password?.message}
+              {...register('password')}
+            />
             <button type="submit" disabled={isSubmitting}>
               {isSubmitting ? t`Signing in…` : t`Sign in`}
             </button>
