@@ -12,6 +12,7 @@ import { wireSession } from './app/wireSession';
 import { activateEnglish, i18n } from './i18n/catalogs';
 import { createLogger } from './lib/logger';
 import { initRealtime } from './realtime/realtime';
+import { describeError } from './lib/result';
 
 const logger = createLogger('main');
 
@@ -43,7 +44,7 @@ function showFailure(error: unknown): void {
   const heading = document.createElement('h1');
   heading.textContent = 'Error Loading Application';
   const message = document.createElement('p');
-  message.textContent = error instanceof Error ? error.message : String(error);
+  message.textContent = describeError(error);
   const hint = document.createElement('p');
   hint.textContent = 'Check the console for more details.';
   block.append(heading, message, hint);

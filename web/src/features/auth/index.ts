@@ -22,7 +22,7 @@ import {
   updateUserProfile,
 } from './profiles';
 import { getJWT, refreshAccessToken } from './session';
-import { authState, type AuthState } from './state';
+import { authState, signedInUserId, type AuthState } from './state';
 import { getRefreshToken, getSessionId } from './storage';
 
 function resetError(): void {
@@ -93,6 +93,7 @@ export {
   register,
   resetError,
   restoreAccount,
+  signedInUserId,
   updateUserProfile,
 };
 export { AccountDeletionError } from './actions';

@@ -15,10 +15,10 @@ import {
 } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
-import { text, type Raw } from '../channels/common';
-import { isRecord, serverStoreState as state } from '../servers/state';
+import { serverStoreState as state } from '../servers/state';
 import { requestMemberList, requestServerMembersViaSocket, toMember } from './memberActions';
 import { memberPresence } from './presence';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('MemberProc');
 

@@ -6,6 +6,7 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { createLogger } from '../../lib/logger';
 import { AuthLayout } from '../auth/pages/AuthLayout';
 import { groupPacks, onboardingServices, type LanguageGroup, type LanguagePack, type ThemeMode } from './services';
+import { errorText } from '../../lib/result';
 
 const logger = createLogger('Onboarding');
 export const PACK_LIMIT = 50;
@@ -39,7 +40,7 @@ function LanguageStep({ onNext }: { onNext: () => void }) {
       toast.success(t`Applied "${name}"`);
       onNext();
     } catch (error) {
-      toast.error((error instanceof Error && error.message) || t`Failed to apply`);
+      toast.error(errorText(error, t`Failed to apply`));
     }
   };
 

@@ -1,49 +1,28 @@
 // Server actions. Each answers a result record and never throws.
-import { ApiError, apiFetch } from '../../lib/api/apiFetch';
+import { apiFetch } from '../../lib/api/apiFetch';
 import { API_BACKEND, API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { makeNonce } from '../../lib/nonces';
 import { pathSegment } from '../../lib/paths';
 import type { Channel, Server } from '../../lib/records/types';
-import { authState } from '../auth';
+import { signedInUserId } from '../auth';
 import { setPermissionSeeds } from '../permissions/permissionStore';
 import { appServices, navigateTo, serverHandoffs } from './handoffs';
 import { hydrateServerEntry } from './hydration';
 import {
   channelsOf,
   initialServerState,
-  isRecord,
   ownDeletedServers,
   serverPendingNonces,
   serverStoreState as state,
 } from './state';
+import { isRecord, nonEmptyText, type Raw } from '../../lib/guards';
+import { errorText, type Result } from '../../lib/result';
 
 const logger = createLogger('serverActions');
 
-type Raw = Record<string, unknown>;
-export interface Result {
-  success: boolean;
-  error?: string;
-}
-
 const NARROW_VIEWPORT_PX = 768;
-
-function signedInUserId(): string | null {
-  return authState.user?.$id ?? null;
-}
-
-function errorText(error: unknown, fallback: string): string {
-  if (error instanceof ApiError && isRecord(error.body)) {
-    const { message, error: code } = error.body;
-    if (typeof message === 'string' && message !== '') return message;
-    if (typeof code === 'string' && code !== '') return code;
-  }
-  return error instanceof Error && error.message !== '' ? error.message : fallback;
-}
-
-const textOf = (value: unknown): string | undefined =>
-  typeof value === 'string' && value !== '' ? value : undefined;
 
 function markLoaded(serverId: string): void {
   state._loadedServers = new Set([...state._loadedServers, serverId]);
@@ -235,7 +214,7 @@ export async function createServer(input: NewServer) {
         icon: input.icon ?? null,
       },
     });
-    const serverId = textOf(answer.server_id);
+    const serverId = nonEmptyText(answer.server_id);
     if (answer.success !== true || !serverId)
       throw new Error('Server ID not returned from backend');
     let server: Server;
@@ -258,7 +237,7 @@ export async function createServer(input: NewServer) {
         members: [userId],
         additional_admins: [],
         banned_users: [],
-        inviteCode: textOf(answer.invite_code) ?? '',
+        inviteCode: nonEmptyText(answer.invite_code) ?? '',
         inviteCodeExpires: (answer.invite_code_expires as string | undefined) ?? null,
         createdAt: now,
         updatedAt: now,
@@ -300,7 +279,7 @@ export async function joinServerByInvite(codeOrServerId: string, byServerId = fa
       body,
     });
     const serverId =
-      textOf(answer.server_id) ?? textOf(answer.serverId) ?? (byServerId ? codeOrServerId : null);
+      nonEmptyText(answer.server_id) ?? nonEmptyText(answer.serverId) ?? (byServerId ? codeOrServerId : null);
     if (serverId) {
       let hydrated = false;
       if (isRecord(answer.server_ready)) {
@@ -338,12 +317,12 @@ export async function leaveServer(serverId: string) {
       body: { server_id: serverId },
     });
     if (answer.success === false) {
-      return { success: false, error: textOf(answer.message) ?? 'Failed to leave server' };
+      return { success: false, error: nonEmptyText(answer.message) ?? 'Failed to leave server' };
     }
     // The page that opens next picks the current server.
     state.servers = state.servers.filter((server) => server.id !== serverId);
     if (state.currentServer?.id === serverId) navigateTo('/app');
-    return { success: true, message: textOf(answer.message) ?? 'Successfully left the server' };
+    return { success: true, message: nonEmptyText(answer.message) ?? 'Successfully left the server' };
   } catch (error) {
     return { success: false, error: errorText(error, 'Failed to leave server') };
   }
@@ -369,7 +348,7 @@ export async function deleteServer(serverId: string): Promise<Result> {
       method: 'POST',
       body: { server_id: serverId, nonce },
     });
-    if (answer.success !== true) throw new Error(textOf(answer.error) ?? 'Failed to delete server');
+    if (answer.success !== true) throw new Error(nonEmptyText(answer.error) ?? 'Failed to delete server');
     return { success: true };
   } catch (error) {
     serverPendingNonces.remove(nonce);

@@ -6,13 +6,12 @@ import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/nor
 import type { Channel, ChannelCategory, OwnMemberData, Server } from '../../lib/records/types';
 import { setPermissionSeeds } from '../permissions/permissionStore';
 import { serverHandoffs } from './handoffs';
-import { isRecord, ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
+import { ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
 import { ref } from 'valtio';
 import type { ProcessorTable } from '../../realtime/processors';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('serverHydration');
-
-type Raw = Record<string, unknown>;
 
 const SERVER_FIELDS = [
   'id',
@@ -65,8 +64,6 @@ function positiveCounts(value: unknown): [string, number][] {
     (pair): pair is [string, number] => typeof pair[1] === 'number' && pair[1] > 0,
   );
 }
-
-const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 /** The own member data SESSION_READY keeps: only with a nickname, an avatar or a tag. */
 function ownMemberFromReady(value: unknown): OwnMemberData | null {

@@ -17,21 +17,17 @@ import { removeServerLocally } from './actions';
 import { appServices, navigateTo, serverHandoffs, type TagFields } from './handoffs';
 import { bulkScreeningCheck, hydrateServerEntry } from './hydration';
 import {
-  isRecord,
   own,
   ownDeletedServers,
   serverPendingNonces,
   serverStoreState as state,
   setServerChannels,
 } from './state';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('serverProc');
 
 export const SERVERS_QUERY_ROOT = 'servers';
-
-type Raw = Record<string, unknown>;
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
 function invalidate(ctx: RouterContext, root: string): void {
   void ctx.queryClient?.invalidateQueries({ queryKey: [root] });

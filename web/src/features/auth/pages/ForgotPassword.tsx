@@ -8,6 +8,7 @@ import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { createLogger } from '../../../lib/logger';
 import { authPost } from '../authPost';
 import { AuthLayout, Notice } from './AuthLayout';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('ForgotPassword');
 
@@ -26,7 +27,7 @@ export default function ForgotPassword() {
       setSentTo(email);
     } catch (thrown) {
       logger.error('Password recovery error:', thrown);
-      setError((thrown instanceof Error && thrown.message) || t`Failed to send password reset link`);
+      setError(errorText(thrown, t`Failed to send password reset link`));
     }
   });
 

@@ -13,6 +13,7 @@ import { useAuthStore, type AccountPendingDeletion } from '..';
 import { AuthLayout, Notice } from './AuthLayout';
 import { filterCode, isCodeValid, loginSchema } from './forms';
 import { judgeReturnTo } from './redirect';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('Login');
 export const REDIRECT_DELAY_MS = 2_000;
@@ -27,10 +28,6 @@ type Panel =
   | { kind: 'second-factor'; email: string; password: string }
   | { kind: 'verify'; email: string }
   | { kind: 'deletion'; record: AccountPendingDeletion };
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : '';
-}
 
 function deletionTime(value: string): string {
   const date = new Date(value);
@@ -104,7 +101,7 @@ function DeletionPanel({
         onClose();
       }
     } catch (error) {
-      toast.error(messageOf(error) || t`Couldn't restore your account.`);
+      toast.error(errorText(error, t`Couldn't restore your account.`));
     } finally {
       setBusy(false);
     }
@@ -169,7 +166,7 @@ function SecondFactor({
       else setError(t`Failed to complete login. Please try again.`);
     } catch (thrown) {
       logger.error('[2FA] Error:', thrown);
-      const message = messageOf(thrown);
+      const message = errorText(thrown, '');
       if (/Invalid|invalid/.test(message)) {
         setError(t`Invalid authenticator code. Please try again.`);
       } else if (message.includes('expired')) {
@@ -314,7 +311,7 @@ export default function Login() {
       else setPanel({ kind: 'second-factor', email: result.email, password: result.password });
     } catch (thrown) {
       handingOff = false;
-      setError(messageOf(thrown) || t`An error occurred during login.`);
+      setError(errorText(thrown, t`An error occurred during login.`));
     }
   });
 

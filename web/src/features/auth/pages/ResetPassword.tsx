@@ -10,6 +10,7 @@ import { useAuthStore } from '..';
 import { authPost } from '../authPost';
 import { AuthLayout, Notice } from './AuthLayout';
 import { MIN_PASSWORD } from './forms';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('ResetPassword');
 export const RESET_REDIRECT_MS = 3_000;
@@ -55,7 +56,7 @@ export default function ResetPassword() {
       }, RESET_REDIRECT_MS);
     } catch (thrown) {
       logger.error('Password reset error:', thrown);
-      setError((thrown instanceof Error && thrown.message) || t`Failed to reset password`);
+      setError(errorText(thrown, t`Failed to reset password`));
     } finally {
       setBusy(false);
     }
