@@ -1,4 +1,4 @@
-import { Trans, useLingui } from '@lingui/react/macro';
+import { Plural, Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { toast } from '../../components/Toast';
 import { apiFetch } from '../../lib/api/apiFetch';
@@ -72,7 +72,7 @@ function LanguageStep({ onNext }: { onNext: () => void }) {
             return (
               <button key={group.base} type="button" onClick={() => setChosen(group)}>
                 <span aria-hidden="true">{group.flag}</span> {group.nativeName} <small>{group.englishName}</small>{' '}
-                <small>{count === 1 ? t`${count} pack` : t`${count} packs`}</small>
+                <small><Plural value={count} one="# pack" other="# packs" /></small>
               </button>
             );
           })}

@@ -1,4 +1,5 @@
 // Server actions. Each answers a result record and never throws.
+import { t } from '@lingui/core/macro';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_BACKEND, API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
@@ -380,9 +381,9 @@ export async function handleKickMember(userId: string): Promise<void> {
   const serverId = state.currentServer?.id;
   if (!services || !serverId) return;
   const confirmed = await services.showConfirm({
-    title: 'Remove Member',
-    message: 'Are you sure you want to remove this member from the server?',
-    confirmText: 'Remove',
+    title: t`Remove Member`,
+    message: t`Are you sure you want to remove this member from the server?`,
+    confirmText: t`Remove`,
   });
   if (!confirmed) return;
   const result = await kickMemberFromServer(serverId, userId);
@@ -391,7 +392,8 @@ export async function handleKickMember(userId: string): Promise<void> {
     state.serverMembers = state.serverMembers.filter((member) => member.userId !== userId);
     state.totalMembers = Math.max(0, state.totalMembers - 1);
   } else {
-    services.showError('Remove Member Failed', `Failed to remove member: ${result.error ?? ''}`);
+    const reason = result.error ?? '';
+    services.showError(t`Remove Member Failed`, t`Failed to remove member: ${reason}`);
   }
 }
 

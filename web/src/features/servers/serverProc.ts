@@ -1,4 +1,5 @@
 // Realtime processors of the server events. Each logs its failures and never throws.
+import { t } from '@lingui/core/macro';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
@@ -66,10 +67,8 @@ function serverUpdate(payload: Raw, ctx: RouterContext): void {
     const wasCurrent = state.currentServer?.id === serverId;
     removeServerLocally(serverId, true);
     if (wasCurrent) {
-      appServices()?.showError(
-        'Server Removal',
-        `You have been removed from the server: ${known.name}`,
-      );
+      const name = known.name;
+      appServices()?.showError(t`Server Removal`, t`You have been removed from the server: ${name}`);
     }
     return;
   }
@@ -102,7 +101,8 @@ function ownRemoval(kind: 'kicked' | 'banned'): (payload: Raw, ctx: RouterContex
     if (ctx.userId === '' || text(payload.userId) !== ctx.userId || serverId === '') return;
     const known = state.servers.find((server) => server.id === serverId);
     const name = text(payload.serverName) || known?.name || '';
-    removeAsMember(serverId, 'Server Access Removed', `You have been ${kind} from ${name}`);
+    const message = kind === 'kicked' ? t`You have been kicked from ${name}` : t`You have been banned from ${name}`;
+    removeAsMember(serverId, t`Server Access Removed`, message);
   };
 }
 
@@ -222,9 +222,8 @@ function memberMove(payload: Raw, ctx: RouterContext): void {
     );
     targets.leaveCall?.();
     navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(toChannelId)}`);
-    appServices()?.showSuccess(
-      `You were moved to ${text(payload.toChannelName) || 'another channel'} by an admin`,
-    );
+    const channelName = text(payload.toChannelName) || t`another channel`;
+    appServices()?.showSuccess(t`You were moved to ${channelName} by an admin`);
     if (target && (target.type === 'voice' || target.type === 'video')) {
       targets.joinChannelCall?.(target);
     }
