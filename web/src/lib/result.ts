@@ -1,5 +1,4 @@
 // The outcome records that actions return instead of throwing, and the texts of their failures.
-import { ApiError } from './api/apiFetch';
 import { isRecord, nonEmptyText } from './guards';
 
 export interface Result {
@@ -12,8 +11,10 @@ export interface Result {
  * with one, else the error's own message, else the fallback.
  */
 export function errorText(error: unknown, fallback: string): string {
-  if (error instanceof ApiError && isRecord(error.body)) {
-    const fromBody = nonEmptyText(error.body.message) ?? nonEmptyText(error.body.error);
+  // Read by shape (an ApiError's body), so this module stays free of the request code and its settings.
+  const body: unknown = error instanceof Error && 'body' in error ? error.body : undefined;
+  if (isRecord(body)) {
+    const fromBody = nonEmptyText(body.message) ?? nonEmptyText(body.error);
     if (fromBody) return fromBody;
   }
   return (error instanceof Error && nonEmptyText(error.message)) || fallback;
