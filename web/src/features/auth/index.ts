@@ -22,7 +22,7 @@ import {
   updateUserProfile,
 } from './profiles';
 import { getJWT, refreshAccessToken } from './session';
-import { authState, type AuthState } from './state';
+import { authState, signedInUserId, type AuthState } from './state';
 import { getRefreshToken, getSessionId } from './storage';
 
 function resetError(): void {
@@ -92,6 +92,7 @@ export {
   resetAuthProfiles,
   resetError,
   restoreAccount,
+  signedInUserId,
   updateUserProfile,
 };
 export { AccountDeletionError } from './actions';
