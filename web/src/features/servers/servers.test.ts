@@ -17,7 +17,7 @@ import {
   serverStoreState as state,
 } from './index';
 import { ports } from './ports';
-import { setSilentPorts } from './testing/ports';
+import { setSilentPorts } from './testing/portsTestKit';
 import { ctx, holdRequests, invalidated, ME, sent, server, type Sent } from './testing/requests';
 
 beforeAll(activateEnglish);
