@@ -10,6 +10,7 @@ const root = import.meta.dirname;
 export default defineConfig({
   // The shared boot joins the stores and the client's dialogs, whose texts are Lingui messages.
   plugins: [linguiMacroPlugin(), lingui()],
+  root: resolve(root, 'src/features/servers/testing/channelsProbe'),
   base: '/',
   build: {
     outDir: resolve(root, 'dist-channels-probe'),
