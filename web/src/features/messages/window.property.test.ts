@@ -155,7 +155,9 @@ async function runSequence(seed: number, size: number, steps: number): Promise<v
   }
 }
 
-describe('window invariants under random operations', () => {
+// Hundreds of steps per case: on a loaded machine one case can take many seconds, which says
+// nothing about the window.
+describe('window invariants under random operations', { timeout: 60_000 }, () => {
   it.each([
     [1, 700],
     [2, 1200],
