@@ -155,9 +155,8 @@ async function runSequence(seed: number, size: number, steps: number): Promise<v
   }
 }
 
-// Hundreds of steps per case: on a loaded machine one case can take many seconds, which says
-// nothing about the window.
-describe('window invariants under random operations', { timeout: 60_000 }, () => {
+// Thousands of store operations per case: a loaded machine takes them past the default 5 s.
+describe('window invariants under random operations', { timeout: 30_000 }, () => {
   it.each([
     [1, 700],
     [2, 1200],
