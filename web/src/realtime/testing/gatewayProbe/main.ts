@@ -1,6 +1,7 @@
 // A test page that runs the real gateway client against a local platform server. Built on its own
 // (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
 // server under test, whose port is only known at run time.
+import { activateEnglish } from '../../../i18n/catalogs';
 import { EventRouter, eventRouter, type Processor } from '../../eventRouter';
 import { EVENT_NAMES, type EventName } from '../../events';
 import { PROCESSOR_EVENTS, type ProcessorName, type ProcessorTable } from '../../processors';
@@ -135,6 +136,9 @@ function nextTask(): Promise<void> {
     channel.port2.postMessage(null);
   });
 }
+
+// The processors' dialog texts need an active catalog before any event is routed.
+await activateEnglish();
 
 window.gatewayProbe = {
   start(userId, jwt) {
