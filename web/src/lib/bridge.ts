@@ -1,6 +1,6 @@
-import { describeError } from './result';
 // Web side of the native command bridge. The shell injects `window.__DESKTOP_BRIDGE__` into the
 // top frame only; everything here works (by rejecting) in a plain browser too.
+import { describeError } from './result';
 
 export interface DesktopBridge {
   invoke(cmd: string, args?: object): Promise<unknown>;

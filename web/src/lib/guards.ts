@@ -1,4 +1,5 @@
 // Checks for values that come from outside (answers, events, storage), read before they are trusted.
+// Imports nothing: the local platform server loads it through the permission arithmetic.
 
 export type Raw = Record<string, unknown>;
 

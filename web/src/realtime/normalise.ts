@@ -1,5 +1,5 @@
-import { isRecord, type Raw } from '../lib/guards';
 // Inbound payloads name a user's avatar in three ways; processors read only `avatarUrl`.
+import { isRecord, type Raw } from '../lib/guards';
 
 const AVATAR_EVENTS = new Set([
   'USER_UPDATE',

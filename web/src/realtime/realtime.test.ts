@@ -1,7 +1,11 @@
-import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, expect, test, vi } from 'vitest';
 import { EventRouter } from './eventRouter';
 
 vi.mock('socket.io-client', () => ({ io: () => ({}) }));
+
+// The first load of the processors' module graph is slow on a busy machine; it is paid here, once,
+// so that no test's own time includes it (each test still gets fresh modules).
+beforeAll(() => import('./realtime'), 60_000);
 
 beforeEach(() => {
   vi.spyOn(console, 'log').mockImplementation(() => {});

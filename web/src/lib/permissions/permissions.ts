@@ -1,9 +1,10 @@
-import { isRecord, textList } from '../guards';
 // Permission arithmetic: the flag table, set operations and the computation of a member's set from
 // a server's permission seed. Sets reach bit 40, so every value is a BigInt; JavaScript's `|` and
 // `&` on Numbers cut at 32 bits and would silently drop the upper flags.
 //
-// This module imports nothing, so the local platform server can run the same computation.
+// It imports only the input guards, which import nothing, so the local platform server can run the
+// same computation.
+import { isRecord, textList } from '../guards';
 
 export type PermissionSet = bigint;
 
