@@ -5,8 +5,7 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { authState } from '../auth';
-import { clearDmUnreadCount, setLocalReadState } from '../servers/unread';
-import { serverStoreState } from '../servers/state';
+import { clearDmUnreadCount, serverStoreState, setLocalReadState } from '../servers';
 import { lastServerMessageId, messageState, type AckResult } from './state';
 import { errorText } from '../../lib/result';
 

@@ -43,11 +43,13 @@ export {
 export { channelProc } from './channelProc';
 export {
   applyMessageAck,
+  clearDmUnreadCount,
   countProc,
   isManualUnread,
   markChannelAsRead,
   markDmAsRead,
   resetUnreadState,
+  setLocalReadState,
   setManualUnread,
   unreadActions,
   UNREAD_QUERY_ROOT,
