@@ -6,7 +6,7 @@ import { defineConfig } from 'vite';
 const root = import.meta.dirname;
 
 export default defineConfig({
-  root: resolve(root, 'src/features/channels/testing/channelsProbe'),
+  root: resolve(root, 'src/features/servers/testing/channelsProbe'),
   base: '/',
   build: {
     outDir: resolve(root, 'dist-channels-probe'),

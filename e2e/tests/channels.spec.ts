@@ -5,7 +5,7 @@ import { expect, test } from '../lib/fixtures';
 import { createServer, gatewayReceived, seedMembers, setPresence } from '../lib/platform';
 import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
 
-// The probe page's window.channelsProbe (web/src/features/channels/testing/channelsProbe/main.ts).
+// The probe page's window.channelsProbe (web/src/features/servers/testing/channelsProbe/main.ts).
 interface ChannelsProbe {
   ready: Promise<void>;
   login(email: string, password: string): Promise<unknown>;

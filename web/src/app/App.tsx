@@ -19,7 +19,7 @@ import { ContextMenuHost } from './services/contextMenu';
 import { ExternalLinkDialog } from './services/ExternalLinkDialog';
 import { ModalStack } from './services/modals';
 import { initializeCriticalPreloading } from './services/preload';
-import { ToastArea } from './services/toasts';
+import { ToastArea } from '../components/Toast';
 
 const logger = createLogger('App');
 

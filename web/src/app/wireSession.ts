@@ -6,16 +6,17 @@ import {
   resetPermissionState,
 } from '../features/permissions/permissionStore';
 import { bindPermissionServerHost } from '../features/permissions/serverHost';
-import { resetServerStore, serverStoreState, bindServerHandoffs } from '../features/servers';
 import {
-  channelActions,
   isManualUnread,
   markChannelAsRead,
   resetChannelState,
+  resetMemberListWindow,
+  resetMemberProc,
+  resetServerStore,
   resetUnreadState,
+  serverStoreState,
   setManualUnread,
-} from '../features/channels';
-import { memberActions, resetMemberListWindow, resetMemberProc } from '../features/members';
+} from '../features/servers';
 import { wireMessages } from '../features/messages/wire';
 import { registerAutoAckSources } from '../realtime/autoAck';
 import { registerUserScopedReset } from '../lib/userScope';
@@ -51,10 +52,6 @@ export function wireSession(): void {
     resetMemberProc();
   });
   wireMessages();
-  bindServerHandoffs({
-    fetchChannels: (serverId) => channelActions.fetchChannels(serverId, true),
-    kickMember: memberActions.kickMember,
-  });
   registerAutoAckSources({
     subscribe: (listener) => subscribe(serverStoreState, listener),
     currentChannelId: () => serverStoreState.currentChannel?.id ?? null,

@@ -1,9 +1,9 @@
 // Start-up wiring of the gateway: the router's context, every built processor in the fixed
 // registration order, the router as the connection's sink, and automatic read marking.
 import { appUpdateProc } from '../app/services/appUpdate';
-import { channelProc } from '../features/channels/channelProc';
-import { countProc } from '../features/channels/unread';
-import { memberProc } from '../features/members/memberProc';
+import { channelProc } from '../features/servers/channelProc';
+import { countProc } from '../features/servers/unread';
+import { memberProc } from '../features/servers/memberProc';
 import { messageProc } from '../features/messages/messageProc';
 import { permissionProc } from '../features/permissions/permissionProc';
 import { readyProc } from '../features/servers/hydration';

@@ -1,6 +1,6 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useSnapshot } from 'valtio';
-import { closeExternalLink, externalLinkState, openExternally, trustDomain } from './externalLinks';
+import { closeExternalLink, externalLinkState, openExternally, trustDomain } from '../../lib/externalLinks';
 
 export function ExternalLinkDialog() {
   const { isOpen, url, domain } = useSnapshot(externalLinkState);

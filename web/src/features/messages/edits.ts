@@ -3,7 +3,7 @@
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { authState } from '../auth';
-import { errorText, type Result } from '../channels/common';
+import { errorText, type Result } from '../servers/common';
 import { isRecord } from '../servers/state';
 import { updateRealtimeMessage } from './realtimeOps';
 import { getBuffer, messageState } from './state';

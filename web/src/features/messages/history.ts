@@ -6,7 +6,7 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
-import { errorText } from '../channels/common';
+import { errorText } from '../servers/common';
 import { normaliseHistoryPage, pageHasMore } from './normalise';
 import { ensureBuffer, evictBuffers, getBuffer, messageState, type FetchKind } from './state';
 import {

@@ -6,7 +6,7 @@ import { makeNonce } from '../../lib/nonces';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import { getUsersByIds } from '../auth';
-import { applyMessageAck, markChannelAsRead } from '../channels/unread';
+import { applyMessageAck, markChannelAsRead } from '../servers/unread';
 import { isRecord } from '../servers/state';
 import { messageHandoffs } from './handoffs';
 import { fetchNewerOnReconnect } from './history';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { resetUserScopedState } from '../../lib/userScope';
-import { channelHandoffs } from '../channels/handoffs';
+import { channelHandoffs } from '../servers/channelHandoffs';
 import { serverHandoffs } from '../servers/handoffs';
 import { getBuffer, messageState } from './state';
 import { msg, PEER, readyWindow, resetStore, tearDownStore } from './storeTestKit';

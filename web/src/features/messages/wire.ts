@@ -1,5 +1,5 @@
 // Binds the message store into the stores and services that read it; called once at boot.
-import { bindChannelHandoffs } from '../channels/handoffs';
+import { bindChannelHandoffs } from '../servers/channelHandoffs';
 import { bindServerHandoffs } from '../servers/handoffs';
 import { registerUserScopedReset } from '../../lib/userScope';
 import { registerReconnectSources } from '../../realtime/reconnectProc';

@@ -1,6 +1,6 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
-import { toast } from '../../app/services/toasts';
+import { toast } from '../../components/Toast';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { createLogger } from '../../lib/logger';

@@ -9,7 +9,9 @@ import type { Channel, Server } from '../../lib/records/types';
 import { authState } from '../auth';
 import { setPermissionSeeds } from '../permissions/permissionStore';
 import { appServices, navigateTo, serverHandoffs } from './handoffs';
+import { fetchChannels } from './channelActions';
 import { hydrateServerEntry } from './hydration';
+import { memberActions } from './memberActions';
 import {
   channelsOf,
   initialServerState,
@@ -103,10 +105,8 @@ export async function loadServerData(serverId: string): Promise<void> {
     markLoaded(serverId);
     return;
   }
-  const fetchChannels = serverHandoffs().fetchChannels;
-  if (!fetchChannels) return;
   try {
-    const channels: Channel[] = await fetchChannels(serverId);
+    const channels: Channel[] = await fetchChannels(serverId, true);
     if (channels.length === 0) {
       logger.warn(`No channels loaded for server ${serverId}`);
       return;
@@ -324,9 +324,7 @@ async function joinFallback(serverId: string): Promise<void> {
   if (server && !state.servers.some((s) => s.id === serverId)) {
     state.servers = [...state.servers, server];
   }
-  const fetchChannels = serverHandoffs().fetchChannels;
-  if (!fetchChannels) return;
-  await fetchChannels(serverId);
+  await fetchChannels(serverId, true);
   markLoaded(serverId);
 }
 
@@ -390,10 +388,8 @@ export async function deleteServer(serverId: string): Promise<Result> {
   }
 }
 
-export async function kickMemberFromServer(serverId: string, userId: string): Promise<Result> {
-  const kick = serverHandoffs().kickMember;
-  if (!kick) return { success: false, error: 'Failed to remove member' };
-  return kick(serverId, userId);
+export function kickMemberFromServer(serverId: string, userId: string): Promise<Result> {
+  return memberActions.kickMember(serverId, userId);
 }
 
 export async function handleKickMember(userId: string): Promise<void> {

@@ -46,12 +46,8 @@ export interface ServerHandoffs {
   applyTagDefinitionEvent(event: string, payload: Record<string, unknown>): void;
   bulkCheckScreening(serverIds: string[]): Promise<unknown>;
   screeningApproved(serverId: string, userId: string, isSelf: boolean): void;
-  /** The channel store's forced fetch of one server's channels. */
-  fetchChannels(serverId: string): Promise<Channel[]>;
   /** The texts of refused joins, shared with the invite pages. */
   formatJoinError(error: unknown): string;
-  /** The member store's kick. */
-  kickMember(serverId: string, userId: string): Promise<{ success: boolean; error?: string }>;
   /**
    * The message buffers: rewrites the loaded messages of a user in a server (fields computed per
    * message from its author name when given as a function) and raises the buffer versions.

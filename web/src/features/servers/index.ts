@@ -1,4 +1,5 @@
-// The server store: its state, its actions and the hook views read it through.
+// The server store: servers, channels, categories, unread counts, members and the member-list
+// window, with its actions, its processors and the hook views read it through.
 import { createStoreHook, type StoreView } from '../../lib/storeHook';
 import { serverActions } from './actions';
 import { serverStoreState, type ServerStoreState } from './state';
@@ -17,3 +18,33 @@ export {
 export { handleSessionReady, hydrateServerEntry, readyProc } from './hydration';
 export { serverProc } from './serverProc';
 export { serverPendingNonces, serverStoreState, type ServerStoreState } from './state';
+export {
+  categoryActions,
+  categoryPendingNonces,
+  channelActions,
+  channelPendingNonces,
+  resetChannelState,
+  UNCATEGORIZED,
+} from './channelActions';
+export { channelProc } from './channelProc';
+export { bindChannelHandoffs, type ChannelHandoffs } from './channelHandoffs';
+export {
+  applyMessageAck,
+  countProc,
+  isManualUnread,
+  markChannelAsRead,
+  markDmAsRead,
+  resetUnreadState,
+  setManualUnread,
+  unreadActions,
+  UNREAD_QUERY_ROOT,
+} from './unread';
+export { memberActions, setMemberListRange } from './memberActions';
+export {
+  leaveMemberList,
+  onMemberListScroll,
+  resetMemberListWindow,
+  showMemberList,
+} from './memberListWindow';
+export { memberProc, resetMemberProc } from './memberProc';
+export { bindMemberPresence, type MemberPresenceSource } from './presence';

@@ -2,7 +2,7 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link } from 'react-router';
-import { toast } from '../../../app/services/toasts';
+import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { createLogger } from '../../../lib/logger';
 import { authPost } from '../authPost';

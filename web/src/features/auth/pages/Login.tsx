@@ -3,7 +3,7 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
-import { toast } from '../../../app/services/toasts';
+import { toast } from '../../../components/Toast';
 import { clock, type TimerHandle } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { authPost } from '../authPost';

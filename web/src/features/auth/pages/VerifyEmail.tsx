@@ -1,7 +1,7 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { toast } from '../../../app/services/toasts';
+import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';

@@ -15,7 +15,7 @@ import ResetPassword from './ResetPassword';
 import VerifyEmail from './VerifyEmail';
 import Login, { REDIRECT_DELAY_MS } from './Login';
 import { authActions } from '..';
-import { toastState } from '../../../app/services/toasts';
+import { toastState } from '../../../components/Toast';
 
 beforeAll(activateEnglish);
 beforeEach(() => {

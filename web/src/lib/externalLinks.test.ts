@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { config } from '../../lib/config';
-import { STORAGE_KEYS } from '../../lib/storageKeys';
+import { config } from './config';
+import { STORAGE_KEYS } from './storageKeys';
 import { checkExternalLink, classifyLink, closeExternalLink, externalLinkState, trustDomain } from './externalLinks';
 
 const ORIGIN = 'vornel-app://localhost/dashboard';

@@ -1,7 +1,7 @@
 // The windowed member list: which slice of the grouped list the gateway sends and keeps current.
 // The member list view calls these as it shows, scrolls and leaves a server's list.
 import { clock, type TimerHandle } from '../../lib/clock';
-import { serverStoreState as state } from '../servers/state';
+import { serverStoreState as state } from './state';
 import {
   clearMemberList,
   requestMemberList,

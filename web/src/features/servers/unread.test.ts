@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { serverStoreState as state } from '../servers';
-import { bindChannelHandoffs } from './handoffs';
+import { serverStoreState as state } from './state';
+import { bindChannelHandoffs } from './channelHandoffs';
 import { applyMessageAck, countProc, markChannelAsRead, setManualUnread } from './unread';
 import {
   channel,

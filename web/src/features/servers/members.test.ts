@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MemberListItem } from '../../lib/records/types';
 import { socketService } from '../../realtime/socketService';
-import { serverStoreState as state } from '../servers';
-import { ctx, resetAll, sent, server, settle, tearDown } from '../channels/testKit';
+import { serverStoreState as state } from './state';
+import { ctx, resetAll, sent, server, settle, tearDown } from './testKit';
 import { memberActions } from './memberActions';
 import { leaveMemberList, onMemberListScroll, showMemberList } from './memberListWindow';
 import { memberProc, resetMemberProc } from './memberProc';

@@ -14,9 +14,9 @@ import {
   own,
   serverStoreState as state,
   setServerChannels,
-} from '../servers/state';
+} from './state';
 import { errorText, signedInUserId, text, type Raw, type Result } from './common';
-import { channelHandoffs } from './handoffs';
+import { channelHandoffs } from './channelHandoffs';
 import { markChannelAsRead } from './unread';
 
 const logger = createLogger('channelActions');

@@ -7,9 +7,9 @@ import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
-import { channelsOf, isRecord, own, serverStoreState as state } from '../servers/state';
+import { channelsOf, isRecord, own, serverStoreState as state } from './state';
 import { signedInUserId, text, type Raw } from './common';
-import { channelHandoffs } from './handoffs';
+import { channelHandoffs } from './channelHandoffs';
 
 const logger = createLogger('unread');
 

@@ -5,11 +5,12 @@ import { registerSession } from '../../lib/api/apiFetch';
 import type { Channel, User } from '../../lib/records/types';
 import { authState } from '../auth';
 import { bindPermissionSession, resetPermissionState } from '../permissions/permissionStore';
-import { resetServerStore, serverStoreState as state } from '../servers';
-import { setServerChannels } from '../servers/state';
+import { resetServerStore } from './actions';
+import { serverStoreState as state } from './state';
+import { setServerChannels } from './state';
 import { resetChannelState } from './channelActions';
-import { bindChannelHandoffs } from './handoffs';
-import { holdRequests, invalidated, ME, sent, server } from '../servers/testing/requests';
+import { bindChannelHandoffs } from './channelHandoffs';
+import { holdRequests, invalidated, ME, sent, server } from './testing/requests';
 import { resetUnreadState } from './unread';
 
 export {
@@ -21,7 +22,7 @@ export {
   sent,
   server,
   type Sent,
-} from '../servers/testing/requests';
+} from './testing/requests';
 
 export async function settle(): Promise<void> {
   for (let i = 0; i < 20; i += 1) await Promise.resolve();

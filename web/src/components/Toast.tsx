@@ -1,6 +1,6 @@
 // Short notices at the top right; each goes away on its own after a few seconds.
 import { proxy, useSnapshot } from 'valtio';
-import { clock } from '../../lib/clock';
+import { clock } from '../lib/clock';
 
 export type ToastKind = 'success' | 'error' | 'info';
 

@@ -7,8 +7,8 @@ import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
 import type { Member } from '../../lib/records/types';
 import { socketService } from '../../realtime/socketService';
-import { errorText, text, type Raw, type Result } from '../channels/common';
-import { isRecord, serverStoreState as state } from '../servers/state';
+import { errorText, text, type Raw, type Result } from './common';
+import { isRecord, serverStoreState as state } from './state';
 
 const logger = createLogger('memberActions');
 

@@ -1,5 +1,5 @@
 import { ApiError } from '../../lib/api/apiFetch';
-import { isRecord } from '../servers/state';
+import { isRecord } from './state';
 import { authState } from '../auth';
 
 export type Raw = Record<string, unknown>;

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Channel } from '../../lib/records/types';
 import { permissionState, seedOf, setPermissionSeeds } from '../permissions/permissionStore';
-import { serverStoreState as state } from '../servers';
+import { serverStoreState as state } from './state';
 import {
   categoryActions,
   channelActions,

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { config } from '../../lib/config';
+import { config } from '../lib/config';
 
 /** The platform's hosted logo, or the client's own when the hosted one cannot be loaded. */
 export function HostedLogo({ className }: { className?: string }) {

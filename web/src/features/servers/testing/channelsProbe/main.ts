@@ -7,9 +7,9 @@ import type { MemberListItem } from '../../../../lib/records/types';
 import { eventRouter } from '../../../../realtime/eventRouter';
 import { initRealtime } from '../../../../realtime/realtime';
 import { authState, initialize, login } from '../../../auth';
-import { leaveMemberList, onMemberListScroll, showMemberList } from '../../../members';
-import { serverActions, serverStoreState } from '../../../servers';
-import { bindSilentAppServices } from '../../../servers/testing/silentServices';
+import { leaveMemberList, onMemberListScroll, showMemberList } from '../../index';
+import { serverActions, serverStoreState } from '../../index';
+import { bindSilentAppServices } from '../silentServices';
 import { markChannelAsRead } from '../../index';
 import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
 

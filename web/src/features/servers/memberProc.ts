@@ -15,8 +15,8 @@ import {
 } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
-import { text, type Raw } from '../channels/common';
-import { isRecord, serverStoreState as state } from '../servers/state';
+import { text, type Raw } from './common';
+import { isRecord, serverStoreState as state } from './state';
 import { requestMemberList, requestServerMembersViaSocket, toMember } from './memberActions';
 import { memberPresence } from './presence';
 

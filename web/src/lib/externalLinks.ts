@@ -1,8 +1,8 @@
 // The external-link guard: which links open normally and which go through the warning dialog.
 import { proxy } from 'valtio';
-import { config } from '../../lib/config';
-import { createLogger } from '../../lib/logger';
-import { STORAGE_KEYS } from '../../lib/storageKeys';
+import { config } from './config';
+import { createLogger } from './logger';
+import { STORAGE_KEYS } from './storageKeys';
 
 const logger = createLogger('externalLinks');
 

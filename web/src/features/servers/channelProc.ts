@@ -12,8 +12,8 @@ import {
   updateServerSeed,
 } from '../permissions/permissionStore';
 import { PERMISSIONS_QUERY_ROOT } from '../permissions/queryKeys';
-import { SERVERS_QUERY_ROOT } from '../servers/serverProc';
-import { channelsOf, isRecord, serverStoreState as state, setServerChannels } from '../servers/state';
+import { SERVERS_QUERY_ROOT } from './serverProc';
+import { channelsOf, isRecord, serverStoreState as state, setServerChannels } from './state';
 import {
   addOrUpdateChannel,
   addServerCategory,
@@ -27,7 +27,7 @@ import {
   updateServerCategory,
 } from './channelActions';
 import { text, type Raw } from './common';
-import { channelHandoffs } from './handoffs';
+import { channelHandoffs } from './channelHandoffs';
 
 const logger = createLogger('channelProc');
 
