@@ -1,9 +1,10 @@
 // What keeps a signed-in client fresh: gateway refreshes on start, focus, network and a timer.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { clock } from '../../lib/clock';
 import { serverActions } from '../../features/servers';
 import { createLogger } from '../../lib/logger';
+import { useOnline } from '../../lib/online';
 import { KEPT_SESSION_KEYS } from '../../lib/storageKeys';
 import type { QueryCache } from '../../realtime/eventRouter';
 import { initRealtime } from '../../realtime/realtime';
@@ -26,9 +27,8 @@ function clearSessionStorage(): void {
   }
 }
 
-/** Answers the browser's online state as the root view tracks it. */
-export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache): boolean {
-  const [isOnline, setOnline] = useState(() => navigator.onLine);
+export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache): void {
+  const isOnline = useOnline();
   const everAuthenticated = useRef(false);
   const previousUser = useRef<string | null>(null);
   const realtimeFor = useRef<string | null>(null);
@@ -78,20 +78,14 @@ export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache
 
   useEffect(() => {
     if (!userId) return;
-    const onOnline = () => {
-      setOnline(true);
-      socketService.refresh();
-    };
-    const onOffline = () => setOnline(false);
+    const onOnline = () => socketService.refresh();
     const onVisibility = () => {
       if (document.visibilityState === 'visible') socketService.refresh();
     };
     window.addEventListener('online', onOnline);
-    window.addEventListener('offline', onOffline);
     document.addEventListener('visibilitychange', onVisibility);
     return () => {
       window.removeEventListener('online', onOnline);
-      window.removeEventListener('offline', onOffline);
       document.removeEventListener('visibilitychange', onVisibility);
     };
   }, [userId]);
@@ -101,8 +95,6 @@ export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache
     const timer = setInterval(() => socketService.refresh(), PERIODIC_REFRESH_MS);
     return () => clearInterval(timer);
   }, [userId, isOnline]);
-
-  return isOnline;
 }
 
 export function documentTitle(unread: number): string {
