@@ -2,10 +2,13 @@
 // benchmark.
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
+import { linguiMacroPlugin } from './tools/linguiMacro';
 
 const root = import.meta.dirname;
 
 export default defineConfig({
+  // The shared boot joins the client's dialogs, whose texts are Lingui macros.
+  plugins: [linguiMacroPlugin()],
   root: resolve(root, 'src/features/messages/testing/messagesProbe'),
   base: '/',
   build: {

@@ -1,5 +1,4 @@
 // The root view: start-up effects in their fixed order, then the gate, the routes and the services.
-import type { QueryClient } from '@tanstack/react-query';
 import { lazy, Suspense, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
@@ -49,8 +48,8 @@ function GatePage({ gate }: { gate: GateType }) {
   );
 }
 
-function SignedInLayers({ userId, queryClient }: { userId: string; queryClient: QueryClient }) {
-  useSignedInUpkeep(userId, queryClient);
+function SignedInLayers({ userId }: { userId: string }) {
+  useSignedInUpkeep(userId);
   const status = useConnectionStatus();
   return (
     <>
@@ -60,7 +59,7 @@ function SignedInLayers({ userId, queryClient }: { userId: string; queryClient: 
   );
 }
 
-export function App({ queryClient }: { queryClient: QueryClient }) {
+export function App() {
   const { isAuthenticated, isLoading, userId } = useAuthStore((s) => ({
     isAuthenticated: s.isAuthenticated,
     isLoading: s.isLoading,
@@ -138,7 +137,7 @@ export function App({ queryClient }: { queryClient: QueryClient }) {
   return (
     <div className="app-root">
       <ToastArea top={TITLE_BAR_HEIGHT} />
-      {isAuthenticated && userId && <SignedInLayers userId={userId} queryClient={queryClient} />}
+      {isAuthenticated && userId && <SignedInLayers userId={userId} />}
       <AppUpdateOverlay />
       <Suspense fallback={null}>{content}</Suspense>
       {isAuthenticated && <ModalStack />}

@@ -1,5 +1,4 @@
 // The authentication session: who is signed in and the tokens that prove it.
-import { registerSession } from '../../lib/api/apiFetch';
 import {
   completeLogin,
   completeMFALogin,
@@ -18,14 +17,13 @@ import {
   getUserByUsername,
   getUsersByIds,
   normalizeUser,
+  resetAuthProfiles,
   updateUserProfile,
 } from './profiles';
 import { getJWT, refreshAccessToken } from './session';
 import { authState } from './state';
 import { getRefreshToken, getSessionId } from './storage';
 import { resetError } from './store';
-
-registerSession({ getJWT, refreshAccessToken });
 
 export {
   authState,
@@ -47,6 +45,7 @@ export {
   normalizeUser,
   refreshAccessToken,
   register,
+  resetAuthProfiles,
   resetError,
   restoreAccount,
   updateUserProfile,
@@ -58,7 +57,7 @@ export type {
   RegisterResult,
   SecondFactorRequired,
 } from './actions';
-export { registerSessionServices, type SessionServices } from './sessionServices';
+export { sessionServicesPort, type SessionServices } from './sessionServices';
 export { SESSION_REVOKED_EVENT } from './session';
 export { authActions, useAuthStore, type AuthStore } from './store';
 export { useTokenRefresh } from './tokenRefresh';

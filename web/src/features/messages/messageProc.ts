@@ -8,7 +8,7 @@ import type { ProcessorTable } from '../../realtime/processors';
 import { getUsersByIds } from '../auth';
 import { applyMessageAck, markChannelAsRead } from '../servers/unread';
 import { isRecord } from '../servers/state';
-import { messageHandoffs } from './handoffs';
+import { messagePorts } from './ports';
 import { fetchNewerOnReconnect } from './history';
 import { normaliseRealtimeAttachments } from './normalise';
 import {
@@ -112,7 +112,7 @@ function fillMissingSender(key: string, id: string, profile: Partial<Message>): 
 }
 
 function handOffLastMessage(key: string, message: Message, payload: Raw): void {
-  messageHandoffs().updateConversationLastMessage?.(key, {
+  messagePorts.get().conversations.updateConversationLastMessage(key, {
     id: message.id,
     content: message.content ?? '',
     contentPreview: text(payload.contentPreview) || (message.content ?? ''),

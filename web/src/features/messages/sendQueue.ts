@@ -4,7 +4,6 @@ import { ApiError, apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
-import { registerUserScopedReset } from '../../lib/userScope';
 import { authState, getJWT } from '../auth';
 import { isRecord } from '../servers/state';
 import { receiveRealtimeMessage } from './realtimeOps';
@@ -309,9 +308,8 @@ function setOnline(value: boolean): void {
   if (value) scheduleDrain();
 }
 
-if (typeof window !== 'undefined') {
+/** Follows the browser's online state; called once at start. */
+export function watchOnlineState(): void {
   window.addEventListener('online', () => setOnline(true));
   window.addEventListener('offline', () => setOnline(false));
 }
-
-registerUserScopedReset('sendQueue', resetQueue);

@@ -92,8 +92,8 @@ function scheduleMemberListRefresh(serverId: string): void {
   if (memberListTimer !== null) clearTimeout(memberListTimer);
   memberListTimer = setTimeout(() => {
     memberListTimer = null;
-    const host = permissionServerHost();
-    if (!host || host.getCurrentServer()?.id !== serverId) return;
+    const host = permissionServerHost.get();
+    if (host.getCurrentServer()?.id !== serverId) return;
     const range = host.getMemberListRange(serverId);
     host.requestMemberList(
       serverId,
@@ -111,8 +111,7 @@ function patchDisplayData(payload: Record<string, unknown>, serverId: string): v
   const affectedRoleIds = textList(payload.affectedUserRoleIds);
   const patchesMember = affectedUserId !== null && affectedRoleIds !== null;
   if (!seedRoles && !patchesMember) return;
-  const host = permissionServerHost();
-  if (!host) return;
+  const host = permissionServerHost.get();
   const current = host.getCurrentServer();
   if (!current || current.id !== serverId) return;
 

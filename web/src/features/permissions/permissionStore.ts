@@ -7,6 +7,7 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
+import { definePort } from '../../lib/port';
 import {
   PERMISSIONS,
   computePermissions,
@@ -66,15 +67,11 @@ export const permissionState = proxy<PermissionState>({
   error: null,
 });
 
-let signedInUserId: () => string | null = () => null;
-
-/** The authentication session tells the store who is signed in. */
-export function bindPermissionSession(getUserId: () => string | null): void {
-  signedInUserId = getUserId;
-}
+/** Who is signed in, as the authentication session answers it. */
+export const permissionSession = definePort<() => string | null>('Permission session');
 
 export function currentPermissionUserId(): string | null {
-  return signedInUserId() || null;
+  return permissionSession.get()() || null;
 }
 
 function debugTrace(): PermissionTrace | undefined {

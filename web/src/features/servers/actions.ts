@@ -8,7 +8,8 @@ import { pathSegment } from '../../lib/paths';
 import type { Channel, Server } from '../../lib/records/types';
 import { authState } from '../auth';
 import { setPermissionSeeds } from '../permissions/permissionStore';
-import { appServices, navigateTo, serverHandoffs } from './handoffs';
+import { app } from '../../lib/appPort';
+import { ports } from './ports';
 import { fetchChannels } from './channelActions';
 import { hydrateServerEntry } from './hydration';
 import { memberActions } from './memberActions';
@@ -66,7 +67,7 @@ export function removeServerLocally(serverId: string, clearMembers = false): boo
       state.serverMembers = [];
       state.filteredMembers = [];
     }
-    navigateTo('/app');
+    app().navigateTo('/app');
   }
   return wasCurrent;
 }
@@ -87,8 +88,7 @@ export function setCurrentServer(server: Server | null): void {
     return;
   }
   if (state.currentServer?.id === server.id) return;
-  const width = appServices()?.viewportWidth();
-  if (width !== undefined && width < NARROW_VIEWPORT_PX) state.currentChannel = null;
+  if (app().viewportWidth() < NARROW_VIEWPORT_PX) state.currentChannel = null;
   state.currentServer = server;
   state.channels = channelsOf(server.id);
   if (!state._loadedServers.has(server.id)) {
@@ -286,8 +286,7 @@ export async function createServer(input: NewServer) {
 }
 
 function joinErrorText(error: unknown): string {
-  const format = serverHandoffs().formatJoinError;
-  return format ? format(error) : errorText(error, 'Failed to join server');
+  return ports().invites.formatJoinError(error) ?? errorText(error, 'Failed to join server');
 }
 
 export async function joinServerByInvite(codeOrServerId: string, byServerId = false) {
@@ -340,7 +339,7 @@ export async function leaveServer(serverId: string) {
     }
     // The page that opens next picks the current server.
     state.servers = state.servers.filter((server) => server.id !== serverId);
-    if (state.currentServer?.id === serverId) navigateTo('/app');
+    if (state.currentServer?.id === serverId) app().navigateTo('/app');
     return { success: true, message: textOf(answer.message) ?? 'Successfully left the server' };
   } catch (error) {
     return { success: false, error: errorText(error, 'Failed to leave server') };
@@ -360,7 +359,7 @@ export async function deleteServer(serverId: string): Promise<Result> {
   if (wasCurrent) {
     state.currentServer = null;
     state.channels = [];
-    navigateTo('/app');
+    app().navigateTo('/app');
   }
   try {
     const answer = await apiFetch<Raw>(API_ENDPOINTS.DELETE_SERVER, {
@@ -393,9 +392,9 @@ export function kickMemberFromServer(serverId: string, userId: string): Promise<
 }
 
 export async function handleKickMember(userId: string): Promise<void> {
-  const services = appServices();
+  const services = app();
   const serverId = state.currentServer?.id;
-  if (!services || !serverId) return;
+  if (!serverId) return;
   const confirmed = await services.showConfirm({
     title: 'Remove Member',
     message: 'Are you sure you want to remove this member from the server?',
@@ -445,10 +444,10 @@ export function initializeWithPersistedData(): void {
   state.serverUnreadTotals = {};
 }
 
-export const navigateToApp = () => navigateTo('/app');
+export const navigateToApp = () => app().navigateTo('/app');
 
 export function navigateToServerChannel(serverId: string, channelId: string): void {
-  navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(channelId)}`);
+  app().navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(channelId)}`);
 }
 
 export function onChannelNotificationClick(channel: Channel): void {

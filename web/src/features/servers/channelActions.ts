@@ -16,7 +16,7 @@ import {
   setServerChannels,
 } from './state';
 import { errorText, signedInUserId, text, type Raw, type Result } from './common';
-import { channelHandoffs } from './channelHandoffs';
+import { ports } from './ports';
 import { markChannelAsRead } from './unread';
 
 const logger = createLogger('channelActions');
@@ -150,7 +150,7 @@ export function setCurrentChannel(channelOrId: Channel | string | null): void {
   }
   if (channel.type !== 'voice' && channel.type !== 'video') void markChannelAsRead(channel.id);
   writeStorage(channel.id);
-  if (channel.serverId) channelHandoffs().rememberLastChannel?.(channel.serverId, channel);
+  if (channel.serverId) ports().lastChannel.rememberLastChannel(channel.serverId, channel);
 }
 
 const timeOf = (value: unknown): number => {

@@ -27,7 +27,7 @@ import {
   updateServerCategory,
 } from './channelActions';
 import { text, type Raw } from './common';
-import { channelHandoffs } from './channelHandoffs';
+import { ports } from './ports';
 
 const logger = createLogger('channelProc');
 
@@ -116,8 +116,8 @@ function channelMemberMove(payload: Raw): void {
     setServerChannels({ ...state.serverChannels, [serverId]: touched });
     if (state.currentServer?.id === serverId) state.channels = touched;
   }
-  const calls = channelHandoffs();
-  if (from && userId && calls.currentCallChannelId?.() === from) calls.removeCallParticipant?.(userId);
+  const { calls } = ports();
+  if (from && userId && calls.currentCall()?.channelId === from) calls.removeCallParticipant(userId);
 }
 
 function categoryOf(payload: Raw): ChannelCategory {
@@ -180,7 +180,7 @@ export const channelProc: ProcessorTable = {
   CHANNEL_DELETE: guarded('CHANNEL_DELETE', channelDelete),
   CHANNEL_REORDER: guarded('CHANNEL_REORDER', channelReorder),
   CHANNEL_PINS_UPDATE: guarded('CHANNEL_PINS_UPDATE', (payload) =>
-    channelHandoffs().applyPinsUpdate?.(payload),
+    ports().pins.applyPinsUpdate(payload),
   ),
   CHANNEL_MEMBER_MOVE: guarded('CHANNEL_MEMBER_MOVE', channelMemberMove),
   CATEGORY_CREATE: guarded('CATEGORY_CREATE', categoryCreate),

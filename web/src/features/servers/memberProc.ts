@@ -18,7 +18,7 @@ import type { ProcessorTable } from '../../realtime/processors';
 import { text, type Raw } from './common';
 import { isRecord, serverStoreState as state } from './state';
 import { requestMemberList, requestServerMembersViaSocket, toMember } from './memberActions';
-import { memberPresence } from './presence';
+import { ports } from './ports';
 
 const logger = createLogger('MemberProc');
 
@@ -202,7 +202,7 @@ function presenceUpdate(payload: Raw): void {
   const items = [...state.memberListItems];
   const index = items.findIndex((item) => item.type === 'member' && item.id === userId);
   if (index === -1) {
-    if (memberPresence()?.onlineChanged(userId, isOnline) !== true) return;
+    if (!ports().presence.onlineChanged(userId, isOnline)) return;
     shiftHeading(items, target, 1);
     shiftHeading(items, other, -1);
     state.memberListItems = ref(items);

@@ -6,7 +6,7 @@ import { ctx, resetAll, sent, server, settle, tearDown } from './testKit';
 import { memberActions } from './memberActions';
 import { leaveMemberList, onMemberListScroll, showMemberList } from './memberListWindow';
 import { memberProc, resetMemberProc } from './memberProc';
-import { bindMemberPresence } from './presence';
+import { setSilentPorts } from './testing/ports';
 
 let emitted: [string, ...unknown[]][];
 
@@ -14,7 +14,6 @@ beforeEach(() => {
   vi.useFakeTimers();
   resetAll();
   resetMemberProc();
-  bindMemberPresence(null);
   state.currentServer = server('s1');
   emitted = [];
   vi.spyOn(socketService, 'requestMemberList').mockImplementation((...args) => {
@@ -157,7 +156,7 @@ describe('presence in the window', () => {
   it('outside the window the counts move only when the presence store shows a real change', () => {
     run('PRESENCE_UPDATE', { userId: 'zed', isOnline: true });
     expect(state.onlineCount).toBe(3);
-    bindMemberPresence({ onlineChanged: (userId) => userId === 'zed' });
+    setSilentPorts({ presence: { onlineChanged: (userId) => userId === 'zed' } });
     run('PRESENCE_UPDATE', { userId: 'yan', isOnline: true });
     run('PRESENCE_UPDATE', { userId: 'zed', isOnline: true });
     expect(shape().filter((entry) => entry.startsWith('__'))).toEqual(['__online__:3', '__offline__:1']);

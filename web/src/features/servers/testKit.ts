@@ -4,12 +4,12 @@ import { vi } from 'vitest';
 import { registerSession } from '../../lib/api/apiFetch';
 import type { Channel, User } from '../../lib/records/types';
 import { authState } from '../auth';
-import { bindPermissionSession, resetPermissionState } from '../permissions/permissionStore';
+import { permissionSession, resetPermissionState } from '../permissions/permissionStore';
 import { resetServerStore } from './actions';
 import { serverStoreState as state } from './state';
 import { setServerChannels } from './state';
 import { resetChannelState } from './channelActions';
-import { bindChannelHandoffs } from './channelHandoffs';
+import { setSilentPorts } from './testing/ports';
 import { holdRequests, invalidated, ME, sent, server } from './testing/requests';
 import { resetUnreadState } from './unread';
 
@@ -60,13 +60,9 @@ export function resetAll(): void {
   resetPermissionState();
   resetChannelState();
   resetUnreadState();
-  bindChannelHandoffs({
-    lastMessageId: () => null,
-    activeChannelId: () => null,
-    countAfter: () => null,
-  });
+  setSilentPorts();
   authState.user = { id: ME, $id: ME } as User;
-  bindPermissionSession(() => ME);
+  permissionSession.set(() => ME);
   registerSession({ getJWT: () => 'token', refreshAccessToken: () => null });
   holdRequests();
 }

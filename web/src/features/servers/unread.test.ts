@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { serverStoreState as state } from './state';
-import { bindChannelHandoffs } from './channelHandoffs';
+import type { MessageBufferPort } from './ports';
+import { setSilentPorts } from './testing/ports';
 import { applyMessageAck, countProc, markChannelAsRead, setManualUnread } from './unread';
 import {
   channel,
@@ -18,8 +19,13 @@ beforeEach(() => {
   vi.useFakeTimers();
   resetAll();
   withCurrentServer([channel('a'), channel('b')]);
-  bindChannelHandoffs({ activeChannelId: () => 'b' });
+  buffers({});
 });
+
+/** The message buffers as these tests see them: channel b is open. */
+function buffers(parts: Partial<MessageBufferPort>): void {
+  setSilentPorts({ messages: { activeChannelId: () => 'b', ...parts } });
+}
 afterEach(() => {
   vi.useRealTimers();
   tearDown();
@@ -72,7 +78,7 @@ describe('countProc', () => {
 
 describe('markChannelAsRead', () => {
   it('three marks within 50 ms send one acknowledgement; the server total is recomputed', async () => {
-    bindChannelHandoffs({ lastMessageId: () => 'm9' });
+    buffers({ lastMessageId: () => 'm9' });
     state.unreadCounts = { a: 3, b: 1 };
     state.serverUnreadTotals = { s1: 4 };
     state.mentionCounts = { a: 1 };
@@ -100,7 +106,7 @@ describe('markChannelAsRead', () => {
   });
 
   it('an optimistic temporary id is never acknowledged; without an id MARK_READ is sent', async () => {
-    bindChannelHandoffs({ lastMessageId: () => '1797835958637_mk8oevpk9' });
+    buffers({ lastMessageId: () => '1797835958637_mk8oevpk9' });
     void markChannelAsRead('a');
     await settle();
     expect(sent[0]).toMatchObject({ path: '/api/unread/mark-read', body: { channelId: 'a' } });
@@ -125,7 +131,7 @@ describe('MESSAGE_ACK', () => {
     ['the newest loaded message gives 1, not 0', 0, 1],
     ['three later messages give 3', 3, 3],
   ])('manual: %s', async (_case, after, count) => {
-    bindChannelHandoffs({ countAfter: () => after });
+    buffers({ countAfter: () => after });
     await applyMessageAck(
       { channelId: 'a', messageId: 'm1', userId: ME, manual: true, serverId: 's1' },
       ctx(),

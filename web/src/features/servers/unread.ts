@@ -9,7 +9,7 @@ import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import { channelsOf, isRecord, own, serverStoreState as state } from './state';
 import { signedInUserId, text, type Raw } from './common';
-import { channelHandoffs } from './channelHandoffs';
+import { ports } from './ports';
 
 const logger = createLogger('unread');
 
@@ -116,7 +116,7 @@ export function setManualUnread(channelId: string, manual: boolean): void {
 
 function knownLastMessageId(channelId: string): string | null {
   try {
-    const id = channelHandoffs().lastMessageId?.(channelId) ?? null;
+    const id = ports().messages.lastMessageId(channelId);
     return id !== null && !TEMPORARY_ID.test(id) ? id : null;
   } catch (error) {
     logger.warn(`Could not read the last message of ${channelId}:`, error);
@@ -213,7 +213,7 @@ export async function applyMessageAck(payload: unknown, ctx: RouterContext): Pro
     return;
   }
   setManualUnread(channelId, true);
-  const after = messageId ? (channelHandoffs().countAfter?.(channelId, messageId) ?? null) : null;
+  const after = messageId ? ports().messages.countAfter(channelId, messageId) : null;
   const count = after !== null ? Math.max(1, after) : await unreadFromServer(isDm, channelId);
   if (isDm) updateDmUnreadCount(channelId, count);
   else updateChannelUnreadCount(channelId, count, serverId);
@@ -228,7 +228,7 @@ function applyCountUpdate(update: Raw): void {
   if (update.mentionCount !== undefined && update.action === undefined) return;
   const decrement = update.action === 'decrement';
   const step = decrement ? -1 : 1;
-  const active = channelId !== '' && channelHandoffs().activeChannelId?.() === channelId;
+  const active = channelId !== '' && ports().messages.activeChannelId() === channelId;
   switch (update.contentType) {
     case 'channel':
       if (!channelId || (active && !decrement)) return;

@@ -15,7 +15,7 @@ import {
 } from '../../../features/auth';
 import { apiFetch } from '../../api/apiFetch';
 import { API_ENDPOINTS } from '../../api/endpoints';
-import { pointAtTestServerFromQuery } from '../probeServer';
+import { bootProbe } from '../../../app/testing/probeBoot';
 
 export interface AuthProbeState {
   isAuthenticated: boolean;
@@ -51,7 +51,7 @@ declare global {
   }
 }
 
-pointAtTestServerFromQuery();
+bootProbe();
 
 const status = document.getElementById('status') as HTMLElement;
 const events = document.getElementById('events') as HTMLElement;

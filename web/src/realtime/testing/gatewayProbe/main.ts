@@ -1,10 +1,10 @@
-// A test page that runs the real gateway client against a local platform server. Built on its own
-// (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
+// A test page that runs the real gateway client, below the stores and without compose(), against a
+// local platform server. Built on its own (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
 // server under test, whose port is only known at run time.
 import { EventRouter, eventRouter, type Processor } from '../../eventRouter';
-import { EVENT_NAMES, type EventName } from '../../events';
-import { PROCESSOR_EVENTS, type ProcessorName, type ProcessorTable } from '../../processors';
-import { initRealtime, registerProcessors } from '../../realtime';
+import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../../events';
+import type { NamedProcessor } from '../../processors';
+import { registerProcessors } from '../../realtime';
 import { reconnectProc } from '../../reconnectProc';
 import { registerRealtimeSession, type SessionSnapshot } from '../../session';
 import { socketService } from '../../socketService';
@@ -61,7 +61,7 @@ registerRealtimeSession({
   },
 });
 
-initRealtime(null);
+socketService.setRouter((event, payload) => eventRouter.dispatch(event, payload));
 const routed: Routed[] = [];
 for (const name of EVENT_NAMES) {
   eventRouter.register(name, (payload) => {
@@ -94,25 +94,29 @@ function report(): void {
 document.addEventListener('visibilitychange', report);
 socketService.subscribeStatus(report);
 
-// Stand-ins for the processors of stores not built yet: each reads its payload as a store would.
+// Stand-ins for the stores' processors: each reads its payload as a store would.
 let sink = 0;
 const standIn: Processor = (payload) => {
   sink += (payload as { _seq?: number })._seq ?? 0;
 };
 
 function benchRouters() {
-  const built: Partial<Record<ProcessorName, ProcessorTable>> = {};
-  for (const [name, events] of PROCESSOR_EVENTS) {
-    built[name] = Object.fromEntries(events.map((event: EventName) => [event, standIn]));
-  }
-  built.threadProc = threadProc;
-  built.reconnectProc = reconnectProc;
+  const own = new Set<string>([...Object.keys(threadProc), ...Object.keys(reconnectProc)]);
+  const standIns = Object.fromEntries(
+    EVENT_NAMES.filter((event) => !EVENTS_WITHOUT_PROCESSOR.includes(event) && !own.has(event)).map(
+      (event) => [event, standIn],
+    ),
+  );
+  const built: NamedProcessor[] = [
+    ['standIns', standIns],
+    ['threadProc', threadProc],
+    ['reconnectProc', reconnectProc],
+  ];
   const router = new EventRouter();
   registerProcessors(router, built);
   const plain = new Map<string, Processor[]>();
-  for (const [name, events] of PROCESSOR_EVENTS) {
-    for (const event of events) {
-      const processor = built[name]?.[event];
+  for (const [, table] of built) {
+    for (const [event, processor] of Object.entries(table)) {
       if (processor) plain.set(event, [...(plain.get(event) ?? []), processor]);
     }
   }

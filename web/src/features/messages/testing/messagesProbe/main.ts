@@ -2,13 +2,10 @@
 // server. Built on its own (vite.messagesProbe.config.ts), never part of the web client.
 // ?api=<base> and ?rt=<address> point it at the server under test.
 import { subscribe } from 'valtio';
-import { wireSession } from '../../../../app/wireSession';
-import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
+import { bootProbe } from '../../../../app/testing/probeBoot';
 import { eventRouter } from '../../../../realtime/eventRouter';
-import { initRealtime } from '../../../../realtime/realtime';
 import { socketService } from '../../../../realtime/socketService';
 import { authState, initialize, login } from '../../../auth';
-import { bindSilentAppServices } from '../../../servers/testing/silentServices';
 import {
   ensureBuffer,
   fetchInitialMessages,
@@ -70,11 +67,7 @@ declare global {
   }
 }
 
-pointAtTestServerFromQuery();
-
-bindSilentAppServices();
-wireSession();
-initRealtime(null);
+bootProbe();
 
 subscribe(authState, () => {
   (document.getElementById('status') as HTMLElement).textContent = authState.isAuthenticated

@@ -2,16 +2,18 @@
 // local platform server. Built on its own (vite.channelsProbe.config.ts), never part of the web
 // client. ?api=<base> and ?rt=<address> point it at the server under test.
 import { ref, subscribe } from 'valtio';
-import { wireSession } from '../../../../app/wireSession';
+import { bootProbe } from '../../../../app/testing/probeBoot';
 import type { MemberListItem } from '../../../../lib/records/types';
 import { eventRouter } from '../../../../realtime/eventRouter';
-import { initRealtime } from '../../../../realtime/realtime';
 import { authState, initialize, login } from '../../../auth';
-import { leaveMemberList, onMemberListScroll, showMemberList } from '../../index';
-import { serverActions, serverStoreState } from '../../index';
-import { bindSilentAppServices } from '../silentServices';
-import { markChannelAsRead } from '../../index';
-import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
+import {
+  leaveMemberList,
+  markChannelAsRead,
+  onMemberListScroll,
+  serverActions,
+  serverStoreState,
+  showMemberList,
+} from '../../index';
 
 export interface ChannelsProbe {
   ready: Promise<void>;
@@ -45,11 +47,7 @@ declare global {
   }
 }
 
-pointAtTestServerFromQuery();
-
-bindSilentAppServices();
-wireSession();
-initRealtime(null);
+bootProbe();
 
 const describe = (item: MemberListItem) =>
   item.type === 'group' ? `${item.id}:${item.count}` : item.name;

@@ -3,19 +3,12 @@
 // ?api=<base> and ?rt=<address> point it at the server under test, whose port is only known at
 // run time.
 import { subscribe } from 'valtio';
-import { wireSession } from '../../../../app/wireSession';
+import { bootProbe } from '../../../../app/testing/probeBoot';
 import { PERMISSIONS, hasPermission } from '../../../../lib/permissions/permissions';
-import { initRealtime } from '../../../../realtime/realtime';
 import { normaliseHydratedChannel, normaliseServer } from '../../../../lib/records/normalise';
 import { authState, initialize, login } from '../../../auth';
-import { bindPermissionSession, permissionState } from '../../../permissions/permissionStore';
-import {
-  bindServerAppServices,
-  handleSessionReady,
-  serverActions,
-  serverStoreState,
-} from '../../index';
-import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
+import { permissionSession, permissionState } from '../../../permissions/permissionStore';
+import { handleSessionReady, serverActions, serverStoreState } from '../../index';
 
 export interface ServersProbe {
   ready: Promise<void>;
@@ -51,13 +44,11 @@ declare global {
   }
 }
 
-pointAtTestServerFromQuery();
-
 const paths: string[] = [];
 const dialogs: [string, string][] = [];
 const element = (id: string) => document.getElementById(id) as HTMLElement;
 
-bindServerAppServices({
+bootProbe({
   navigateTo: (path) => {
     paths.push(path);
     render();
@@ -66,12 +57,7 @@ bindServerAppServices({
     dialogs.push([title, message]);
     render();
   },
-  showSuccess: () => undefined,
-  showConfirm: async () => true,
-  viewportWidth: () => window.innerWidth,
 });
-wireSession();
-initRealtime(null);
 
 function canManageCurrent(): boolean {
   const serverId = serverStoreState.currentServer?.id;
@@ -176,7 +162,7 @@ function plainFold(payload: ReturnType<typeof syntheticReady>): number {
 function benchHydration(servers: number, channels: number, rounds: number) {
   const payload = syntheticReady(servers, channels);
   // Seeds are computed for a signed-in user; the bench stands in for one.
-  bindPermissionSession(() => 'u-bench');
+  permissionSession.set(() => 'u-bench');
   const hydrateMs: number[] = [];
   const plainMs: number[] = [];
   let sink = 0;
@@ -196,7 +182,7 @@ function benchHydration(servers: number, channels: number, rounds: number) {
       }
     }
   } finally {
-    bindPermissionSession(() => authState.user?.$id ?? null);
+    permissionSession.set(() => authState.user?.$id ?? null);
   }
   if (sink < 0) throw new Error('unreachable');
   return { hydrateMs, plainMs };

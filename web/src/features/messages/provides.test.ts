@@ -1,15 +1,12 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { resetUserScopedState } from '../../lib/userScope';
-import { channelHandoffs } from '../servers/channelHandoffs';
-import { serverHandoffs } from '../servers/handoffs';
+import { messageBuffersForServers, messageReconnectSources } from './provides';
 import { getBuffer, messageState } from './state';
 import { msg, PEER, readyWindow, resetStore, tearDownStore } from './storeTestKit';
-import { wireMessages } from './wire';
 
 beforeEach(() => {
   vi.spyOn(console, 'log').mockImplementation(() => {});
   resetStore();
-  wireMessages();
 });
 afterEach(() => {
   vi.restoreAllMocks();
@@ -19,12 +16,21 @@ afterEach(() => {
 it('the channel store reads the newest server-known id and the count after a message', () => {
   readyWindow('c1', [msg(1), msg(2), msg(3), msg(4, { id: 'temp_9', _optimistic: true })]);
   messageState.activeChannelId = 'c1';
-  const handoffs = channelHandoffs();
-  expect(handoffs.lastMessageId?.('c1')).toBe('m3');
-  expect(handoffs.lastMessageId?.('none')).toBeNull();
-  expect(handoffs.countAfter?.('c1', 'm1')).toBe(3);
-  expect(handoffs.countAfter?.('c1', 'gone')).toBeNull();
-  expect(handoffs.activeChannelId?.()).toBe('c1');
+  const buffers = messageBuffersForServers;
+  expect(buffers.lastMessageId('c1')).toBe('m3');
+  expect(buffers.lastMessageId('none')).toBeNull();
+  expect(buffers.countAfter('c1', 'm1')).toBe(3);
+  expect(buffers.countAfter('c1', 'gone')).toBeNull();
+  expect(buffers.activeChannelId()).toBe('c1');
+});
+
+it('the reconnect repair sees each buffer with its readiness and whether it holds the newest page', () => {
+  readyWindow('c1', [msg(1)]);
+  messageState.activeChannelId = 'c1';
+  expect(messageReconnectSources.messageBuffers()).toEqual([
+    { channelId: 'c1', isReady: true, hasMoreAfter: false },
+  ]);
+  expect(messageReconnectSources.activeChannelId()).toBe('c1');
 });
 
 it('a nickname change rewrites that user’s messages in that server only, side buffers too', () => {
@@ -35,7 +41,7 @@ it('a nickname change rewrites that user’s messages in that server only, side 
     msg(201, { serverId: 's1', senderId: 'u-x' }),
   ]);
   const version = buffer.version;
-  serverHandoffs().updateSenderFields?.('s1', PEER, (m) => ({ senderName: `${m.authorName} (nick)` }));
+  messageBuffersForServers.updateSenderFields('s1', PEER, (m) => ({ senderName: `${m.authorName} (nick)` }));
   const all = [...buffer.olderBuffer.messages, ...buffer.messages];
   expect(all.filter((m) => m.senderName === 'Pat (nick)').map((m) => m.id)).toHaveLength(200);
   expect(all.find((m) => m.id === 'm200')?.senderName).toBe('Peer');

@@ -1,5 +1,5 @@
-// Stores this feature feeds that are built elsewhere. Each binds its own part; a part not bound yet
-// is skipped, so nothing pretends to have happened.
+// What the message buffers need of stores built later; compose() fills every entry.
+import { definePort } from '../../lib/port';
 import type { Attachment, CallData, Message } from './types';
 
 /** What the conversation list shows of a direct conversation's newest message. */
@@ -17,17 +17,11 @@ export interface ConversationLastMessage {
   attachments: Attachment[];
 }
 
-export interface MessageHandoffs {
+export interface MessagePorts {
   /** The conversation list: a direct message from the peer arrived. */
-  updateConversationLastMessage(peerId: string, message: ConversationLastMessage): void;
+  conversations: {
+    updateConversationLastMessage(peerId: string, message: ConversationLastMessage): void;
+  };
 }
 
-let handoffs: Partial<MessageHandoffs> = {};
-
-export function bindMessageHandoffs(parts: Partial<MessageHandoffs>): void {
-  handoffs = { ...handoffs, ...parts };
-}
-
-export function messageHandoffs(): Partial<MessageHandoffs> {
-  return handoffs;
-}
+export const messagePorts = definePort<MessagePorts>('Message store ports');
