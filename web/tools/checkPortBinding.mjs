@@ -1,7 +1,8 @@
 // Only the composition root and the probes' shared boot bind what lower layers leave open: the
 // ports (`definePort` values, bound with `.set`) and the older register…/bind… entries. Import
 // rules cannot see a call, so this reads each module's syntax: which imported names are ports, and
-// where they are set or registered. Tests bind their own stand-ins and are not checked.
+// where they are set or registered. Tests and their helpers (testing/ folders) bind their own
+// stand-ins and are not checked; the test pages are, under src/probes.
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import ts from 'typescript';
@@ -9,7 +10,7 @@ import ts from 'typescript';
 const root = resolve(import.meta.dirname, '..');
 const src = join(root, 'src');
 const ALLOWED = new Set(['src/app/composition.ts', 'src/probes/boot.ts']);
-const TEST = /(\.test\.tsx?|[/]testKit\.ts|TestKit\.ts)$/;
+const TEST = /(\.test\.tsx?$|[/]testKit\.ts$|TestKit\.ts$|[/]testing[/])/;
 const BINDER = /^(register|bind)[A-Z]\w*$/;
 const EXTENSIONS = ['.ts', '.tsx', '/index.ts', '/index.tsx'];
 
