@@ -11,14 +11,13 @@ const RETRY_BUSY_MS = 3_000;
 
 export interface ConnectionStatus {
   isOnline: boolean;
-  isConnected: boolean;
   showBanner: boolean;
   showOverlay: boolean;
 }
 
 export function useConnectionStatus(): ConnectionStatus {
   const isOnline = useOnline();
-  const { status, isConnected } = useSocket();
+  const { status } = useSocket();
   const trouble = !isOnline || status === 'lost';
   const [lasting, setLasting] = useState(false);
 
@@ -31,7 +30,6 @@ export function useConnectionStatus(): ConnectionStatus {
 
   return {
     isOnline,
-    isConnected,
     showBanner: trouble && !lasting,
     showOverlay: trouble && lasting,
   };
