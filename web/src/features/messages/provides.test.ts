@@ -1,17 +1,10 @@
-import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { expect, it } from 'vitest';
 import { resetUserScopedState } from '../../lib/userScope';
 import { messageBuffersForServers, messageReconnectSources } from './provides';
 import { getBuffer, messageState } from './state';
-import { msg, PEER, readyWindow, resetStore, tearDownStore } from './storeTestKit';
+import { msg, PEER, readyWindow, useStoreFixture } from './storeTestKit';
 
-beforeEach(() => {
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  resetStore();
-});
-afterEach(() => {
-  vi.restoreAllMocks();
-  tearDownStore();
-});
+useStoreFixture();
 
 it('the channel store reads the newest server-known id and the count after a message', () => {
   readyWindow('c1', [msg(1), msg(2), msg(3), msg(4, { id: 'temp_9', _optimistic: true })]);
