@@ -164,21 +164,24 @@ async function watchConnectionNotices(page: Page): Promise<string[]> {
 }
 
 /**
- * Waits until the page holds one gateway connection that has beaten twice: once when it
- * authenticated and once for the refresh a second after the start, so the start is over.
+ * Waits until the user holds one gateway connection, other than `previous`, that has beaten twice:
+ * once when it authenticated and once for the refresh a second after the start, so the start is
+ * over. Answers its socket id.
  */
-async function settledGateway(platform: PlatformServer, userId: string) {
+async function settledGateway(platform: PlatformServer, userId: string, previous?: string) {
+  let socketId = '';
   await expect
     .poll(async () => {
       const connections = await gatewayConnections(platform, userId);
-      if (connections.length !== 1) return 0;
+      if (connections.length !== 1 || connections[0]!.socketId === previous) return 0;
+      socketId = connections[0]!.socketId;
       const messages = (await gatewayReceived(platform, userId)) as (GatewayMessage & {
         socketId?: string;
       })[];
-      return messages.filter((m) => m.socketId === connections[0]!.socketId && m.event === 'heartbeat')
-        .length;
+      return messages.filter((m) => m.socketId === socketId && m.event === 'heartbeat').length;
     })
     .toBeGreaterThanOrEqual(2);
+  return socketId;
 }
 
 test('signing in, reloading and finishing onboarding never show the reconnect bar', async ({
@@ -195,17 +198,19 @@ test('signing in, reloading and finishing onboarding never show the reconnect ba
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
   await expect(page.getByText('Login successful!')).toBeVisible();
   await expect(page.getByText('STEP 01 / 02')).toBeVisible({ timeout: 15_000 });
-  await settledGateway(platform, account.id);
+  const first = await settledGateway(platform, account.id);
 
   await page.reload();
   await expect(page.getByText('STEP 01 / 02')).toBeVisible();
-  await settledGateway(platform, account.id);
+  const second = await settledGateway(platform, account.id, first);
 
   await page.getByRole('button', { name: 'Skip for now' }).click();
+  const reloaded = page.waitForEvent('load');
   await page.getByRole('button', { name: 'Step inside' }).click();
-  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  await reloaded;
+  await settledGateway(platform, account.id, second);
   await expect(page.locator('.gate')).toHaveCount(0);
-  await settledGateway(platform, account.id);
+  expect(pathOf(page.url())).toBe('/dashboard');
 
   expect(seen).toEqual([]);
 });
