@@ -1,14 +1,15 @@
 // Builds the server store test page into dist-servers-probe/ for the browser suites and the
 // benchmark.
 import { resolve } from 'node:path';
+import { lingui } from '@lingui/vite-plugin';
 import { defineConfig } from 'vite';
 import { linguiMacroPlugin } from './tools/linguiMacro';
 
 const root = import.meta.dirname;
 
 export default defineConfig({
-  // The shared boot joins the client's dialogs, whose texts are Lingui macros.
-  plugins: [linguiMacroPlugin()],
+  // The shared boot joins the stores and the client's dialogs, whose texts are Lingui messages.
+  plugins: [linguiMacroPlugin(), lingui()],
   root: resolve(root, 'src/features/servers/testing/serversProbe'),
   base: '/',
   build: {

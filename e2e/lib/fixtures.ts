@@ -19,6 +19,8 @@ interface WorkerFixtures {
   channelsProbe: StaticServer;
   /** The message buffer test page (web/dist-messages-probe, built by the same script). */
   messagesProbe: StaticServer;
+  /** The dialog and toast test page (web/dist-dialog-probe, built by the same script). */
+  dialogProbe: StaticServer;
   /** The local platform server, on a free loopback port unless platformPort names one. */
   platform: PlatformServer;
   /** 0: a free port. The built web client calls 8787 (its built-in address). */
@@ -54,6 +56,7 @@ export const test = base.extend<object, WorkerFixtures>({
   serversProbe: staticSite(built('dist-servers-probe')),
   channelsProbe: staticSite(built('dist-channels-probe')),
   messagesProbe: staticSite(built('dist-messages-probe')),
+  dialogProbe: staticSite(built('dist-dialog-probe')),
   platform: [
     async ({ platformPort }, use) => {
       const server = await startPlatformServer({ port: platformPort });

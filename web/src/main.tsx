@@ -10,6 +10,7 @@ import { ErrorBoundary } from './app/boot/ErrorBoundary';
 import { loadAdTag } from './app/services/adTag';
 import { activateEnglish, i18n } from './i18n/catalogs';
 import { createLogger } from './lib/logger';
+import { describeError } from './lib/result';
 
 const logger = createLogger('main');
 
@@ -39,7 +40,7 @@ function showFailure(error: unknown): void {
   const heading = document.createElement('h1');
   heading.textContent = 'Error Loading Application';
   const message = document.createElement('p');
-  message.textContent = error instanceof Error ? error.message : String(error);
+  message.textContent = describeError(error);
   const hint = document.createElement('p');
   hint.textContent = 'Check the console for more details.';
   block.append(heading, message, hint);

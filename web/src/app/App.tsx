@@ -18,6 +18,7 @@ import { ExternalLinkDialog } from './services/ExternalLinkDialog';
 import { ModalStack } from './services/modals';
 import { initializeCriticalPreloading } from './services/preload';
 import { ToastArea } from '../components/Toast';
+import { describeError } from '../lib/result';
 
 const logger = createLogger('App');
 
@@ -100,7 +101,7 @@ export function App() {
     const cap = setTimeout(() => setCapPassed(true), LOADING_CAP_MS);
     initializeOnce().then(
       () => live && setInitialized(true),
-      (error: unknown) => live && setInitError(error instanceof Error ? error.message : String(error)),
+      (error: unknown) => live && setInitError(describeError(error)),
     );
     return () => {
       live = false;

@@ -20,8 +20,8 @@ import {
   resetAuthProfiles,
   updateUserProfile,
 } from './profiles';
-import { getJWT, refreshAccessToken } from './session';
-import { authState } from './state';
+import { followOtherTabs, getJWT, refreshAccessToken } from './session';
+import { authState, signedInUserId } from './state';
 import { getRefreshToken, getSessionId } from './storage';
 import { resetError } from './store';
 
@@ -32,6 +32,7 @@ export {
   completeLogin,
   completeMFALogin,
   deleteAccount,
+  followOtherTabs,
   forceLocalLogout,
   getJWT,
   getRefreshToken,
@@ -48,6 +49,7 @@ export {
   resetAuthProfiles,
   resetError,
   restoreAccount,
+  signedInUserId,
   updateUserProfile,
 };
 export { AccountDeletionError } from './actions';

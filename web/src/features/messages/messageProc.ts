@@ -7,7 +7,6 @@ import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import { getUsersByIds } from '../auth';
 import { applyMessageAck, markChannelAsRead } from '../servers/unread';
-import { isRecord } from '../servers/state';
 import { messagePorts } from './ports';
 import { fetchNewerOnReconnect } from './history';
 import { normaliseRealtimeAttachments } from './normalise';
@@ -25,14 +24,12 @@ import { updateReadStatus } from './readAck';
 import { getBuffer, messageState } from './state';
 import type { Message, MessageAuthor } from './types';
 import { locate } from './window';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('messageProc');
 
 const GAP_FILL_DELAY_MS = 250;
 
-type Raw = Record<string, unknown>;
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 const nowIso = () => new Date(clock.now()).toISOString();
 
 function guarded(label: string, handler: (payload: Raw, ctx: RouterContext) => unknown): Processor {

@@ -5,7 +5,7 @@ import { registerSession } from '../../lib/api/apiFetch';
 import type { User } from '../../lib/records/types';
 import { authState } from '../auth';
 import { resetServerStore } from '../servers';
-import { setSilentPorts } from '../servers/testing/ports';
+import { setSilentPorts } from '../servers/testing/portsTestKit';
 import { registerUserScopedReset } from '../../lib/userScope';
 import { messagePorts } from './ports';
 import { resetMessages } from './provides';

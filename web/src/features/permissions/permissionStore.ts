@@ -21,6 +21,8 @@ import {
   type PermissionSet,
   type PermissionTrace,
 } from '../../lib/permissions/permissions';
+import { isRecord } from '../../lib/guards';
+import { describeError } from '../../lib/result';
 
 const logger = createLogger('permissionStore');
 
@@ -87,10 +89,6 @@ function own<T>(map: Record<string, T>, key: string): T | undefined {
 
 export function seedOf(serverId: string): PermissionSeed | undefined {
   return own(permissionState.permissionSeeds, serverId);
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 function compute(seed: PermissionSeed, userId: string): BulkPermissionEntry {
@@ -348,10 +346,6 @@ function channelPermissionsUrl(channelId: string): string {
   return `${API_ENDPOINTS.CHANNEL_PERMISSIONS}/${pathSegment(channelId)}/permissions`;
 }
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** Runs one REST overwrite call with `isLoading` set and its error kept in `error`. */
 async function overwriteCall<T>(what: string, failed: T, call: () => Promise<T>): Promise<T> {
   permissionState.isLoading = true;
@@ -359,7 +353,7 @@ async function overwriteCall<T>(what: string, failed: T, call: () => Promise<T>)
   try {
     return await call();
   } catch (error) {
-    permissionState.error = errorText(error);
+    permissionState.error = describeError(error);
     logger.error(`${what} failed:`, error);
     return failed;
   } finally {

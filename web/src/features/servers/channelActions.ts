@@ -8,16 +8,12 @@ import { makeNonce, PendingNonces } from '../../lib/nonces';
 import { pathSegment } from '../../lib/paths';
 import { normaliseHydratedChannel } from '../../lib/records/normalise';
 import type { Channel, ChannelCategory } from '../../lib/records/types';
-import {
-  channelsOf,
-  isRecord,
-  own,
-  serverStoreState as state,
-  setServerChannels,
-} from './state';
-import { errorText, signedInUserId, text, type Raw, type Result } from './common';
+import { channelsOf, own, serverStoreState as state, setServerChannels } from './state';
+import { signedInUserId } from '../auth';
 import { ports } from './ports';
 import { markChannelAsRead } from './unread';
+import { isRecord, text, type Raw } from '../../lib/guards';
+import { errorText, type Result } from '../../lib/result';
 
 const logger = createLogger('channelActions');
 

@@ -13,7 +13,7 @@ import {
 } from '../permissions/permissionStore';
 import { PERMISSIONS_QUERY_ROOT } from '../permissions/queryKeys';
 import { SERVERS_QUERY_ROOT } from './serverProc';
-import { channelsOf, isRecord, serverStoreState as state, setServerChannels } from './state';
+import { channelsOf, serverStoreState as state, setServerChannels } from './state';
 import {
   addOrUpdateChannel,
   addServerCategory,
@@ -26,8 +26,8 @@ import {
   setServerCategories,
   updateServerCategory,
 } from './channelActions';
-import { text, type Raw } from './common';
 import { ports } from './ports';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('channelProc');
 

@@ -6,12 +6,11 @@ import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/nor
 import type { Channel, ChannelCategory, OwnMemberData, Server } from '../../lib/records/types';
 import { setPermissionSeeds } from '../permissions/permissionStore';
 import { ports } from './ports';
-import { isRecord, ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
+import { ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
 import { ref } from 'valtio';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('serverHydration');
-
-type Raw = Record<string, unknown>;
 
 const SERVER_FIELDS = [
   'id',
@@ -64,8 +63,6 @@ function positiveCounts(value: unknown): [string, number][] {
     (pair): pair is [string, number] => typeof pair[1] === 'number' && pair[1] > 0,
   );
 }
-
-const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 /** The own member data SESSION_READY keeps: only with a nickname, an avatar or a tag. */
 function ownMemberFromReady(value: unknown): OwnMemberData | null {

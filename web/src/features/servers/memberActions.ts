@@ -7,8 +7,9 @@ import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
 import type { Member } from '../../lib/records/types';
 import { socketService } from '../../realtime/socketService';
-import { errorText, text, type Raw, type Result } from './common';
-import { isRecord, serverStoreState as state } from './state';
+import { serverStoreState as state } from './state';
+import { isRecord, text, type Raw } from '../../lib/guards';
+import { errorText, type Result } from '../../lib/result';
 
 const logger = createLogger('memberActions');
 

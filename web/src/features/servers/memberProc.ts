@@ -15,10 +15,10 @@ import {
 } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
-import { text, type Raw } from './common';
-import { isRecord, serverStoreState as state } from './state';
+import { serverStoreState as state } from './state';
 import { requestMemberList, requestServerMembersViaSocket, toMember } from './memberActions';
 import { ports } from './ports';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('MemberProc');
 

@@ -6,7 +6,7 @@ import { ctx, resetAll, sent, server, settle, tearDown } from './testKit';
 import { memberActions } from './memberActions';
 import { leaveMemberList, onMemberListScroll, showMemberList } from './memberListWindow';
 import { memberProc, resetMemberProc } from './memberProc';
-import { setSilentPorts } from './testing/ports';
+import { setSilentPorts } from './testing/portsTestKit';
 
 let emitted: [string, ...unknown[]][];
 

@@ -1,4 +1,5 @@
 // Realtime processors of the server events. Each logs its failures and never throws.
+import { t } from '@lingui/core/macro';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
@@ -18,21 +19,17 @@ import { app } from '../../lib/appPort';
 import { ports, type TagFields } from './ports';
 import { bulkScreeningCheck, hydrateServerEntry } from './hydration';
 import {
-  isRecord,
   own,
   ownDeletedServers,
   serverPendingNonces,
   serverStoreState as state,
   setServerChannels,
 } from './state';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('serverProc');
 
 export const SERVERS_QUERY_ROOT = 'servers';
-
-type Raw = Record<string, unknown>;
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
 function invalidate(ctx: RouterContext, root: string): void {
   void ctx.queryClient?.invalidateQueries({ queryKey: [root] });
@@ -71,10 +68,8 @@ function serverUpdate(payload: Raw, ctx: RouterContext): void {
     const wasCurrent = state.currentServer?.id === serverId;
     removeServerLocally(serverId, true);
     if (wasCurrent) {
-      app().showError(
-        'Server Removal',
-        `You have been removed from the server: ${known.name}`,
-      );
+      const name = known.name;
+      app().showError(t`Server Removal`, t`You have been removed from the server: ${name}`);
     }
     return;
   }
@@ -107,7 +102,8 @@ function ownRemoval(kind: 'kicked' | 'banned'): (payload: Raw, ctx: RouterContex
     if (ctx.userId === '' || text(payload.userId) !== ctx.userId || serverId === '') return;
     const known = state.servers.find((server) => server.id === serverId);
     const name = text(payload.serverName) || known?.name || '';
-    removeAsMember(serverId, 'Server Access Removed', `You have been ${kind} from ${name}`);
+    const message = kind === 'kicked' ? t`You have been kicked from ${name}` : t`You have been banned from ${name}`;
+    removeAsMember(serverId, t`Server Access Removed`, message);
   };
 }
 
@@ -227,9 +223,8 @@ function memberMove(payload: Raw, ctx: RouterContext): void {
     );
     calls.leaveCall();
     app().navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(toChannelId)}`);
-    app().showSuccess(
-      `You were moved to ${text(payload.toChannelName) || 'another channel'} by an admin`,
-    );
+    const channelName = text(payload.toChannelName) || t`another channel`;
+    app().showSuccess(t`You were moved to ${channelName} by an admin`);
     if (target && (target.type === 'voice' || target.type === 'video')) {
       calls.joinChannelCall(target);
     }

@@ -1,4 +1,5 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { activateEnglish } from '../../i18n/catalogs';
 import { registerSession } from '../../lib/api/apiFetch';
 import type { Server, User } from '../../lib/records/types';
 import { authState } from '../auth';
@@ -16,8 +17,10 @@ import {
   serverStoreState as state,
 } from './index';
 import { ports } from './ports';
-import { setSilentPorts } from './testing/ports';
+import { setSilentPorts } from './testing/portsTestKit';
 import { ctx, holdRequests, invalidated, ME, sent, server, type Sent } from './testing/requests';
+
+beforeAll(activateEnglish);
 
 let navigations: string[];
 let errors: [string, string][];

@@ -9,7 +9,7 @@ import { resetServerStore } from './actions';
 import { serverStoreState as state } from './state';
 import { setServerChannels } from './state';
 import { resetChannelState } from './channelActions';
-import { setSilentPorts } from './testing/ports';
+import { setSilentPorts } from './testing/portsTestKit';
 import { holdRequests, invalidated, ME, sent, server } from './testing/requests';
 import { resetUnreadState } from './unread';
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { serverStoreState as state } from './state';
 import type { MessageBufferPort } from './ports';
-import { setSilentPorts } from './testing/ports';
+import { setSilentPorts } from './testing/portsTestKit';
 import { applyMessageAck, countProc, markChannelAsRead, setManualUnread } from './unread';
 import {
   channel,

@@ -7,9 +7,10 @@ import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
-import { channelsOf, isRecord, own, serverStoreState as state } from './state';
-import { signedInUserId, text, type Raw } from './common';
+import { channelsOf, own, serverStoreState as state } from './state';
+import { signedInUserId } from '../auth';
 import { ports } from './ports';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('unread');
 

@@ -8,6 +8,7 @@ import { createLogger } from '../../../lib/logger';
 import { getJWT, useAuthStore } from '..';
 import { authPost } from '../authPost';
 import { AuthLayout } from './AuthLayout';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('VerifyEmail');
 export const SIGNED_IN_REDIRECT_MS = 2_000;
@@ -54,7 +55,7 @@ export default function VerifyEmail() {
       (error: unknown) => {
         logger.error('Email verification failed:', error);
         if (!live) return;
-        const message = error instanceof Error ? error.message : '';
+        const message = errorText(error, '');
         let text = t`Email verification failed. Please try again or contact support.`;
         if (message.includes('expired')) text = t`Verification link has expired. Please request a new one.`;
         else if (message.includes('invalid') || message.includes('INVALID_TOKEN')) {

@@ -16,6 +16,7 @@ import {
 import { apiFetch } from '../../api/apiFetch';
 import { API_ENDPOINTS } from '../../api/endpoints';
 import { bootProbe } from '../../../app/testing/probeBoot';
+import { describeError } from '../../result';
 
 export interface AuthProbeState {
   isAuthenticated: boolean;
@@ -100,7 +101,7 @@ window.authProbe = {
       );
       return 'ok';
     } catch (error) {
-      return error instanceof Error ? error.message : String(error);
+      return describeError(error);
     }
   },
   revocations,

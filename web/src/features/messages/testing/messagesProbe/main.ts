@@ -1,6 +1,7 @@
 // A test page that runs the real session, gateway and message buffers against a local platform
 // server. Built on its own (vite.messagesProbe.config.ts), never part of the web client.
 // ?api=<base> and ?rt=<address> point it at the server under test.
+import { activateEnglish } from '../../../../i18n/catalogs';
 import { subscribe } from 'valtio';
 import { bootProbe } from '../../../../app/testing/probeBoot';
 import { eventRouter } from '../../../../realtime/eventRouter';
@@ -214,7 +215,8 @@ function plainIngest(keys: string[], payloads: Message[]): number {
 }
 
 window.messagesProbe = {
-  ready: initialize(),
+  // The stores' dialog and toast texts need an active catalog.
+  ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),
   login: (email, password) => login(email, password),
   userId: () => authState.user?.id ?? null,
   connected: () => socketService.connected(),

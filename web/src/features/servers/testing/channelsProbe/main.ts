@@ -1,6 +1,7 @@
 // A test page that runs the real session, gateway, channel, unread and member stores against a
 // local platform server. Built on its own (vite.channelsProbe.config.ts), never part of the web
 // client. ?api=<base> and ?rt=<address> point it at the server under test.
+import { activateEnglish } from '../../../../i18n/catalogs';
 import { ref, subscribe } from 'valtio';
 import { bootProbe } from '../../../../app/testing/probeBoot';
 import type { MemberListItem } from '../../../../lib/records/types';
@@ -173,7 +174,8 @@ function plainBaseline(names: string[], count: number) {
 }
 
 window.channelsProbe = {
-  ready: initialize(),
+  // The stores' dialog and toast texts need an active catalog.
+  ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),
   login: (email, password) => login(email, password),
   state: () => ({
     signedIn: authState.isAuthenticated,

@@ -2,6 +2,7 @@
 // server. Built on its own (vite.serversProbe.config.ts), never part of the web client.
 // ?api=<base> and ?rt=<address> point it at the server under test, whose port is only known at
 // run time.
+import { activateEnglish } from '../../../../i18n/catalogs';
 import { subscribe } from 'valtio';
 import { bootProbe } from '../../../../app/testing/probeBoot';
 import { PERMISSIONS, hasPermission } from '../../../../lib/permissions/permissions';
@@ -97,7 +98,8 @@ subscribe(serverStoreState, render);
 subscribe(permissionState, render);
 
 window.serversProbe = {
-  ready: initialize(),
+  // The stores' dialog and toast texts need an active catalog.
+  ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),
   login: (email, password) => login(email, password),
   state: () => ({
     servers: serverStoreState.servers.map(({ id, name }) => ({ id, name })),
