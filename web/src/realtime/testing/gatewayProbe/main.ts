@@ -1,6 +1,7 @@
 // A test page that runs the real gateway client, below the stores and without compose(), against a
 // local platform server. Built on its own (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
 // server under test, whose port is only known at run time.
+import { activateEnglish } from '../../../i18n/catalogs';
 import { EventRouter, eventRouter, type Processor } from '../../eventRouter';
 import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../../events';
 import type { NamedProcessor } from '../../processors';
@@ -139,6 +140,9 @@ function nextTask(): Promise<void> {
     channel.port2.postMessage(null);
   });
 }
+
+// The processors' dialog texts need an active catalog before any event is routed.
+await activateEnglish();
 
 window.gatewayProbe = {
   start(userId, jwt) {
