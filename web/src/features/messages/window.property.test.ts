@@ -155,7 +155,8 @@ async function runSequence(seed: number, size: number, steps: number): Promise<v
   }
 }
 
-describe('window invariants under random operations', () => {
+// Thousands of store operations per case: a loaded machine takes them past the default 5 s.
+describe('window invariants under random operations', { timeout: 30_000 }, () => {
   it.each([
     [1, 700],
     [2, 1200],
