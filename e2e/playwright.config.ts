@@ -4,6 +4,7 @@ import { chromiumLaunchOptions } from './lib/chromium';
 export default defineConfig({
   testDir: 'tests',
   outputDir: 'out',
+  globalSetup: './lib/network.ts',
   forbidOnly: !!process.env.CI,
   retries: 0,
   reporter: 'list',

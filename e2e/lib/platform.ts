@@ -44,6 +44,11 @@ export function scriptFailure(
   return control(platform, 'faults', 'POST', fault);
 }
 
+/** Forgets every scripted failure that has not been answered yet. */
+export function clearFailures(platform: PlatformServer) {
+  return control(platform, 'faults', 'DELETE');
+}
+
 export async function received(platform: PlatformServer): Promise<ReceivedRequest[]> {
   return (await control<{ requests: ReceivedRequest[] }>(platform, 'requests', 'GET')).requests;
 }

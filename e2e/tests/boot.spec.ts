@@ -1,6 +1,17 @@
+import type { Page } from '@playwright/test';
 import { seedStorage, seedStoredSession, setGate } from '../lib/app';
+import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-import { injectEvent, scriptFailure } from '../lib/platform';
+import {
+  clearFailures,
+  dropSockets,
+  gatewayConnections,
+  gatewayReceived,
+  injectEvent,
+  scriptFailure,
+  type GatewayMessage,
+} from '../lib/platform';
+import type { PlatformServer } from '../../testserver/src/server';
 
 const pathOf = (url: string) => {
   const parsed = new URL(url);
@@ -52,6 +63,8 @@ test('a failing status check (500) does not gate', async ({ page, platform, base
   await page.goto('/nowhere');
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
   await expect(page.locator('.gate')).toHaveCount(0);
+  // The server is the worker's: later tests must not meet the failures left over.
+  await clearFailures(platform);
 });
 
 test('the start-up purge drops stale caches and keeps the rest', async ({ page, baseURL }) => {
@@ -126,6 +139,97 @@ test('offline for 3 s shows the banner only, for 6 s the reconnect overlay', asy
 
   await context.setOffline(false);
   await expect(page.locator('.reconnect-overlay, .offline-banner')).toHaveCount(0, { timeout: 15_000 });
+});
+
+/**
+ * Every text the offline banner or the reconnect overlay shows in this page, on any load of it:
+ * a watcher installed before each load reports each one the moment it is put in.
+ */
+async function watchConnectionNotices(page: Page): Promise<string[]> {
+  const seen: string[] = [];
+  await page.exposeFunction('__connectionNotice', (text: string) => seen.push(text));
+  await page.addInitScript(() => {
+    const report = (window as unknown as { __connectionNotice: (text: string) => void })
+      .__connectionNotice;
+    const shown = new WeakSet<Element>();
+    new MutationObserver(() => {
+      for (const notice of document.querySelectorAll('.offline-banner, .reconnect-overlay')) {
+        if (shown.has(notice)) continue;
+        shown.add(notice);
+        report(notice.textContent ?? '');
+      }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  });
+  return seen;
+}
+
+/**
+ * Waits until the user holds one gateway connection, other than `previous`, that has beaten twice:
+ * once when it authenticated and once for the refresh a second after the start, so the start is
+ * over. Answers its socket id.
+ */
+async function settledGateway(platform: PlatformServer, userId: string, previous?: string) {
+  let socketId = '';
+  await expect
+    .poll(async () => {
+      const connections = await gatewayConnections(platform, userId);
+      if (connections.length !== 1 || connections[0]!.socketId === previous) return 0;
+      socketId = connections[0]!.socketId;
+      const messages = (await gatewayReceived(platform, userId)) as (GatewayMessage & {
+        socketId?: string;
+      })[];
+      return messages.filter((m) => m.socketId === socketId && m.event === 'heartbeat').length;
+    })
+    .toBeGreaterThanOrEqual(2);
+  return socketId;
+}
+
+test('signing in, reloading and finishing onboarding never show the reconnect bar', async ({
+  page,
+  platform,
+}) => {
+  const seen = await watchConnectionNotices(page);
+  const account = await createAccount(platform);
+  await setGate(platform, account.id, 'onboarding_incomplete');
+
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(account.email);
+  await page.locator('input[name="password"]').fill(account.password);
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+  await expect(page.getByText('Login successful!')).toBeVisible();
+  await expect(page.getByText('STEP 01 / 02')).toBeVisible({ timeout: 15_000 });
+  const first = await settledGateway(platform, account.id);
+
+  await page.reload();
+  await expect(page.getByText('STEP 01 / 02')).toBeVisible();
+  const second = await settledGateway(platform, account.id, first);
+
+  await page.getByRole('button', { name: 'Skip for now' }).click();
+  const reloaded = page.waitForEvent('load');
+  await page.getByRole('button', { name: 'Step inside' }).click();
+  await reloaded;
+  await settledGateway(platform, account.id, second);
+  await expect(page.locator('.gate')).toHaveCount(0);
+  expect(pathOf(page.url())).toBe('/dashboard');
+
+  expect(seen).toEqual([]);
+});
+
+test('a connection dropped by the server shows the reconnect bar, which clears on its own', async ({
+  page,
+  platform,
+  baseURL,
+}) => {
+  const seen = await watchConnectionNotices(page);
+  const userId = await seedStoredSession(page, platform, baseURL!);
+  await page.goto('/dashboard');
+  await settledGateway(platform, userId);
+  expect(seen).toEqual([]);
+
+  expect((await dropSockets(platform, userId)).dropped).toBe(1);
+  await expect.poll(() => seen).toEqual([expect.stringContaining('Reconnecting to Vornel...')]);
+  await expect(page.locator('.offline-banner, .reconnect-overlay')).toHaveCount(0);
+  await expect.poll(async () => (await gatewayConnections(platform, userId)).length).toBe(1);
 });
 
 test('a missing chunk reloads the page once, then shows the error view', async ({ page }) => {

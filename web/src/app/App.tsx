@@ -3,7 +3,6 @@ import { lazy, Suspense, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
 import { createLogger } from '../lib/logger';
-import { useSocket } from '../realtime/useSocket';
 import { initializeCacheManagement } from './boot/cacheManager';
 import { startupPurge } from './boot/purge';
 import { InitializationError, LoadingScreen } from './boot/screens';
@@ -51,8 +50,8 @@ function GatePage({ gate }: { gate: GateType }) {
 }
 
 function SignedInLayers({ userId }: { userId: string }) {
-  const isOnline = useSignedInUpkeep(userId);
-  const status = useConnectionStatus(isOnline);
+  useSignedInUpkeep(userId);
+  const status = useConnectionStatus();
   return (
     <>
       <OfflineBanner status={status} top={TITLE_BAR_HEIGHT} />
@@ -109,9 +108,6 @@ export function App() {
       clearTimeout(cap);
     };
   }, []);
-
-  // 6. The gateway.
-  useSocket();
 
   // The status gate, after initialization and whenever the signed-in user changes.
   useEffect(() => {

@@ -2,8 +2,9 @@
 // pointer or the focus is on it.
 import { useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
-import { proxy, useSnapshot } from 'valtio';
+import { proxy } from 'valtio';
 import { clock, type TimerHandle } from '../lib/clock';
+import { createStoreHook } from '../lib/storeHook';
 import './theme.css';
 import './Toast.css';
 
@@ -97,8 +98,10 @@ function ToastItem({ id, kind, text }: Toast) {
   );
 }
 
+const useToasts = createStoreHook(toastState);
+
 export function ToastArea({ top }: { top: number }) {
-  const { toasts } = useSnapshot(toastState);
+  const { toasts } = useToasts();
   return (
     <div className="vn-toast-area" style={{ top: top + 16 }}>
       {toasts.map((item) => (

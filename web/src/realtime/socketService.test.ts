@@ -128,6 +128,33 @@ describe('connect', () => {
   });
 });
 
+describe('status', () => {
+  test('a first connect is "connecting"; only a connection that was up can be "lost"', () => {
+    const seen: string[] = [];
+    service.subscribeStatus(() => seen.push(service.status()));
+    expect(service.status()).toBe('down');
+
+    service.connect('u1');
+    last().fire('connect_error', new Error('refused'));
+    vi.advanceTimersByTime(2_000);
+    expect(sockets).toHaveLength(2);
+    last().open();
+    last().fire('disconnect', 'transport close');
+    vi.advanceTimersByTime(2_000);
+    last().open();
+    service.disconnect();
+    vi.advanceTimersByTime(2_000);
+    service.connect('u2');
+    expect(seen).toEqual(['connecting', 'up', 'lost', 'up', 'down', 'connecting']);
+  });
+
+  test('a ghost connection torn down after a missed acknowledgement counts as lost', () => {
+    authenticated();
+    vi.advanceTimersByTime(service.HEARTBEAT_ACK_TIMEOUT);
+    expect(service.status()).toBe('lost');
+  });
+});
+
 describe('generation guard', () => {
   test.each([
     ['connect', []],

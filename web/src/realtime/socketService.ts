@@ -31,6 +31,13 @@ function createHeartbeatWorker(): Worker {
 
 let instance: SocketService | null = null;
 
+/**
+ * Where the connection of the kept user stands: down (no user), connecting (not up yet since
+ * the user was set), up, or lost (was up, now retrying). Only a lost connection is news to the
+ * user; a first connect that has not finished is not.
+ */
+export type GatewayStatus = 'down' | 'connecting' | 'up' | 'lost';
+
 export class SocketService {
   socket: Socket | null = null;
   isConnected = false;
@@ -65,6 +72,9 @@ export class SocketService {
   // Which `on` callbacks each connection already carries, so none is attached twice.
   private attached = new WeakMap<Socket, Set<Callback>>();
   private statusListeners = new Set<() => void>();
+  // Up at least once for the kept user.
+  private wasUp = false;
+  private lastStatus: GatewayStatus = 'down';
 
   constructor() {
     if (instance) return instance;
@@ -89,10 +99,12 @@ export class SocketService {
       // Another user's session cannot be resumed.
       this._sessionId = null;
       this._lastGlobalSeq = 0;
+      this.wasUp = false;
     }
     this.connectionAttemptTime = Date.now();
     this.userId = userId;
     this._cleanup();
+    this.notifyStatus();
     this._generation += 1;
     logger.log(`Connecting to ${this.serverUrl}`);
     const socket = io(this.serverUrl, {
@@ -123,7 +135,9 @@ export class SocketService {
     this._sessionId = null;
     this._lastGlobalSeq = 0;
     this._currentActiveServerId = null;
+    this.wasUp = false;
     this._cleanup();
+    this.notifyStatus();
   }
 
   connected(): boolean {
@@ -201,7 +215,13 @@ export class SocketService {
     this._routeCallback = route;
   }
 
-  /** Calls the listener whenever `isConnected` changes; answers the unsubscribe. */
+  status(): GatewayStatus {
+    if (!this.userId) return 'down';
+    if (this.isConnected) return 'up';
+    return this.wasUp ? 'lost' : 'connecting';
+  }
+
+  /** Calls the listener whenever `status()` changes; answers the unsubscribe. */
   subscribeStatus(listener: () => void): () => void {
     this.statusListeners.add(listener);
     return () => this.statusListeners.delete(listener);
@@ -243,8 +263,15 @@ export class SocketService {
   }
 
   private setConnected(value: boolean): void {
-    if (this.isConnected === value) return;
     this.isConnected = value;
+    if (value) this.wasUp = true;
+    this.notifyStatus();
+  }
+
+  private notifyStatus(): void {
+    const status = this.status();
+    if (status === this.lastStatus) return;
+    this.lastStatus = status;
     for (const listener of this.statusListeners) listener();
   }
 

@@ -16,36 +16,22 @@ beforeEach(() => {
 });
 afterEach(() => vi.restoreAllMocks());
 
-test('connects once signed in, reports the connection, and disconnects at sign-out', async () => {
-  const session = await import('./session');
+test('follows the status of a connection it never opens or closes itself', async () => {
+  const { socketService } = await import('./socketService');
   const { useSocket } = await import('./useSocket');
-  let snapshot = { isAuthenticated: false, userId: null as string | null };
-  const listeners = new Set<() => void>();
-  session.registerRealtimeSession({
-    getJWT: () => 't',
-    currentToken: () => 't',
-    snapshot: () => snapshot,
-    subscribe: (l) => {
-      listeners.add(l);
-      return () => listeners.delete(l);
-    },
-  });
-  const change = (next: typeof snapshot) =>
-    act(() => {
-      snapshot = next;
-      for (const l of listeners) l();
-    });
-
   const { result } = renderHook(() => useSocket());
   expect(sockets).toHaveLength(0);
-  await change({ isAuthenticated: true, userId: 'u1' });
-  expect(sockets).toHaveLength(1);
-  expect(result.current.isConnected).toBe(false);
-  await act(() => sockets[0]!.open());
-  expect(result.current.isConnected).toBe(true);
-
-  await change({ isAuthenticated: false, userId: null });
-  expect(sockets[0]!.closed).toBe(true);
-  expect(result.current.isConnected).toBe(false);
+  expect(result.current).toMatchObject({ status: 'down', isConnected: false });
   expect(result.current.refresh()).toBe(false);
+
+  act(() => void socketService.connect('u1'));
+  expect(result.current.status).toBe('connecting');
+  act(() => sockets[0]!.open());
+  expect(result.current).toMatchObject({ status: 'up', isConnected: true });
+  act(() => sockets[0]!.fire('disconnect', 'transport close'));
+  expect(result.current).toMatchObject({ status: 'lost', isConnected: false });
+
+  act(() => socketService.disconnect());
+  expect(result.current.status).toBe('down');
+  expect(sockets).toHaveLength(1);
 });

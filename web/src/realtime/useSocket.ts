@@ -1,29 +1,17 @@
-// The root view's hold on the gateway: connected while a user is signed in, down otherwise.
-import { useCallback, useEffect, useRef, useSyncExternalStore } from 'react';
-import { sessionSnapshot, watchSession } from './session';
-import { socketService } from './socketService';
+// The root view's view of the gateway. The session starts and stops the connection; views only
+// follow its status and may ask for a refresh.
+import { useSyncExternalStore } from 'react';
+import { socketService, type GatewayStatus } from './socketService';
 
 const subscribeStatus = (listener: () => void) => socketService.subscribeStatus(listener);
-const isConnectedNow = () => socketService.isConnected;
+const statusNow = () => socketService.status();
+const refresh = () => socketService.refresh();
 
-export function useSocket(): { isConnected: boolean; refresh: () => boolean } {
-  const session = useSyncExternalStore(watchSession, sessionSnapshot);
-  const isConnected = useSyncExternalStore(subscribeStatus, isConnectedNow);
-  const connectedUser = useRef<string | null>(null);
-
-  const userId = session.isAuthenticated ? session.userId : null;
-  useEffect(() => {
-    if (userId) {
-      if (connectedUser.current !== userId) {
-        connectedUser.current = userId;
-        socketService.connect(userId);
-      }
-    } else if (connectedUser.current !== null) {
-      connectedUser.current = null;
-      socketService.disconnect();
-    }
-  }, [userId]);
-
-  const refresh = useCallback(() => socketService.refresh(), []);
-  return { isConnected, refresh };
+export function useSocket(): {
+  status: GatewayStatus;
+  isConnected: boolean;
+  refresh: () => boolean;
+} {
+  const status = useSyncExternalStore(subscribeStatus, statusNow);
+  return { status, isConnected: status === 'up', refresh };
 }

@@ -1,9 +1,10 @@
 // What keeps a signed-in client fresh: gateway refreshes on start, focus, network and a timer.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { clock } from '../../lib/clock';
 import { serverActions } from '../../features/servers';
 import { createLogger } from '../../lib/logger';
+import { useOnline } from '../../lib/online';
 import { KEPT_SESSION_KEYS } from '../../lib/storageKeys';
 import { socketService } from '../../realtime/socketService';
 import { setNavigationFunction } from '../services/navigation';
@@ -24,9 +25,8 @@ function clearSessionStorage(): void {
   }
 }
 
-/** Answers the browser's online state as the root view tracks it. */
-export function useSignedInUpkeep(userId: string | null): boolean {
-  const [isOnline, setOnline] = useState(() => navigator.onLine);
+export function useSignedInUpkeep(userId: string | null): void {
+  const isOnline = useOnline();
   const everAuthenticated = useRef(false);
   const previousUser = useRef<string | null>(null);
   const loadedFor = useRef<string | null>(null);
@@ -75,20 +75,14 @@ export function useSignedInUpkeep(userId: string | null): boolean {
 
   useEffect(() => {
     if (!userId) return;
-    const onOnline = () => {
-      setOnline(true);
-      socketService.refresh();
-    };
-    const onOffline = () => setOnline(false);
+    const onOnline = () => socketService.refresh();
     const onVisibility = () => {
       if (document.visibilityState === 'visible') socketService.refresh();
     };
     window.addEventListener('online', onOnline);
-    window.addEventListener('offline', onOffline);
     document.addEventListener('visibilitychange', onVisibility);
     return () => {
       window.removeEventListener('online', onOnline);
-      window.removeEventListener('offline', onOffline);
       document.removeEventListener('visibilitychange', onVisibility);
     };
   }, [userId]);
@@ -98,8 +92,6 @@ export function useSignedInUpkeep(userId: string | null): boolean {
     const timer = setInterval(() => socketService.refresh(), PERIODIC_REFRESH_MS);
     return () => clearInterval(timer);
   }, [userId, isOnline]);
-
-  return isOnline;
 }
 
 export function documentTitle(unread: number): string {

@@ -1,10 +1,12 @@
 import { Trans, useLingui } from '@lingui/react/macro';
-import { useSnapshot } from 'valtio';
+import { createStoreHook } from '../../lib/storeHook';
 import { appUpdateState } from './appUpdate';
 import { HostedLogo } from '../../components/HostedLogo';
 
+const useAppUpdate = createStoreHook(appUpdateState);
+
 export function AppUpdateOverlay() {
-  const { isUpdating, message, latestVersion } = useSnapshot(appUpdateState);
+  const { isUpdating, message, latestVersion } = useAppUpdate();
   const { t } = useLingui();
   if (!isUpdating) return null;
   return (

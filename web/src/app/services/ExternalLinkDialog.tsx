@@ -1,10 +1,12 @@
 import { Trans, useLingui } from '@lingui/react/macro';
-import { useSnapshot } from 'valtio';
 import { Dialog } from '../../components/Dialog';
 import { closeExternalLink, externalLinkState, openExternally, trustDomain } from '../../lib/externalLinks';
+import { createStoreHook } from '../../lib/storeHook';
+
+const useExternalLink = createStoreHook(externalLinkState);
 
 export function ExternalLinkDialog() {
-  const { isOpen, url, domain } = useSnapshot(externalLinkState);
+  const { isOpen, url, domain } = useExternalLink();
   const { t } = useLingui();
   if (!isOpen) return null;
   const proceed = (trust: boolean) => {

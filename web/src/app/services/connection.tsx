@@ -1,49 +1,38 @@
-// Connection status: the offline banner at once, the reconnect overlay when it lasts 5 s.
+// Connection status: the offline banner at once, the reconnect overlay when it lasts 5 s. Only a
+// lost gateway connection counts: the first connect of a session is no trouble worth showing.
 import { Trans } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
+import { useOnline } from '../../lib/online';
 import { socketService } from '../../realtime/socketService';
+import { useSocket } from '../../realtime/useSocket';
 
-const POLL_MS = 1_000;
 export const OVERLAY_AFTER_MS = 5_000;
 const RETRY_BUSY_MS = 3_000;
 
 export interface ConnectionStatus {
   isOnline: boolean;
-  isConnected: boolean;
   showBanner: boolean;
   showOverlay: boolean;
 }
 
-export function useConnectionStatus(online?: boolean): ConnectionStatus {
-  const [browserOnline, setBrowserOnline] = useState(() => navigator.onLine);
-  const [isConnected, setConnected] = useState(() => socketService.isConnected);
-  const [troubleSince, setTroubleSince] = useState<number | null>(null);
-  const [now, setNow] = useState(() => Date.now());
-  const isOnline = online ?? browserOnline;
+export function useConnectionStatus(): ConnectionStatus {
+  const isOnline = useOnline();
+  const { status } = useSocket();
+  const trouble = !isOnline || status === 'lost';
+  const [lasting, setLasting] = useState(false);
 
   useEffect(() => {
-    const update = () => setBrowserOnline(navigator.onLine);
-    window.addEventListener('online', update);
-    window.addEventListener('offline', update);
-    const poll = setInterval(() => {
-      setConnected(socketService.isConnected);
-      setNow(Date.now());
-    }, POLL_MS);
-    return () => {
-      window.removeEventListener('online', update);
-      window.removeEventListener('offline', update);
-      clearInterval(poll);
-    };
-  }, []);
+    setLasting(false);
+    if (!trouble) return;
+    const timer = setTimeout(() => setLasting(true), OVERLAY_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [trouble]);
 
-  const healthy = isOnline && isConnected;
-  useEffect(() => {
-    setTroubleSince(healthy ? null : Date.now());
-    setNow(Date.now());
-  }, [healthy]);
-
-  const lasting = troubleSince !== null && now - troubleSince >= OVERLAY_AFTER_MS;
-  return { isOnline, isConnected, showBanner: !healthy && !lasting, showOverlay: !healthy && lasting };
+  return {
+    isOnline,
+    showBanner: trouble && !lasting,
+    showOverlay: trouble && lasting,
+  };
 }
 
 function retry(setBusy: (busy: boolean) => void) {
@@ -55,10 +44,10 @@ function retry(setBusy: (busy: boolean) => void) {
 export function OfflineBanner({ status, top }: { status: ConnectionStatus; top: number }) {
   const [dismissed, setDismissed] = useState(false);
   const [busy, setBusy] = useState(false);
-  const healthy = status.isOnline && status.isConnected;
+  const trouble = status.showBanner || status.showOverlay;
   useEffect(() => {
-    if (healthy) setDismissed(false);
-  }, [healthy]);
+    if (!trouble) setDismissed(false);
+  }, [trouble]);
   if (!status.showBanner || dismissed) return null;
   return (
     <div

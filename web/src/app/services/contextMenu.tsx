@@ -1,6 +1,7 @@
 // The one app-wide context menu, opened at the pointer and kept inside the window.
 import { useEffect, useRef, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
-import { proxy, ref, useSnapshot } from 'valtio';
+import { proxy, ref } from 'valtio';
+import { createStoreHook } from '../../lib/storeHook';
 
 const MENU_WIDTH = 208;
 const MENU_HEIGHT = 320;
@@ -42,8 +43,10 @@ function menuItems(menu: HTMLElement): HTMLElement[] {
   return [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')];
 }
 
+const useContextMenu = createStoreHook(contextMenuState);
+
 export function ContextMenuHost() {
-  const { isOpen, x, y, content } = useSnapshot(contextMenuState);
+  const { isOpen, x, y, content } = useContextMenu();
   const menu = useRef<HTMLDivElement>(null);
 
   useEffect(() => {

@@ -1,6 +1,7 @@
 // The app-wide modal stack: newest entry on top, each entry closed by its own id.
 import type { ComponentType } from 'react';
-import { proxy, ref, useSnapshot } from 'valtio';
+import { proxy, ref } from 'valtio';
+import { createStoreHook } from '../../lib/storeHook';
 
 export interface ModalProps {
   isOpen: boolean;
@@ -40,8 +41,10 @@ export function closeModal(id?: string): void {
   if (index >= 0) modalState.stack.splice(index, 1);
 }
 
+const useModals = createStoreHook(modalState);
+
 export function ModalStack() {
-  const { stack } = useSnapshot(modalState);
+  const { stack } = useModals();
   return (
     <>
       {stack.map(({ id, component, props }) => {

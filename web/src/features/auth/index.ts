@@ -1,5 +1,4 @@
 // The authentication session: who is signed in and the tokens that prove it.
-import { useSnapshot } from 'valtio';
 import {
   completeLogin,
   completeMFALogin,
@@ -22,52 +21,9 @@ import {
   updateUserProfile,
 } from './profiles';
 import { followOtherTabs, getJWT, refreshAccessToken } from './session';
-import { authState, signedInUserId, type AuthState } from './state';
+import { authState, signedInUserId } from './state';
 import { getRefreshToken, getSessionId } from './storage';
-
-function resetError(): void {
-  authState.error = null;
-}
-
-export const authActions = {
-  initialize,
-  login,
-  completeMFALogin,
-  completeLogin,
-  register,
-  logout,
-  forceLocalLogout,
-  deleteAccount,
-  restoreAccount,
-  refreshAccessToken,
-  getJWT,
-  getRefreshToken,
-  getSessionId,
-  getUserById,
-  getUsersByIds,
-  getUserByUsername,
-  checkUsernameExists,
-  cleanupExpiredCache,
-  normalizeUser,
-  updateUserProfile,
-  resetError,
-};
-
-const STATE_KEYS = Object.keys(authState) as (keyof AuthState)[];
-
-export type AuthStore = Readonly<AuthState> & typeof authActions;
-
-export function useAuthStore(): AuthStore;
-export function useAuthStore<T>(selector: (store: AuthStore) => T): T;
-export function useAuthStore<T>(selector?: (store: AuthStore) => T): AuthStore | T {
-  const snapshot = useSnapshot(authState) as Readonly<AuthState>;
-  // Getters, so a component re-renders only for the fields it (or its selector) reads.
-  const store = { ...authActions } as AuthStore;
-  for (const key of STATE_KEYS) {
-    Object.defineProperty(store, key, { get: () => snapshot[key], enumerable: true });
-  }
-  return selector ? selector(store) : store;
-}
+import { resetError } from './store';
 
 export {
   authState,
@@ -105,4 +61,5 @@ export type {
 } from './actions';
 export { sessionServicesPort, type SessionServices } from './sessionServices';
 export { SESSION_REVOKED_EVENT } from './session';
+export { authActions, useAuthStore, type AuthStore } from './store';
 export { useTokenRefresh } from './tokenRefresh';

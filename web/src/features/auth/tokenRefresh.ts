@@ -1,10 +1,10 @@
 // Refreshing ahead of expiry, so requests rarely meet an expired token.
 import { useEffect } from 'react';
-import { useSnapshot } from 'valtio';
 import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { refreshAccessToken } from './session';
 import { authState } from './state';
+import { useAuthStore } from './store';
 import { expiresAt } from './tokens';
 
 const logger = createLogger('TokenRefresh');
@@ -49,6 +49,6 @@ export function startProactiveRefresh(): () => void {
 
 /** Keeps the schedule running while signed in; signing out or unmounting stops it. */
 export function useTokenRefresh(): void {
-  const { isAuthenticated } = useSnapshot(authState);
+  const isAuthenticated = useAuthStore((store) => store.isAuthenticated);
   useEffect(() => (isAuthenticated ? startProactiveRefresh() : undefined), [isAuthenticated]);
 }

@@ -1,33 +1,32 @@
 // Views read the store through these; each reads only what it shows, so a view re-renders only
 // when that changes (a buffer's messages are replaced whole, with its version).
 import { useCallback } from 'react';
-import { useSnapshot } from 'valtio';
-import { dismissGap, messageState } from './state';
+import type { Snapshot } from 'valtio';
+import { createStoreHook } from '../../lib/storeHook';
+import { dismissGap, messageState, type MessageState } from './state';
 import type { ChannelBuffer, Message } from './types';
 
 const EMPTY_LIST: readonly Message[] = Object.freeze([]);
 
-type BufferView = ReturnType<typeof useSnapshot<ChannelBuffer>>;
+type BufferView = Snapshot<ChannelBuffer>;
 
-function bufferOf(
-  channels: ReturnType<typeof useSnapshot<typeof messageState>>['channels'],
-  id: string | null,
-): BufferView | null {
+export const useMessageStore = createStoreHook(messageState);
+
+function bufferOf(channels: Readonly<MessageState['channels']>, id: string | null): BufferView | null {
   if (id === null || !Object.hasOwn(channels, id)) return null;
-  return channels[id] ?? null;
+  return (channels[id] as BufferView | undefined) ?? null;
 }
 
 export function useActiveChannelId(): string | null {
-  return useSnapshot(messageState).activeChannelId;
+  return useMessageStore((store) => store.activeChannelId);
 }
 
 export function useActiveBuffer(): BufferView | null {
-  const snap = useSnapshot(messageState);
-  return bufferOf(snap.channels, snap.activeChannelId);
+  return useMessageStore((store) => bufferOf(store.channels, store.activeChannelId));
 }
 
 export function useChannelBuffer(id: string | null): BufferView | null {
-  return bufferOf(useSnapshot(messageState).channels, id);
+  return useMessageStore((store) => bufferOf(store.channels, id));
 }
 
 // Message arrays and records are ref()-wrapped, so the snapshot hands back the stored ones.
@@ -59,9 +58,10 @@ export function useMessageLoading(): MessageLoading {
 }
 
 export function useGapIndicator(): { gapCount: number; dismiss: () => void } {
-  const snap = useSnapshot(messageState);
-  const id = snap.activeChannelId;
-  const gapCount = bufferOf(snap.channels, id)?.gapCount ?? 0;
+  const { id, gapCount } = useMessageStore((store) => ({
+    id: store.activeChannelId,
+    gapCount: bufferOf(store.channels, store.activeChannelId)?.gapCount ?? 0,
+  }));
   const dismiss = useCallback(() => {
     if (id !== null) dismissGap(id);
   }, [id]);
@@ -69,6 +69,6 @@ export function useGapIndicator(): { gapCount: number; dismiss: () => void } {
 }
 
 export function useReplyState(): { replyMessages: Readonly<Record<string, Message>> } {
-  const replies = useSnapshot(messageState).replyMessages;
+  const replies = useMessageStore((store) => store.replyMessages);
   return { replyMessages: replies as Readonly<Record<string, Message>> };
 }

@@ -1,5 +1,4 @@
 import { useQuery } from '@tanstack/react-query';
-import { useSnapshot } from 'valtio';
 import { createLogger } from '../../lib/logger';
 import {
   computePermissions,
@@ -8,26 +7,18 @@ import {
   type SeedRole,
 } from '../../lib/permissions/permissions';
 import { clock } from '../../lib/clock';
+import { createStoreHook } from '../../lib/storeHook';
 import {
   currentPermissionUserId,
   permissionActions,
   permissionState,
   seedOf,
-  type PermissionState,
 } from './permissionStore';
 import { serverPermissionsQueryKey } from './queryKeys';
 
 const logger = createLogger('permissionHooks');
 
-type PermissionStore = Readonly<PermissionState> & typeof permissionActions;
-
-export function usePermissionStore(): PermissionStore;
-export function usePermissionStore<T>(selector: (store: PermissionStore) => T): T;
-export function usePermissionStore<T>(selector?: (store: PermissionStore) => T) {
-  const snapshot = useSnapshot(permissionState) as Readonly<PermissionState>;
-  const store = { ...snapshot, ...permissionActions };
-  return selector ? selector(store) : store;
-}
+export const usePermissionStore = createStoreHook(permissionState, permissionActions);
 
 export interface ServerPermissions {
   serverPermissions: PermissionSet;
@@ -58,7 +49,7 @@ export function serverPermissionsFromSeed(serverId: string, userId: string): Ser
 }
 
 export function useServerPermissions(serverId: string | null | undefined) {
-  const version = useSnapshot(permissionState)._permCacheVersion;
+  const version = usePermissionStore((store) => store._permCacheVersion);
   const userId = currentPermissionUserId();
   return useQuery({
     queryKey: serverPermissionsQueryKey(serverId ?? '', version),

@@ -1,6 +1,6 @@
 // The server store: servers, channels, categories, unread counts, members and the member-list
 // window, with its actions, its processors and the hook views read it through.
-import { useSnapshot } from 'valtio';
+import { createStoreHook, type StoreView } from '../../lib/storeHook';
 import { resetServerStore, serverActions } from './actions';
 import { resetChannelState } from './channelActions';
 import { resetMemberListWindow } from './memberListWindow';
@@ -9,15 +9,9 @@ import { resetUnreadState } from './unread';
 import type { Channel, ChannelCategory } from '../../lib/records/types';
 import { channelsOf, serverStoreState, type ServerStoreState } from './state';
 
-export type ServerStore = Readonly<ServerStoreState> & typeof serverActions;
+export type ServerStore = StoreView<ServerStoreState, typeof serverActions>;
 
-export function useServerStore(): ServerStore;
-export function useServerStore<T>(selector: (store: ServerStore) => T): T;
-export function useServerStore<T>(selector?: (store: ServerStore) => T): ServerStore | T {
-  const snapshot = useSnapshot(serverStoreState) as Readonly<ServerStoreState>;
-  const store = { ...snapshot, ...serverActions };
-  return selector ? selector(store) : store;
-}
+export const useServerStore = createStoreHook(serverStoreState, serverActions);
 
 export { serverActions, resetServerStore } from './actions';
 export {
