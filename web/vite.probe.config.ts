@@ -1,14 +1,22 @@
-// Builds the apiFetch test page into dist-probe/ for the browser suites and the benchmark.
+// Builds the test pages (src/probes) into dist-probe/ for the browser and shell suites and the
+// benchmarks: the gateway page at the root, the others under their names (/api/, /auth/, …).
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 
-const root = import.meta.dirname;
+const root = resolve(import.meta.dirname, 'src/probes');
+const pages = ['api', 'auth', 'servers', 'channels', 'messages'];
 
 export default defineConfig({
-  root: resolve(root, 'src/lib/testing/apiProbe'),
+  root,
   base: '/',
   build: {
-    outDir: resolve(root, 'dist-probe'),
+    outDir: resolve(import.meta.dirname, 'dist-probe'),
     emptyOutDir: true,
+    rolldownOptions: {
+      input: {
+        gateway: resolve(root, 'index.html'),
+        ...Object.fromEntries(pages.map((page) => [page, resolve(root, page, 'index.html')])),
+      },
+    },
   },
 });

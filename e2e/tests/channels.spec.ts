@@ -5,34 +5,17 @@ import { expect, test } from '../lib/fixtures';
 import { createServer, gatewayReceived, seedMembers, setPresence } from '../lib/platform';
 import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
 
-// The probe page's window.channelsProbe (web/src/features/channels/testing/channelsProbe/main.ts).
-interface ChannelsProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  state(): {
-    bulkLoadedAt: number | null;
-    unreadCounts: Record<string, number>;
-    serverUnreadTotals: Record<string, number>;
-    members: string[];
-    totalItems: number;
-  };
-  selectServer(serverId: string): void;
-  markRead(channelId: string): Promise<void>;
-  showMembers(serverId: string): void;
-  scrollMembers(lastVisibleIndex: number): void;
-}
-
-const call = probeCalls<ChannelsProbe>('channelsProbe');
+const call = probeCalls('channelsProbe');
 const state = (page: Page) => call(page, 'state');
 
 const channelsPage: SigningInPage = {
-  object: 'channelsProbe',
+  name: 'channelsProbe',
   signedIn: async (page) => (await state(page)).bulkLoadedAt !== null,
 };
 
 test("a message from B raises A's count from the server's count; reading zeroes it on both of A's tabs", async ({
   browser,
-  channelsProbe,
+  probes,
   platform,
 }) => {
   const a = await createAccount(platform);
@@ -44,9 +27,9 @@ test("a message from B raises A's count from the server's count; reading zeroes 
   const aContext = await browser.newContext();
   const bContext = await browser.newContext();
   const [tab1, tab2] = [await aContext.newPage(), await aContext.newPage()];
-  await openSignedIn(tab1, channelsProbe.url, platform, a, channelsPage);
-  await openSignedIn(tab2, channelsProbe.url, platform, a, channelsPage);
-  await openSignedIn(await bContext.newPage(), channelsProbe.url, platform, b, channelsPage);
+  await openSignedIn(tab1, probes, platform, a, channelsPage);
+  await openSignedIn(tab2, probes, platform, a, channelsPage);
+  await openSignedIn(await bContext.newPage(), probes, platform, b, channelsPage);
 
   // The message route arrives with the message buffer; the server's own count keeping runs here.
   noteNewMessage(platform.world, server, channelId, b.id);
@@ -68,16 +51,16 @@ test("a message from B raises A's count from the server's count; reading zeroes 
 
 test('scrolling a 300-member list requests each window once; presence moves members in name order', async ({
   page,
-  channelsProbe,
+  probes,
   platform,
 }) => {
   const me = await createAccount(platform);
   const server = await createServer(platform, me.id, 'Crowd');
   const ids = await seedMembers(platform, server.id, 299, 3);
-  await openSignedIn(page, channelsProbe.url, platform, me, channelsPage);
+  await openSignedIn(page, probes, platform, me, channelsPage);
   // One task: nothing runs between the selection and the member list's opening.
   await page.evaluate((id) => {
-    const probe = (window as unknown as { channelsProbe: ChannelsProbe }).channelsProbe;
+    const probe = window.channelsProbe!;
     probe.selectServer(id);
     probe.showMembers(id);
   }, server.id);

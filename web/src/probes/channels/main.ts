@@ -1,55 +1,15 @@
 // A test page that runs the real session, gateway, channel, unread and member stores against a
-// local platform server. Built on its own (vite.channelsProbe.config.ts), never part of the web
-// client. ?api=<base> and ?rt=<address> point it at the server under test.
+// local platform server; never part of the web client.
 import { ref, subscribe } from 'valtio';
-import { wireSession } from '../../../../app/wireSession';
-import type { MemberListItem } from '../../../../lib/records/types';
-import { eventRouter } from '../../../../realtime/eventRouter';
-import { initRealtime } from '../../../../realtime/realtime';
-import { authState, initialize, login } from '../../../auth';
-import { leaveMemberList, onMemberListScroll, showMemberList } from '../../../members';
-import { serverActions, serverStoreState } from '../../../servers';
-import { bindSilentAppServices } from '../../../servers/testing/silentServices';
-import { markChannelAsRead } from '../../index';
-import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
+import type { MemberListItem } from '../../lib/records/types';
+import { eventRouter } from '../../realtime/eventRouter';
+import { authState, initialize, login } from '../../features/auth';
+import { markChannelAsRead } from '../../features/channels';
+import { leaveMemberList, onMemberListScroll, showMemberList } from '../../features/members';
+import { serverActions, serverStoreState } from '../../features/servers';
+import { bootStores } from '../boot';
 
-export interface ChannelsProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  state(): {
-    signedIn: boolean;
-    bulkLoadedAt: number | null;
-    unreadCounts: Record<string, number>;
-    serverUnreadTotals: Record<string, number>;
-    members: string[];
-    totalItems: number;
-  };
-  selectServer(serverId: string): void;
-  markRead(channelId: string): Promise<void>;
-  showMembers(serverId: string): void;
-  scrollMembers(lastVisibleIndex: number): void;
-  leaveMembers(): void;
-  /**
-   * Applies `count` MEMBER_LIST_UPDATE "update" events and `count` PRESENCE_UPDATE events through
-   * the router to a synthetic current server of `members` members: page-thread ms per event.
-   */
-  benchMemberEvents(
-    members: number,
-    count: number,
-  ): { updateMs: number; presenceMs: number; plainUpdateMs: number; plainPresenceMs: number };
-}
-
-declare global {
-  interface Window {
-    channelsProbe?: ChannelsProbe;
-  }
-}
-
-pointAtTestServerFromQuery();
-
-bindSilentAppServices();
-wireSession();
-initRealtime(null);
+bootStores();
 
 const describe = (item: MemberListItem) =>
   item.type === 'group' ? `${item.id}:${item.count}` : item.name;
@@ -174,6 +134,7 @@ function plainBaseline(names: string[], count: number) {
   return { plainUpdateMs, plainPresenceMs };
 }
 
+// Its type, for the suites too: ./types.ts.
 window.channelsProbe = {
   ready: initialize(),
   login: (email, password) => login(email, password),

@@ -1,63 +1,18 @@
 // A test page that runs the real session, gateway and server store against a local platform
-// server. Built on its own (vite.serversProbe.config.ts), never part of the web client.
-// ?api=<base> and ?rt=<address> point it at the server under test, whose port is only known at
-// run time.
+// server; never part of the web client.
 import { subscribe } from 'valtio';
-import { wireSession } from '../../../../app/wireSession';
-import { PERMISSIONS, hasPermission } from '../../../../lib/permissions/permissions';
-import { initRealtime } from '../../../../realtime/realtime';
-import { normaliseHydratedChannel, normaliseServer } from '../../../../lib/records/normalise';
-import { authState, initialize, login } from '../../../auth';
-import { bindPermissionSession, permissionState } from '../../../permissions/permissionStore';
-import {
-  bindServerAppServices,
-  handleSessionReady,
-  serverActions,
-  serverStoreState,
-} from '../../index';
-import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
-
-export interface ServersProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  state(): {
-    servers: { id: string; name: string }[];
-    currentServerId: string | null;
-    bulkLoadedAt: number | null;
-    unreadTotals: Record<string, number>;
-    paths: string[];
-    dialogs: [string, string][];
-  };
-  select(serverId: string): void;
-  create(name: string): Promise<unknown>;
-  join(code: string): Promise<unknown>;
-  leave(serverId: string): Promise<unknown>;
-  remove(serverId: string): Promise<unknown>;
-  /**
-   * Hydrates a synthetic SESSION_READY of servers x channels `rounds` times, and runs the same
-   * payload through a plain fold (server records and normalised channel maps, no store): the
-   * page-thread time of each, in ms.
-   */
-  benchHydration(
-    servers: number,
-    channels: number,
-    rounds: number,
-  ): { hydrateMs: number[]; plainMs: number[] };
-}
-
-declare global {
-  interface Window {
-    serversProbe?: ServersProbe;
-  }
-}
-
-pointAtTestServerFromQuery();
+import { PERMISSIONS, hasPermission } from '../../lib/permissions/permissions';
+import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
+import { authState, initialize, login } from '../../features/auth';
+import { bindPermissionSession, permissionState } from '../../features/permissions/permissionStore';
+import { handleSessionReady, serverActions, serverStoreState } from '../../features/servers';
+import { bootStores } from '../boot';
 
 const paths: string[] = [];
 const dialogs: [string, string][] = [];
 const element = (id: string) => document.getElementById(id) as HTMLElement;
 
-bindServerAppServices({
+bootStores({
   navigateTo: (path) => {
     paths.push(path);
     render();
@@ -70,8 +25,6 @@ bindServerAppServices({
   showConfirm: async () => true,
   viewportWidth: () => window.innerWidth,
 });
-wireSession();
-initRealtime(null);
 
 function canManageCurrent(): boolean {
   const serverId = serverStoreState.currentServer?.id;
@@ -110,6 +63,7 @@ subscribe(authState, render);
 subscribe(serverStoreState, render);
 subscribe(permissionState, render);
 
+// Its type, for the suites too: ./types.ts.
 window.serversProbe = {
   ready: initialize(),
   login: (email, password) => login(email, password),

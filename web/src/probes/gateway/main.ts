@@ -1,50 +1,25 @@
-// A test page that runs the real gateway client against a local platform server. Built on its own
-// (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
-// server under test, whose port is only known at run time.
-import { EventRouter, eventRouter, type Processor } from '../../eventRouter';
-import { EVENT_NAMES, type EventName } from '../../events';
-import { PROCESSOR_EVENTS, type ProcessorName, type ProcessorTable } from '../../processors';
-import { initRealtime, registerProcessors } from '../../realtime';
-import { reconnectProc } from '../../reconnectProc';
-import { registerRealtimeSession, type SessionSnapshot } from '../../session';
-import { socketService } from '../../socketService';
-import { threadProc } from '../../threadProc';
-
-export interface Routed {
-  event: string;
-  payload: unknown;
-  at: number;
-}
-
-export interface GatewayProbe {
-  /** Signs the probe in as this user with this token and connects. */
-  start(userId: string, token: string): boolean;
-  /** The token the next connection and every later message carry. */
-  setToken(token: string): void;
-  routed(): Routed[];
-  state(): { isConnected: boolean; sessionId: string | null; lastSeq: number; beats: number };
-  /**
-   * Routes a burst of synthetic events through a router with every processor registered, or
-   * through a bare map of the same processors; each event in a task of its own, or all in one.
-   */
-  benchRouter(
-    count: number,
-    via: 'eventRouter' | 'plain',
-    tasks: 'each' | 'one',
-  ): Promise<{ totalMs: number; longestTaskMs: number; longTasks: number }>;
-}
-
-declare global {
-  interface Window {
-    gatewayProbe?: GatewayProbe;
-  }
-}
+// A test page that runs the real gateway client against a local platform server; never part of
+// the web client. It is the probe build's root page: the shell's test host embeds the build and
+// opens its index.html.
+import { EventRouter, eventRouter, type Processor } from '../../realtime/eventRouter';
+import { EVENT_NAMES, type EventName } from '../../realtime/events';
+import {
+  PROCESSOR_EVENTS,
+  type ProcessorName,
+  type ProcessorTable,
+} from '../../realtime/processors';
+import { initRealtime, registerProcessors } from '../../realtime/realtime';
+import { reconnectProc } from '../../realtime/reconnectProc';
+import { registerRealtimeSession, type SessionSnapshot } from '../../realtime/session';
+import { socketService } from '../../realtime/socketService';
+import { threadProc } from '../../realtime/threadProc';
+import { pointAtTestServer } from '../testServer';
+import type { Routed } from './types';
 
 // ?rt=<address>; the shell's test host also passes ?user=, &token=, &beatMs= and &report=1, since
 // nothing can reach into its page from outside.
+pointAtTestServer();
 const params = new URLSearchParams(location.search);
-const address = params.get('rt');
-if (address) socketService.serverUrl = address;
 const beatMs = Number(params.get('beatMs'));
 if (Number.isInteger(beatMs) && beatMs > 0) socketService.HEARTBEAT_INTERVAL = beatMs;
 
@@ -136,6 +111,7 @@ function nextTask(): Promise<void> {
   });
 }
 
+// Its type, for the suites too: ./types.ts.
 window.gatewayProbe = {
   start(userId, jwt) {
     token = jwt;

@@ -1,14 +1,9 @@
 // A test page that runs the real session, gateway and message buffers against a local platform
-// server. Built on its own (vite.messagesProbe.config.ts), never part of the web client.
-// ?api=<base> and ?rt=<address> point it at the server under test.
+// server; never part of the web client.
 import { subscribe } from 'valtio';
-import { wireSession } from '../../../../app/wireSession';
-import { pointAtTestServerFromQuery } from '../../../../lib/testing/probeServer';
-import { eventRouter } from '../../../../realtime/eventRouter';
-import { initRealtime } from '../../../../realtime/realtime';
-import { socketService } from '../../../../realtime/socketService';
-import { authState, initialize, login } from '../../../auth';
-import { bindSilentAppServices } from '../../../servers/testing/silentServices';
+import { eventRouter } from '../../realtime/eventRouter';
+import { socketService } from '../../realtime/socketService';
+import { authState, initialize, login } from '../../features/auth';
 import {
   ensureBuffer,
   fetchInitialMessages,
@@ -19,62 +14,14 @@ import {
   sendMessage,
   setActiveChannel,
   type Message,
-  type SendPayload,
   type SendResult,
-} from '../../index';
-import { getBuffer } from '../../state';
-import { fillNewerSide, fillOlderSide, setWindow } from '../../window';
+} from '../../features/messages';
+import { getBuffer } from '../../features/messages/state';
+import { fillNewerSide, fillOlderSide, setWindow } from '../../features/messages/window';
+import { bootStores } from '../boot';
+import type { BufferView, IngestFigures, ProbeSend } from './types';
 
-export interface BufferView {
-  ready: boolean;
-  ids: string[];
-  contents: string[];
-  statuses: (string | null)[];
-  older: string[];
-  newer: string[];
-  hasMoreBefore: boolean;
-  hasMoreAfter: boolean;
-  gapCount: number;
-}
-
-export interface IngestFigures {
-  eventMs: number;
-  longestEventMs: number;
-  /** 99 in 100 events took at most this long. */
-  p99EventMs: number;
-  plainEventMs: number;
-}
-
-export interface MessagesProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  userId(): string | null;
-  connected(): boolean;
-  open(key: string, isDM: boolean): Promise<BufferView | null>;
-  view(key: string): BufferView | null;
-  older(key: string): Promise<unknown>;
-  newer(key: string): Promise<unknown>;
-  jump(key: string, messageId: string, isDM: boolean): Promise<unknown>;
-  /** Starts a send and answers its index; `result` answers its outcome once settled. */
-  send(payload: SendPayload): number;
-  result(index: number): SendResult | null;
-  benchIngest(conversations: number, events: number): Promise<IngestFigures>;
-  /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
-  benchFill(conversations: number): void;
-  benchClear(): void;
-}
-
-declare global {
-  interface Window {
-    messagesProbe?: MessagesProbe;
-  }
-}
-
-pointAtTestServerFromQuery();
-
-bindSilentAppServices();
-wireSession();
-initRealtime(null);
+bootStores();
 
 subscribe(authState, () => {
   (document.getElementById('status') as HTMLElement).textContent = authState.isAuthenticated
@@ -103,7 +50,7 @@ function view(key: string): BufferView | null {
 const sends: Promise<SendResult>[] = [];
 const settled = new Map<number, SendResult>();
 
-function send(payload: SendPayload): number {
+function send(payload: ProbeSend): number {
   const index = sends.length;
   const promise = sendMessage(payload, []);
   sends.push(promise);
@@ -220,6 +167,7 @@ function plainIngest(keys: string[], payloads: Message[]): number {
   return (performance.now() - started) / payloads.length;
 }
 
+// Its type, for the suites too: ./types.ts.
 window.messagesProbe = {
   ready: initialize(),
   login: (email, password) => login(email, password),
