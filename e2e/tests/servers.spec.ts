@@ -1,7 +1,7 @@
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-import { injectEvent, postAs, received, setUnreadCounts } from '../lib/platform';
+import { injectEvent, received, restAs, setUnreadCounts } from '../lib/platform';
 import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
 
 const call = probeCalls('serversProbe');
@@ -12,14 +12,9 @@ const serversPage: SigningInPage = {
   signedIn: async (page) => (await call(page, 'state')).bulkLoadedAt !== null,
 };
 
-async function rest(platform: PlatformServer, userId: string, path: string, body: unknown) {
-  const response = await postAs(platform, userId, path, body);
-  expect(response.status, await response.clone().text()).toBeLessThan(300);
-  return (await response.json()) as Record<string, unknown> & {
-    server_id: string;
-    invite_code: string;
-  };
-}
+type Made = { server_id: string; invite_code: string };
+const rest = (platform: PlatformServer, userId: string, path: string, body: unknown) =>
+  restAs<Made>(platform, userId, path, body);
 
 /** `me` a member of a server `owner` made; neither signed in yet. */
 async function memberOfTheirs(platform: PlatformServer, name: string) {
