@@ -1,12 +1,14 @@
 // Builds the test pages (src/probes) into dist-probe/ for the browser and shell suites and the
 // benchmarks: the gateway page at the root, the others under their names (/api/, /auth/, …).
 import { resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
 
 const root = resolve(import.meta.dirname, 'src/probes');
 const pages = ['api', 'auth', 'servers', 'channels', 'messages'];
 
 export default defineConfig({
+  plugins: [react()],
   root,
   base: '/',
   build: {

@@ -1,12 +1,12 @@
 // A test page that runs the real session, gateway and server store against a local platform
 // server; never part of the web client.
 import { subscribe } from 'valtio';
-import { PERMISSIONS, hasPermission } from '../../lib/permissions/permissions';
 import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
 import { authState, initialize, login } from '../../features/auth';
-import { bindPermissionSession, permissionState } from '../../features/permissions/permissionStore';
+import { bindPermissionSession } from '../../features/permissions/permissionStore';
 import { handleSessionReady, serverActions, serverStoreState } from '../../features/servers';
 import { bootStores } from '../boot';
+import { mountGatedControl } from './GatedControl';
 
 const paths: string[] = [];
 const dialogs: [string, string][] = [];
@@ -26,12 +26,6 @@ bootStores({
   viewportWidth: () => window.innerWidth,
 });
 
-function canManageCurrent(): boolean {
-  const serverId = serverStoreState.currentServer?.id;
-  const set = serverId ? permissionState.userPermissions[serverId]?.server : undefined;
-  return set !== undefined && hasPermission(set, PERMISSIONS.MANAGE_SERVER);
-}
-
 function render() {
   element('status').textContent = authState.isAuthenticated
     ? `signed in as ${authState.user?.username ?? ''}`
@@ -47,21 +41,10 @@ function render() {
   element('current').textContent = serverStoreState.currentServer?.name ?? '';
   element('path').textContent = paths.at(-1) ?? '';
   element('dialog').textContent = dialogs.map(([title, text]) => `${title}: ${text}`).join('\n');
-  const controls = element('controls');
-  // The gated control: only a member who may manage the server is offered its settings.
-  if (canManageCurrent()) {
-    if (!controls.firstChild) {
-      const button = document.createElement('button');
-      button.textContent = 'Server Settings';
-      controls.append(button);
-    }
-  } else {
-    controls.replaceChildren();
-  }
 }
 subscribe(authState, render);
 subscribe(serverStoreState, render);
-subscribe(permissionState, render);
+mountGatedControl(element('controls'));
 
 // Its type, for the suites too: ./types.ts.
 window.serversProbe = {
