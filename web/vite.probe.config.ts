@@ -1,14 +1,17 @@
 // Builds the test pages (src/probes) into dist-probe/ for the browser and shell suites and the
-// benchmarks: the gateway page at the root, the others under their names (/api/, /auth/, …).
+// benchmarks: the gateway page at the root, the others under their names (/api/, /auth/, …, /dialog/).
 import { resolve } from 'node:path';
+import { lingui } from '@lingui/vite-plugin';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { linguiMacroPlugin } from './tools/linguiMacro';
 
 const root = resolve(import.meta.dirname, 'src/probes');
-const pages = ['api', 'auth', 'servers', 'channels', 'messages'];
+const pages = ['api', 'auth', 'servers', 'channels', 'messages', 'dialog'];
 
 export default defineConfig({
-  plugins: [react()],
+  // The store pages join the client's dialogs, whose texts are Lingui messages.
+  plugins: [linguiMacroPlugin(), react(), lingui()],
   root,
   base: '/',
   build: {

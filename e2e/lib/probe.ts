@@ -5,6 +5,7 @@ import type { PlatformServer } from '../../testserver/src/server';
 import type { ApiProbe } from '../../web/src/probes/api/types';
 import type { AuthProbe } from '../../web/src/probes/auth/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
+import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
@@ -18,6 +19,7 @@ export interface Probes {
   serversProbe: ServersProbe;
   channelsProbe: ChannelsProbe;
   messagesProbe: MessagesProbe;
+  dialogProbe: DialogProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -29,6 +31,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   serversProbe: '/servers/',
   channelsProbe: '/channels/',
   messagesProbe: '/messages/',
+  dialogProbe: '/dialog/',
 };
 
 type MethodName<P> = {

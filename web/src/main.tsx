@@ -4,14 +4,13 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
 import { App } from './app/App';
-import { bindAppServices } from './app/bindAppServices';
+import { compose } from './app/composition';
 import './app/app.css';
 import { ErrorBoundary } from './app/boot/ErrorBoundary';
 import { loadAdTag } from './app/services/adTag';
-import { wireSession } from './app/wireSession';
 import { activateEnglish, i18n } from './i18n/catalogs';
 import { createLogger } from './lib/logger';
-import { initRealtime } from './realtime/realtime';
+import { describeError } from './lib/result';
 
 const logger = createLogger('main');
 
@@ -28,10 +27,8 @@ const queryClient = new QueryClient({
   },
 });
 
-wireSession();
-bindAppServices();
-// Processors are in place before any connection opens, so no early event is lost.
-initRealtime(queryClient);
+// Everything is joined, processors included, before any connection opens.
+compose({ queryClient });
 loadAdTag();
 
 // Plain texts: this block must show even when the catalog itself failed to load.
@@ -43,7 +40,7 @@ function showFailure(error: unknown): void {
   const heading = document.createElement('h1');
   heading.textContent = 'Error Loading Application';
   const message = document.createElement('p');
-  message.textContent = error instanceof Error ? error.message : String(error);
+  message.textContent = describeError(error);
   const hint = document.createElement('p');
   hint.textContent = 'Check the console for more details.';
   block.append(heading, message, hint);
@@ -62,7 +59,7 @@ async function boot(): Promise<void> {
         <ErrorBoundary name="Root">
           <QueryClientProvider client={queryClient}>
             <BrowserRouter>
-              <App queryClient={queryClient} />
+              <App />
             </BrowserRouter>
           </QueryClientProvider>
         </ErrorBoundary>

@@ -1,5 +1,4 @@
 // The root view: start-up effects in their fixed order, then the gate, the routes and the services.
-import type { QueryClient } from '@tanstack/react-query';
 import { lazy, Suspense, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
@@ -19,7 +18,8 @@ import { ContextMenuHost } from './services/contextMenu';
 import { ExternalLinkDialog } from './services/ExternalLinkDialog';
 import { ModalStack } from './services/modals';
 import { initializeCriticalPreloading } from './services/preload';
-import { ToastArea } from './services/toasts';
+import { ToastArea } from '../components/Toast';
+import { describeError } from '../lib/result';
 
 const logger = createLogger('App');
 
@@ -50,8 +50,8 @@ function GatePage({ gate }: { gate: GateType }) {
   );
 }
 
-function SignedInLayers({ userId, queryClient }: { userId: string; queryClient: QueryClient }) {
-  const isOnline = useSignedInUpkeep(userId, queryClient);
+function SignedInLayers({ userId }: { userId: string }) {
+  const isOnline = useSignedInUpkeep(userId);
   const status = useConnectionStatus(isOnline);
   return (
     <>
@@ -61,7 +61,7 @@ function SignedInLayers({ userId, queryClient }: { userId: string; queryClient: 
   );
 }
 
-export function App({ queryClient }: { queryClient: QueryClient }) {
+export function App() {
   const { isAuthenticated, isLoading, userId } = useAuthStore((s) => ({
     isAuthenticated: s.isAuthenticated,
     isLoading: s.isLoading,
@@ -102,7 +102,7 @@ export function App({ queryClient }: { queryClient: QueryClient }) {
     const cap = setTimeout(() => setCapPassed(true), LOADING_CAP_MS);
     initializeOnce().then(
       () => live && setInitialized(true),
-      (error: unknown) => live && setInitError(error instanceof Error ? error.message : String(error)),
+      (error: unknown) => live && setInitError(describeError(error)),
     );
     return () => {
       live = false;
@@ -142,7 +142,7 @@ export function App({ queryClient }: { queryClient: QueryClient }) {
   return (
     <div className="app-root">
       <ToastArea top={TITLE_BAR_HEIGHT} />
-      {isAuthenticated && userId && <SignedInLayers userId={userId} queryClient={queryClient} />}
+      {isAuthenticated && userId && <SignedInLayers userId={userId} />}
       <AppUpdateOverlay />
       <Suspense fallback={null}>{content}</Suspense>
       {isAuthenticated && <ModalStack />}

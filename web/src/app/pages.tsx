@@ -3,7 +3,6 @@
 // a reload on a link to it is not redirected away.
 import { Trans } from '@lingui/react/macro';
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
-import { registerRouteModule } from './services/preload';
 
 export type PageName =
   | 'Login'
@@ -51,8 +50,6 @@ export const PAGE_LOADERS: Partial<Record<PageName, () => Promise<PageModule>>> 
   'OAuth Authorization': () => import('../features/auth/pages/OAuth2Authorize') as Promise<PageModule>,
   'OAuth Callback': () => import('../features/auth/pages/OAuth2Callback') as Promise<PageModule>,
 };
-
-for (const [name, load] of Object.entries(PAGE_LOADERS)) registerRouteModule(name, load);
 
 const lazyPages = new Map<PageName, LazyExoticComponent<ComponentType<PageProps>>>();
 

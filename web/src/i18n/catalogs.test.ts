@@ -28,11 +28,23 @@ describe('catalog loader', () => {
     expect(Object.fromEntries(Object.keys(english).map((id) => [id, i18n._(id)]))).toEqual(english);
   });
 
+  it.each([
+    ['ar', 'rtl'],
+    ['ru', 'ltr'],
+    ['pt-BR', 'ltr'],
+    ['en', 'ltr'],
+  ])('sets <html lang> and dir for %s', async (locale, dir) => {
+    await loadLocale(locale);
+    expect([document.documentElement.lang, document.documentElement.dir]).toEqual([locale, dir]);
+  });
+
   it('falls back to English for a locale without a built-in catalog', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     await loadLocale('es');
+    await loadLocale('ar');
     await loadLocale('pt-PT');
     expect(i18n.locale).toBe('en');
+    expect([document.documentElement.lang, document.documentElement.dir]).toEqual(['en', 'ltr']);
     errors.mockRestore();
   });
 });

@@ -20,6 +20,21 @@ export const BUILT_IN_LOCALES: readonly string[] = [
   ...Object.keys(lazyCatalogs).map((path) => path.split('/')[2]!),
 ].sort();
 
+// Languages written right to left, by their base subtag.
+const RIGHT_TO_LEFT = new Set(['ar', 'ckb', 'dv', 'fa', 'he', 'ps', 'sd', 'ug', 'ur', 'yi']);
+
+function textDirection(locale: string): 'rtl' | 'ltr' {
+  return RIGHT_TO_LEFT.has(locale.split('-')[0]!.toLowerCase()) ? 'rtl' : 'ltr';
+}
+
+/** Activates a catalog; the document's language and writing direction follow it. */
+export function activateCatalog(locale: string, messages: Messages): void {
+  i18n.loadAndActivate({ locale, messages });
+  const root = document.documentElement;
+  root.lang = locale;
+  root.dir = textDirection(locale);
+}
+
 /** Loads and activates a built-in catalog; anything that fails falls back to English. */
 export async function loadLocale(locale: string): Promise<void> {
   try {
@@ -27,7 +42,7 @@ export async function loadLocale(locale: string): Promise<void> {
     if (!load) throw new Error('no built-in catalog');
     const module = await load();
     if (!module.messages) throw new Error('catalog has no messages');
-    i18n.loadAndActivate({ locale, messages: module.messages });
+    activateCatalog(locale, module.messages);
   } catch (error) {
     logger.error(`[i18n] Failed to load locale "${locale}":`, error);
     if (locale !== 'en') await loadLocale('en');
@@ -37,7 +52,7 @@ export async function loadLocale(locale: string): Promise<void> {
 /** Boot: English, and an active (empty) English catalog even if loading it failed. */
 export async function activateEnglish(): Promise<void> {
   await loadLocale('en');
-  if (!i18n.locale) i18n.loadAndActivate({ locale: 'en', messages: {} });
+  if (!i18n.locale) activateCatalog('en', {});
 }
 
 export { i18n };

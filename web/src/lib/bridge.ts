@@ -1,3 +1,4 @@
+import { describeError } from './result';
 // Web side of the native command bridge. The shell injects `window.__DESKTOP_BRIDGE__` into the
 // top frame only; everything here works (by rejecting) in a plain browser too.
 
@@ -30,16 +31,6 @@ const bridge: DesktopBridge | undefined =
 
 export const isDesktopShell: boolean = bridge !== undefined;
 
-function errorText(reason: unknown): string {
-  if (typeof reason === 'string') return reason;
-  if (reason instanceof Error) return reason.message;
-  try {
-    return JSON.stringify(reason) ?? String(reason);
-  } catch {
-    return String(reason);
-  }
-}
-
 function requireBridge(): DesktopBridge {
   if (!bridge) throw UNAVAILABLE;
   return bridge;
@@ -57,7 +48,7 @@ export async function invoke<T>(cmd: string, args?: object): Promise<T> {
   try {
     return (await shell.invoke(cmd, args)) as T;
   } catch (reason) {
-    throw errorText(reason);
+    throw describeError(reason);
   }
 }
 

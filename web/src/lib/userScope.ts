@@ -1,5 +1,5 @@
 // Everything that belongs to the signed-in user is dropped in one place when that user changes.
-// Each store that keeps such state registers its own reset here; every sign-out path calls
+// compose() registers the reset of each store that keeps such state; every sign-out path calls
 // resetUserScopedState().
 import { createLogger } from './logger';
 

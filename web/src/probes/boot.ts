@@ -1,23 +1,12 @@
-// The start every store probe page shares: the web client's own session, gateway and stores,
-// pointed at the run's local platform server.
-import { wireSession } from '../app/wireSession';
-import { bindServerAppServices, type ServerAppServices } from '../features/servers';
-import { initRealtime } from '../realtime/realtime';
+// The one start of the test pages that run the stores: the client's own compose(), pointed at the
+// server under test (?api=<base>, ?rt=<address>), with dialogs and navigation that the page may
+// record instead of showing.
+import { compose, type Composition } from '../app/composition';
+import type { AppPort } from '../lib/appPort';
+import { silentAppPort } from '../lib/testing/silentApp';
 import { pointAtTestServer } from './testServer';
 
-/** Application calls that show nothing and go nowhere: every confirm is accepted. */
-const silentApp: ServerAppServices = {
-  navigateTo: () => undefined,
-  showError: () => undefined,
-  showSuccess: () => undefined,
-  showConfirm: async () => true,
-  viewportWidth: () => window.innerWidth,
-};
-
-/** The web client's own session, gateway and stores, joined as the app joins them. */
-export function bootStores(app: ServerAppServices = silentApp): void {
+export function bootProbe(app: Partial<AppPort> = {}): Composition {
   pointAtTestServer();
-  bindServerAppServices(app);
-  wireSession();
-  initRealtime(null);
+  return compose({ queryClient: null, app: { ...silentAppPort(), ...app } });
 }

@@ -31,11 +31,10 @@ function fakeStore(state: { channel: string | null; unread: number; manual: Set<
   return { sources, marked, change: () => listener() };
 }
 
-async function started(focused: boolean) {
+async function started(focused: boolean, sources: AutoAckSources) {
   vi.spyOn(document, 'hasFocus').mockReturnValue(focused);
   const autoAck = await import('./autoAck');
-  autoAck.startAutoAck();
-  return autoAck;
+  autoAck.startAutoAck(sources);
 }
 
 test.each([
@@ -44,17 +43,15 @@ test.each([
   { name: 'marked unread by hand', channel: 'c1', unread: 2, manual: ['c1'], marked: [] },
   { name: 'no channel open', channel: null, unread: 2, manual: [], marked: [] },
 ])('regaining focus: $name', async ({ channel, unread, manual, marked }) => {
-  const autoAck = await started(false);
   const store = fakeStore({ channel, unread, manual: new Set(manual) });
-  autoAck.registerAutoAckSources(store.sources);
+  await started(false, store.sources);
   window.dispatchEvent(new Event('focus'));
   expect(store.marked).toEqual(marked);
 });
 
 test('a store change is checked 100 ms after the last one, only while focused', async () => {
-  const autoAck = await started(true);
   const store = fakeStore({ channel: 'c1', unread: 1, manual: new Set() });
-  autoAck.registerAutoAckSources(store.sources);
+  await started(true, store.sources);
   store.change();
   vi.advanceTimersByTime(60);
   store.change();
@@ -69,10 +66,9 @@ test('a store change is checked 100 ms after the last one, only while focused', 
 });
 
 test('leaving a channel clears its hand-made unread mark', async () => {
-  const autoAck = await started(false);
   const state = { channel: 'c1' as string | null, unread: 0, manual: new Set(['c1']) };
   const store = fakeStore(state);
-  autoAck.registerAutoAckSources(store.sources);
+  await started(false, store.sources);
   state.channel = 'c2';
   store.change();
   expect([...state.manual]).toEqual([]);

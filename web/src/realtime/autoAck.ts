@@ -1,5 +1,5 @@
-// Marks the open channel read when the window has focus and it shows unread messages. The server
-// and unread stores register what it reads; until then it only tracks focus.
+// Marks the open channel read when the window has focus and it shows unread messages. compose()
+// starts it with what it reads of the server store.
 import { createLogger } from '../lib/logger';
 
 const logger = createLogger('AutoAck');
@@ -18,11 +18,9 @@ export interface AutoAckSources {
 }
 
 let sources: AutoAckSources | null = null;
-let started = false;
 let focused = false;
 let lastChannelId: string | null = null;
 let settleTimer: ReturnType<typeof setTimeout> | null = null;
-let unsubscribe: (() => void) | null = null;
 
 function check(): void {
   if (!sources || !focused) return;
@@ -52,22 +50,9 @@ function onStoreChange(): void {
   }, SETTLE_MS);
 }
 
-function follow(): void {
-  unsubscribe?.();
-  unsubscribe = null;
-  if (!sources) return;
-  lastChannelId = sources.currentChannelId();
-  unsubscribe = sources.subscribe(onStoreChange);
-}
-
-export function registerAutoAckSources(next: AutoAckSources | null): void {
+export function startAutoAck(next: AutoAckSources): void {
+  if (sources) return;
   sources = next;
-  if (started) follow();
-}
-
-export function startAutoAck(): void {
-  if (started) return;
-  started = true;
   logger.log('Starting auto-ack service');
   focused = document.hasFocus();
   window.addEventListener('focus', () => {
@@ -77,5 +62,6 @@ export function startAutoAck(): void {
   window.addEventListener('blur', () => {
     focused = false;
   });
-  follow();
+  lastChannelId = next.currentChannelId();
+  next.subscribe(onStoreChange);
 }

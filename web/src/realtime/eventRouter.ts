@@ -35,6 +35,11 @@ export class EventRouter {
     else this.processors.set(event, [processor]);
   }
 
+  /** True when some processor takes the event. */
+  handles(event: string): boolean {
+    return this.processors.has(event);
+  }
+
   dispatch(event: string, payload: unknown): void {
     const list = this.processors.get(event);
     if (!list) return;

@@ -1,3 +1,4 @@
+import { isRecord, type Raw } from '../lib/guards';
 // Inbound payloads name a user's avatar in three ways; processors read only `avatarUrl`.
 
 const AVATAR_EVENTS = new Set([
@@ -9,13 +10,7 @@ const AVATAR_EVENTS = new Set([
   'MESSAGE_UPDATE',
 ]);
 
-type Json = Record<string, unknown>;
-
-function isRecord(value: unknown): value is Json {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-function withAvatarUrl(record: Json): Json {
+function withAvatarUrl(record: Raw): Raw {
   if (record.avatarUrl) return record;
   const { userAvatar, userAvatarUrl, ...rest } = record;
   const chosen = userAvatar || userAvatarUrl;

@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { EventRouter } from './eventRouter';
-import { PROCESSOR_EVENTS } from './processors';
 
 vi.mock('socket.io-client', () => ({ io: () => ({}) }));
 
@@ -10,25 +9,15 @@ beforeEach(() => {
 });
 afterEach(() => vi.restoreAllMocks());
 
-test('the processor table covers every event but RECONNECT_REQUIRED and the two without a processor', async () => {
-  const { EVENT_NAMES } = await import('./events');
-  const covered = new Set<string>(PROCESSOR_EVENTS.flatMap(([, events]) => events));
-  expect(EVENT_NAMES.filter((name) => !covered.has(name))).toEqual([
-    'CALL_PERMISSION_UPDATE',
-    'SCREEN_SHARE_UPDATE',
-    'RECONNECT_REQUIRED',
-  ]);
-});
-
-test('processors are registered in the table order, so presence runs before the member list', async () => {
+test('processors are registered in the order given, each for its own events only', async () => {
   const { registerProcessors } = await import('./realtime');
   const router = new EventRouter();
   const calls: string[] = [];
-  registerProcessors(router, {
-    MemberProc: { PRESENCE_UPDATE: () => calls.push('member') },
-    presenceProc: { PRESENCE_UPDATE: () => calls.push('presence') },
-    threadProc: { PRESENCE_UPDATE: () => calls.push('not its event') },
-  });
+  registerProcessors(router, [
+    ['presenceProc', { PRESENCE_UPDATE: () => calls.push('presence') }],
+    ['threadProc', { THREAD_CREATE: () => calls.push('thread') }],
+    ['MemberProc', { PRESENCE_UPDATE: () => calls.push('member') }],
+  ]);
   router.dispatch('PRESENCE_UPDATE', {});
   expect(calls).toEqual(['presence', 'member']);
 });
@@ -47,14 +36,27 @@ test('initRealtime wires once; later calls only update the context', async () =>
     },
   });
   const { initRealtime } = await import('./realtime');
+  const { threadProc } = await import('./threadProc');
+  const wiring = (queryClient: { invalidateQueries(): unknown } | null) => ({
+    queryClient,
+    processors: [['threadProc', threadProc]] as const,
+    autoAck: {
+      subscribe: () => () => {},
+      currentChannelId: () => null,
+      isManualUnread: () => false,
+      clearManualUnread: () => {},
+      unreadCount: () => 0,
+      markChannelAsRead: () => undefined,
+    },
+  });
   const { socketService } = await import('./socketService');
   const seen: unknown[] = [];
   window.addEventListener('threadEvent', (e) => seen.push((e as CustomEvent).detail));
 
-  const router = initRealtime(null);
+  const router = initRealtime(wiring(null));
   expect(router.getContext()).toEqual({ userId: 'u1', queryClient: null });
   const cache = { invalidateQueries: () => undefined };
-  expect(initRealtime(cache)).toBe(router);
+  expect(initRealtime(wiring(cache))).toBe(router);
   expect(router.getContext().queryClient).toBe(cache);
 
   socketService._routeCallback?.('THREAD_CREATE', { id: 't1' });

@@ -1,37 +1,20 @@
-// Start-up wiring of the gateway: the router's context, every built processor in the fixed
-// registration order, the router as the connection's sink, and automatic read marking.
-import { appUpdateProc } from '../app/services/appUpdate';
-import { channelProc } from '../features/channels/channelProc';
-import { countProc } from '../features/channels/unread';
-import { memberProc } from '../features/members/memberProc';
-import { messageProc } from '../features/messages/messageProc';
-import { permissionProc } from '../features/permissions/permissionProc';
-import { readyProc } from '../features/servers/hydration';
-import { serverProc } from '../features/servers/serverProc';
+// Start-up wiring of the gateway: the router's context, the processors in the order compose()
+// gives them, the router as the connection's sink, and automatic read marking.
 import { createLogger } from '../lib/logger';
-import { startAutoAck } from './autoAck';
+import { startAutoAck, type AutoAckSources } from './autoAck';
 import { eventRouter, type EventRouter, type QueryCache } from './eventRouter';
-import { PROCESSOR_EVENTS, type ProcessorName, type ProcessorTable } from './processors';
-import { reconnectProc } from './reconnectProc';
+import type { NamedProcessor } from './processors';
 import { sessionSnapshot, watchSession } from './session';
 import { socketService } from './socketService';
-import { threadProc } from './threadProc';
 
 const logger = createLogger('Realtime');
 
-// A store that owns a processor adds it here.
-const BUILT_PROCESSORS: Partial<Record<ProcessorName, ProcessorTable>> = {
-  messageProc,
-  serverProc,
-  channelProc,
-  countProc,
-  MemberProc: memberProc,
-  permissionProc: { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) },
-  readyProc,
-  threadProc,
-  reconnectProc,
-  appUpdateProc,
-};
+export interface RealtimeWiring {
+  queryClient: QueryCache | null;
+  /** Registered in this order: where two take one event, the first runs first. */
+  processors: readonly NamedProcessor[];
+  autoAck: AutoAckSources;
+}
 
 let initialized = false;
 
@@ -39,21 +22,15 @@ function currentUserId(): string {
   return sessionSnapshot().userId ?? '';
 }
 
-export function registerProcessors(
-  router: EventRouter,
-  built: Partial<Record<ProcessorName, ProcessorTable>>,
-): void {
-  for (const [name, events] of PROCESSOR_EVENTS) {
-    const table = built[name];
-    if (!table) continue;
-    for (const event of events) {
-      const processor = table[event];
+export function registerProcessors(router: EventRouter, processors: readonly NamedProcessor[]): void {
+  for (const [, table] of processors) {
+    for (const [event, processor] of Object.entries(table)) {
       if (processor) router.register(event, processor);
     }
   }
 }
 
-export function initRealtime(queryClient: QueryCache | null): EventRouter {
+export function initRealtime({ queryClient, processors, autoAck }: RealtimeWiring): EventRouter {
   if (initialized) {
     logger.log('Already initialized, updating context only');
     eventRouter.setContext({ userId: currentUserId(), queryClient });
@@ -62,10 +39,10 @@ export function initRealtime(queryClient: QueryCache | null): EventRouter {
   initialized = true;
   logger.log('Initializing realtime event system');
   eventRouter.setContext({ userId: currentUserId(), queryClient });
-  registerProcessors(eventRouter, BUILT_PROCESSORS);
+  registerProcessors(eventRouter, processors);
   socketService.setRouter((event, payload) => eventRouter.dispatch(event, payload));
   watchSession(() => eventRouter.setContext({ userId: currentUserId() }));
-  startAutoAck();
+  startAutoAck(autoAck);
   logger.log('Realtime event system ready');
   return eventRouter;
 }

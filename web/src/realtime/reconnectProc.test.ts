@@ -54,7 +54,7 @@ test('gap fill over 7 ready channels runs in groups of 3, 3 and 1, 200 ms apart,
 });
 
 test('each step of the repair runs even when the one before it fails', async () => {
-  const { reconnectProc, registerReconnectSources } = await import('./reconnectProc');
+  const { reconnectProc, reconnectSources } = await import('./reconnectProc');
   const { socketService } = await import('./socketService');
   const session = await import('./session');
   session.registerRealtimeSession({
@@ -66,10 +66,11 @@ test('each step of the repair runs even when the one before it fails', async () 
   socketService.connect('u1');
   const socket = sockets[0]!;
   socket.open();
-  registerReconnectSources({
+  reconnectSources.set({
     messageBuffers: () => {
       throw new Error('no buffers');
     },
+    activeChannelId: () => null,
     fetchNewerOnReconnect: () => Promise.resolve(),
     currentServerId: () => 's1',
     memberListRange: () => ({ start: 0, end: 99 }),

@@ -1,7 +1,8 @@
 // Repairs the stores after a reconnection: fetches what each open conversation missed, re-sends
 // the current server and member-list range, and drops stale cached queries. Each step stands on
-// its own; the stores that own the data register what the steps read.
+// its own; compose() hands over what the steps read of the stores that own the data.
 import { createLogger } from '../lib/logger';
+import { definePort } from '../lib/port';
 import type { RouterContext } from './eventRouter';
 import type { ProcessorTable } from './processors';
 import { socketService } from './socketService';
@@ -19,19 +20,14 @@ export interface GapFillBuffer {
 }
 
 export interface ReconnectSources {
-  messageBuffers?(): readonly GapFillBuffer[];
-  activeChannelId?(): string | null;
-  fetchNewerOnReconnect?(channelId: string): Promise<unknown>;
-  currentServerId?(): string | null;
-  memberListRange?(serverId: string): { start: number; end: number } | null;
+  messageBuffers(): readonly GapFillBuffer[];
+  activeChannelId(): string | null;
+  fetchNewerOnReconnect(channelId: string): Promise<unknown>;
+  currentServerId(): string | null;
+  memberListRange(serverId: string): { start: number; end: number } | null;
 }
 
-let sources: ReconnectSources = {};
-
-/** The message buffer and server store hand over what the repair needs; later calls add to it. */
-export function registerReconnectSources(more: ReconnectSources): void {
-  sources = { ...sources, ...more };
-}
+export const reconnectSources = definePort<ReconnectSources>('Reconnect sources');
 
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -80,17 +76,15 @@ async function onReconnected(_payload: unknown, context: RouterContext): Promise
     fetchNewerOnReconnect,
     currentServerId,
     memberListRange,
-  } = sources;
+  } = reconnectSources.get();
 
-  if (messageBuffers && fetchNewerOnReconnect) {
-    try {
-      await fillReconnectGaps(messageBuffers(), activeChannelId?.() ?? null, fetchNewerOnReconnect);
-    } catch (error) {
-      logger.error('Failed to fill reconnect gaps:', error);
-    }
+  try {
+    await fillReconnectGaps(messageBuffers(), activeChannelId(), fetchNewerOnReconnect);
+  } catch (error) {
+    logger.error('Failed to fill reconnect gaps:', error);
   }
 
-  const serverId = currentServerId?.() ?? null;
+  const serverId = currentServerId();
   if (serverId) {
     try {
       socketService.setActiveServer(serverId);
@@ -99,7 +93,7 @@ async function onReconnected(_payload: unknown, context: RouterContext): Promise
       logger.error('Failed to re-set active server:', error);
     }
     try {
-      const range = memberListRange?.(serverId);
+      const range = memberListRange(serverId);
       if (range) {
         socketService.requestMemberList(serverId, range.start, range.end);
         logger.log(`Re-subscribed member list: ${serverId} (${range.start}-${range.end})`);

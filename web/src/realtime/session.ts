@@ -1,4 +1,4 @@
-// What the gateway needs of the authentication session, which registers itself at load.
+// What the gateway needs of the authentication session; compose() hands it over at start.
 
 type Token = string | null | undefined;
 

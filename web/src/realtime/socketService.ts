@@ -8,6 +8,7 @@ import { Backoff } from './backoff';
 import { EVENTS, type EventName } from './events';
 import { normalisePayload } from './normalise';
 import { connectionToken, messageToken } from './session';
+import { describeError } from '../lib/result';
 
 const logger = createLogger('SocketService');
 
@@ -26,10 +27,6 @@ const CONNECT_TIMEOUT_MS = 20_000;
 
 function createHeartbeatWorker(): Worker {
   return new Worker(new URL('./heartbeat.worker.ts', import.meta.url), { type: 'module' });
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 let instance: SocketService | null = null;
@@ -493,7 +490,7 @@ export class SocketService {
         this._attemptReconnect();
       }, this.HEARTBEAT_ACK_TIMEOUT);
     } catch (error) {
-      logger.error('Failed to send heartbeat', errorText(error));
+      logger.error('Failed to send heartbeat', describeError(error));
     }
   }
 }

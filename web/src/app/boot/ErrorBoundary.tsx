@@ -4,6 +4,7 @@ import { Component, type ErrorInfo, type ReactNode } from 'react';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { STORAGE_KEYS } from '../../lib/storageKeys';
+import { describeError } from '../../lib/result';
 
 const logger = createLogger('ErrorBoundary');
 
@@ -15,7 +16,7 @@ const STALE_CHUNK = [
 ];
 
 export function isStaleChunkError(error: unknown): boolean {
-  const message = error instanceof Error ? error.message : String(error);
+  const message = describeError(error);
   return STALE_CHUNK.some((fragment) => message.includes(fragment));
 }
 

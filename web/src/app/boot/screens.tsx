@@ -1,7 +1,7 @@
 // The loading screen (at most 5 s) and the initialization error screen.
 import { Trans } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
-import { HostedLogo } from '../services/HostedLogo';
+import { HostedLogo } from '../../components/HostedLogo';
 
 /** One progress step: fast at first, slower as it nears 95, never above it. */
 export function nextProgress(value: number, random: () => number = Math.random): number {

@@ -2,13 +2,9 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import { StrictMode, type ReactNode } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { initRealtime } from '../../realtime/realtime';
 import { socketService } from '../../realtime/socketService';
 import { useSignedInUpkeep } from './upkeep';
 
-vi.mock('../../realtime/realtime', () => ({ initRealtime: vi.fn() }));
-
-const cache = { invalidateQueries: () => undefined };
 const wrapper = ({ children }: { children: ReactNode }) => (
   <StrictMode>
     <MemoryRouter>{children}</MemoryRouter>
@@ -19,7 +15,6 @@ let refresh: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
   vi.useFakeTimers();
   refresh = vi.spyOn(socketService, 'refresh').mockReturnValue(true);
-  vi.mocked(initRealtime).mockClear();
 });
 afterEach(() => {
   cleanup();
@@ -30,20 +25,18 @@ afterEach(() => {
 describe('useSignedInUpkeep', () => {
   it('refreshes the gateway 1 s after the first sign-in and again 2 s later only while still down', () => {
     socketService.isConnected = false;
-    renderHook(() => useSignedInUpkeep('u1', cache), { wrapper });
+    renderHook(() => useSignedInUpkeep('u1'), { wrapper });
     act(() => vi.advanceTimersByTime(999));
     expect(refresh).toHaveBeenCalledTimes(0);
     act(() => vi.advanceTimersByTime(1));
     expect(refresh).toHaveBeenCalledTimes(1);
     act(() => vi.advanceTimersByTime(2_000));
     expect(refresh).toHaveBeenCalledTimes(2);
-    expect(initRealtime).toHaveBeenCalledTimes(1);
-    expect(initRealtime).toHaveBeenCalledWith(cache);
   });
 
   it('skips the second refresh when connected, refreshes every 5 minutes, and on "online"', () => {
     socketService.isConnected = true;
-    renderHook(() => useSignedInUpkeep('u1', cache), { wrapper });
+    renderHook(() => useSignedInUpkeep('u1'), { wrapper });
     act(() => vi.advanceTimersByTime(3_000));
     expect(refresh).toHaveBeenCalledTimes(1);
     act(() => vi.advanceTimersByTime(300_000));
@@ -54,9 +47,8 @@ describe('useSignedInUpkeep', () => {
   });
 
   it('does nothing while signed out', () => {
-    renderHook(() => useSignedInUpkeep(null, cache), { wrapper });
+    renderHook(() => useSignedInUpkeep(null), { wrapper });
     act(() => vi.advanceTimersByTime(600_000));
     expect(refresh).not.toHaveBeenCalled();
-    expect(initRealtime).not.toHaveBeenCalled();
   });
 });

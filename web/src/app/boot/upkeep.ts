@@ -5,8 +5,6 @@ import { clock } from '../../lib/clock';
 import { serverActions } from '../../features/servers';
 import { createLogger } from '../../lib/logger';
 import { KEPT_SESSION_KEYS } from '../../lib/storageKeys';
-import type { QueryCache } from '../../realtime/eventRouter';
-import { initRealtime } from '../../realtime/realtime';
 import { socketService } from '../../realtime/socketService';
 import { setNavigationFunction } from '../services/navigation';
 
@@ -27,11 +25,11 @@ function clearSessionStorage(): void {
 }
 
 /** Answers the browser's online state as the root view tracks it. */
-export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache): boolean {
+export function useSignedInUpkeep(userId: string | null): boolean {
   const [isOnline, setOnline] = useState(() => navigator.onLine);
   const everAuthenticated = useRef(false);
   const previousUser = useRef<string | null>(null);
-  const realtimeFor = useRef<string | null>(null);
+  const loadedFor = useRef<string | null>(null);
   const navigate = useNavigate();
 
   useEffect(() => {
@@ -67,14 +65,13 @@ export function useSignedInUpkeep(userId: string | null, queryClient: QueryCache
 
   useEffect(() => {
     if (!userId) {
-      realtimeFor.current = null;
+      loadedFor.current = null;
       return;
     }
-    if (realtimeFor.current === userId) return;
-    realtimeFor.current = userId;
-    initRealtime(queryClient);
+    if (loadedFor.current === userId) return;
+    loadedFor.current = userId;
     serverActions.initializeWithPersistedData();
-  }, [userId, queryClient]);
+  }, [userId]);
 
   useEffect(() => {
     if (!userId) return;

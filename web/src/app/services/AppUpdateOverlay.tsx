@@ -1,7 +1,7 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useSnapshot } from 'valtio';
 import { appUpdateState } from './appUpdate';
-import { HostedLogo } from './HostedLogo';
+import { HostedLogo } from '../../components/HostedLogo';
 
 export function AppUpdateOverlay() {
   const { isUpdating, message, latestVersion } = useSnapshot(appUpdateState);

@@ -1,6 +1,7 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useSnapshot } from 'valtio';
-import { closeExternalLink, externalLinkState, openExternally, trustDomain } from './externalLinks';
+import { Dialog } from '../../components/Dialog';
+import { closeExternalLink, externalLinkState, openExternally, trustDomain } from '../../lib/externalLinks';
 
 export function ExternalLinkDialog() {
   const { isOpen, url, domain } = useSnapshot(externalLinkState);
@@ -12,34 +13,23 @@ export function ExternalLinkDialog() {
     openExternally(url);
   };
   return (
-    <div className="dialog-backdrop" onClick={closeExternalLink}>
-      <div
-        className="dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label={t`External link warning`}
-        onClick={(event) => event.stopPropagation()}
-      >
-        <h2>
-          <Trans>External Link</Trans>
-        </h2>
-        <p>
-          <Trans>You are about to visit an external website. Make sure you trust this link before continuing.</Trans>
-        </p>
-        <p className="external-link-domain">{domain}</p>
-        <p className="external-link-url">{url}</p>
-        <div className="dialog-buttons">
-          <button type="button" onClick={closeExternalLink}>
-            <Trans>Cancel</Trans>
-          </button>
-          <button type="button" onClick={() => proceed(true)}>
-            <Trans>Trust this domain</Trans>
-          </button>
-          <button type="button" className="primary" onClick={() => proceed(false)}>
-            <Trans>Continue</Trans>
-          </button>
-        </div>
-      </div>
-    </div>
+    <Dialog
+      title={t`External Link`}
+      label={t`External link warning`}
+      className="external-link-dialog"
+      dismissOnBackdrop
+      onDismiss={closeExternalLink}
+      actions={[
+        { label: t`Cancel`, kind: 'safe', onSelect: closeExternalLink },
+        { label: t`Trust this domain`, kind: 'plain', onSelect: () => proceed(true) },
+        { label: t`Continue`, kind: 'primary', onSelect: () => proceed(false) },
+      ]}
+    >
+      <p>
+        <Trans>You are about to visit an external website. Make sure you trust this link before continuing.</Trans>
+      </p>
+      <p className="external-link-domain">{domain}</p>
+      <p className="external-link-url">{url}</p>
+    </Dialog>
   );
 }

@@ -4,6 +4,7 @@ import { clock } from '../../lib/clock';
 import { invoke, isDesktopShell } from '../../lib/bridge';
 import { createLogger } from '../../lib/logger';
 import type { ProcessorTable } from '../../realtime/processors';
+import { text } from '../../lib/guards';
 
 const logger = createLogger('appUpdate');
 
@@ -33,8 +34,6 @@ interface UpdateEvent {
   message?: unknown;
   notes?: unknown;
 }
-
-const text = (value: unknown) => (typeof value === 'string' ? value : '');
 
 /** How an update is taken on: the shell asks its updater, a browser reloads. */
 export interface UpdateRunner {

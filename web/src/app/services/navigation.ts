@@ -1,4 +1,5 @@
 // Navigation for code outside the view tree, and the choice of a channel when a server opens.
+import { channelLayoutOf } from '../../features/servers';
 import type { Channel, ChannelCategory } from '../../lib/records/types';
 import { createLogger } from '../../lib/logger';
 import { STORAGE_KEYS } from '../../lib/storageKeys';
@@ -39,19 +40,11 @@ export function saveLastVisitedChannel(serverId: string, channelId: string): voi
   }
 }
 
-/** What `resolveChannelForServer` reads of a server; the server store provides it. */
+/** What `resolveChannelForServer` reads of a server. */
 export interface ServerChannels {
   defaultChannelId?: string | null;
   channels: readonly Channel[];
   categories: readonly ChannelCategory[];
-}
-
-type ServerLookup = (serverId: string) => ServerChannels | null;
-let lookupServer: ServerLookup = () => null;
-
-/** The server store registers how to read a server's channels and categories. */
-export function registerServerLookup(lookup: ServerLookup): void {
-  lookupServer = lookup;
 }
 
 const byPosition = <T extends { position?: number }>(a: T, b: T) => (a.position ?? 0) - (b.position ?? 0);
@@ -76,6 +69,6 @@ export function pickChannel(server: ServerChannels, lastVisited: string | undefi
 }
 
 export function resolveChannelForServer(serverId: string): string | null {
-  const server = lookupServer(serverId);
+  const server = channelLayoutOf(serverId);
   return server ? pickChannel(server, getLastVisitedChannels()[serverId]) : null;
 }

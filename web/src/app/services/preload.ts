@@ -1,5 +1,6 @@
 // Asset preloading: each address at most once, failures logged and ignored.
 import { createLogger } from '../../lib/logger';
+import { PAGE_LOADERS, type PageName } from '../pages';
 
 const logger = createLogger('preloadManager');
 
@@ -9,15 +10,8 @@ export type FetchPriority = 'high' | 'low' | 'auto';
 // The client ships its logo as PNG only.
 export const CRITICAL_RESOURCES: readonly string[] = ['/images/logo.png'];
 
-type ModuleLoader = () => Promise<unknown>;
-const routeModules = new Map<string, ModuleLoader>();
-
-/** Page modules register their loaders by page name, so preloading fetches the same chunk. */
-export function registerRouteModule(name: string, load: ModuleLoader): void {
-  routeModules.set(name, load);
-}
-
-const ROUTE_PRELOADS: Record<string, readonly string[]> = {
+// Pages by name, loaded through the route table's own loaders so preloading fetches the same chunk.
+const ROUTE_PRELOADS: Record<string, readonly PageName[]> = {
   '/login': ['Dashboard'],
   '/register': ['Dashboard'],
   '/dashboard': ['Settings', 'Server'],
@@ -71,7 +65,7 @@ export const preloadManager = {
   },
   preloadRouteComponents(pathname: string): void {
     for (const name of ROUTE_PRELOADS[pathname] ?? []) {
-      const load = routeModules.get(name);
+      const load = PAGE_LOADERS[name];
       if (!load || done.has(`route:${name}`)) continue;
       done.add(`route:${name}`);
       load().catch((error: unknown) => logger.warn('Route preload failed:', name, error));

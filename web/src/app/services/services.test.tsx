@@ -21,16 +21,29 @@ describe('alerts', () => {
     const confirmed = showAlert({ title: '<img src=x onerror=alert(1)>', text: '<b>bold</b>', icon: 'info' });
     expect(document.querySelector('img')).toBeNull();
     expect(screen.getByRole('heading').textContent).toBe('<img src=x onerror=alert(1)>');
+    expect(screen.getByText('<b>bold</b>')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'OK' }));
     await expect(confirmed).resolves.toEqual({ isConfirmed: true, isDismissed: false, value: true });
 
     const cancelled = showConfirm('Delete?', 'Sure?');
+    expect(screen.getByRole('alertdialog', { name: 'Delete?' })).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Yes' })).toBeTruthy();
-    fireEvent.click(document.querySelector('.alert-overlay')!);
-    expect(document.querySelector('.alert-overlay')).not.toBeNull();
+    fireEvent.mouseDown(document.querySelector('.vn-dialog-backdrop')!);
+    expect(screen.queryByRole('alertdialog')).not.toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     await expect(cancelled).resolves.toEqual({ isConfirmed: false, isDismissed: true, value: false });
-    expect(document.querySelector('.alert-overlay')).toBeNull();
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(document.querySelector('.alert-host')).toBeNull();
+  });
+
+  it('a confirmation starts on Cancel, Escape cancels it, and the focus goes back', async () => {
+    const opener = document.body.appendChild(document.createElement('button'));
+    opener.focus();
+    const answer = showConfirm('Delete Channel', 'This cannot be undone.', 'Delete');
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Cancel' }));
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    await expect(answer).resolves.toEqual({ isConfirmed: false, isDismissed: true, value: false });
+    expect(document.activeElement).toBe(opener);
   });
 
   it('showError has its default title and text', () => {

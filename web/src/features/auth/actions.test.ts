@@ -31,7 +31,7 @@ function recordServices(start: number, failing: string[] = []) {
     ran.push([name, Date.now() - start]);
     if (failing.includes(name)) throw new Error(`${name} down`);
   };
-  env.services.registerSessionServices({
+  env.setServices({
     connectGateway: (userId) => step(`gateway:${userId}`)(),
     disconnectGateway: step('disconnect'),
     initializeVoiceState: step('voice'),

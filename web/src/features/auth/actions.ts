@@ -13,6 +13,8 @@ import { authState, sessionGeneration, setSignedIn, setSignedOut } from './state
 import { clearSession, getRefreshToken, getSessionId, storeSession } from './storage';
 import { postToTabs } from './tabSync';
 import { userFromToken } from './tokens';
+import { isRecord, nonEmptyText } from '../../lib/guards';
+import { errorText } from '../../lib/result';
 
 const logger = createLogger('AuthActions');
 
@@ -64,31 +66,19 @@ export class AccountDeletionError extends Error {
   }
 }
 
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
-
-function errorText(error: unknown, fallback: string): string {
-  return (error instanceof Error && text(error.message)) || fallback;
-}
-
 function failureText(answer: AuthAnswer, fallback: string): string {
-  return text(answer.message) ?? text(answer.error) ?? fallback;
+  return nonEmptyText(answer.message) ?? nonEmptyText(answer.error) ?? fallback;
 }
 
 function pendingDeletion(answer: AuthAnswer, email: string): AccountPendingDeletion | null {
-  if (answer.error !== 'ACCOUNT_PENDING_DELETION' || !text(answer.restoreToken)) return null;
+  if (answer.error !== 'ACCOUNT_PENDING_DELETION' || !nonEmptyText(answer.restoreToken)) return null;
   return {
     accountPendingDeletion: true,
     email,
     restoreToken: answer.restoreToken as string,
-    hardDeleteAt: text(answer.hardDeleteAt) ?? '',
-    message: text(answer.message) ?? 'This account is scheduled for deletion.',
+    hardDeleteAt: nonEmptyText(answer.hardDeleteAt) ?? '',
+    message: nonEmptyText(answer.message) ?? 'This account is scheduled for deletion.',
   };
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 /** Copies a fetched profile over the signed-in user while that same session lasts. */
@@ -193,8 +183,8 @@ export function completeLogin(user: User, accessToken: string): boolean {
     setSignedIn(user, accessToken);
     fetchOwnProfile(user.id, (current, profile) => ({
       ...current,
-      ...(text(profile.avatarUrl) ? { avatarUrl: profile.avatarUrl } : {}),
-      ...(text(profile.username) ? { username: profile.username } : {}),
+      ...(nonEmptyText(profile.avatarUrl) ? { avatarUrl: profile.avatarUrl } : {}),
+      ...(nonEmptyText(profile.username) ? { username: profile.username } : {}),
     }));
     return true;
   } catch (error) {
@@ -222,7 +212,7 @@ export async function login(email: string, password: string): Promise<LoginResul
         requires2FA: true,
         email,
         password,
-        userId: text(answer.userId) ?? '',
+        userId: nonEmptyText(answer.userId) ?? '',
         error: '2FA verification required',
       };
     }
@@ -231,7 +221,7 @@ export async function login(email: string, password: string): Promise<LoginResul
       return {
         emailNotVerified: true,
         email,
-        message: text(answer.message) ?? 'Please verify your email address before signing in.',
+        message: nonEmptyText(answer.message) ?? 'Please verify your email address before signing in.',
       };
     }
     const pending = pendingDeletion(answer, email);
@@ -324,7 +314,7 @@ export async function register(
     return {
       success: true,
       autoLoggedIn: false,
-      message: text(answer.message) ?? 'Account created successfully! Please login.',
+      message: nonEmptyText(answer.message) ?? 'Account created successfully! Please login.',
     };
   } catch (error) {
     return refuseRegistration(errorText(error, 'Registration failed'));
@@ -370,7 +360,7 @@ export async function deleteAccount(
       answer.error === 'OWNS_SERVERS' && Array.isArray(answer.servers) ? answer.servers : undefined;
     throw new AccountDeletionError(
       failureText(answer, 'Failed to delete account'),
-      text(answer.error),
+      nonEmptyText(answer.error),
       servers,
     );
   }
@@ -378,7 +368,7 @@ export async function deleteAccount(
   endSession();
   const graceDays = answer.graceDays;
   return {
-    hardDeleteAt: text(answer.hardDeleteAt) ?? '',
+    hardDeleteAt: nonEmptyText(answer.hardDeleteAt) ?? '',
     graceDays:
       typeof graceDays === 'number' && Number.isFinite(graceDays) ? graceDays : DEFAULT_GRACE_DAYS,
   };

@@ -1,6 +1,5 @@
 // The authentication session: who is signed in and the tokens that prove it.
 import { useSnapshot } from 'valtio';
-import { registerSession } from '../../lib/api/apiFetch';
 import {
   completeLogin,
   completeMFALogin,
@@ -19,10 +18,11 @@ import {
   getUserByUsername,
   getUsersByIds,
   normalizeUser,
+  resetAuthProfiles,
   updateUserProfile,
 } from './profiles';
 import { getJWT, refreshAccessToken } from './session';
-import { authState, type AuthState } from './state';
+import { authState, signedInUserId, type AuthState } from './state';
 import { getRefreshToken, getSessionId } from './storage';
 
 function resetError(): void {
@@ -69,8 +69,6 @@ export function useAuthStore<T>(selector?: (store: AuthStore) => T): AuthStore |
   return selector ? selector(store) : store;
 }
 
-registerSession({ getJWT, refreshAccessToken });
-
 export {
   authState,
   checkUsernameExists,
@@ -91,8 +89,10 @@ export {
   normalizeUser,
   refreshAccessToken,
   register,
+  resetAuthProfiles,
   resetError,
   restoreAccount,
+  signedInUserId,
   updateUserProfile,
 };
 export { AccountDeletionError } from './actions';
@@ -102,6 +102,6 @@ export type {
   RegisterResult,
   SecondFactorRequired,
 } from './actions';
-export { registerSessionServices, type SessionServices } from './sessionServices';
+export { sessionServicesPort, type SessionServices } from './sessionServices';
 export { SESSION_REVOKED_EVENT } from './session';
 export { useTokenRefresh } from './tokenRefresh';

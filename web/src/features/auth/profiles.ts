@@ -4,7 +4,6 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import type { Id, User } from '../../lib/records/types';
-import { registerUserScopedReset } from '../../lib/userScope';
 import { authState } from './state';
 
 const logger = createLogger('AuthProfiles');
@@ -123,9 +122,9 @@ export function updateUserProfile(fields: Partial<User>): void {
   if (entry) authState.userCache[user.id] = { ...entry, ...fields, id: entry.id, $id: entry.$id };
 }
 
-// What one user fetched is not kept for the next one who signs in on this page.
-registerUserScopedReset('authProfiles', () => {
+/** What one user fetched is not kept for the next one who signs in on this page. */
+export function resetAuthProfiles(): void {
   authState.userCache = {};
   authState.userCacheExpiry = {};
   authState._lastCacheCleanup = 0;
-});
+}

@@ -225,7 +225,7 @@ describe('forceLocalLogout', () => {
     env.auth.authState.userCacheExpiry.u2 = Date.now() + 1000;
     const disconnectGateway = vi.fn();
     const resetQueue = vi.fn();
-    env.services.registerSessionServices({ disconnectGateway });
+    env.setServices({ disconnectGateway });
     env.userScope.registerUserScopedReset('sendQueue', resetQueue);
     env.auth.authState.error = 'old';
 

@@ -1,7 +1,8 @@
 // The per-user services a session brings up: the realtime gateway, the voice state, the call
-// signalling connection and the notification preferences. Their modules register themselves
-// here when they load; until one has registered, its step does nothing.
+// signalling connection and the notification preferences. compose() hands them over; each step
+// runs on its own, so one that fails never keeps the others from starting.
 import { createLogger } from '../../lib/logger';
+import { definePort } from '../../lib/port';
 
 const logger = createLogger('SessionServices');
 
@@ -15,16 +16,10 @@ export interface SessionServices {
   loadPreferences: Step;
 }
 
-const registered: Partial<SessionServices> = {};
+export const sessionServicesPort = definePort<SessionServices>('Session services');
 
-/** Called by each service's module with the functions it provides. */
-export function registerSessionServices(services: Partial<SessionServices>): void {
-  Object.assign(registered, services);
-}
-
-/** Runs one step on its own: a failure (thrown or rejected) is logged and never passed on. */
-function runStep(label: string, step: (() => void | Promise<void>) | undefined): void {
-  if (!step) return;
+/** Runs one step: a failure (thrown or rejected) is logged and never passed on. */
+function runStep(label: string, step: Step): void {
   try {
     Promise.resolve(step()).catch((error: unknown) => logger.error(label, error));
   } catch (error) {
@@ -32,11 +27,15 @@ function runStep(label: string, step: (() => void | Promise<void>) | undefined):
   }
 }
 
+const services = () => sessionServicesPort.get();
+
 export const sessionServices = {
-  connectGateway: (userId: string) =>
-    runStep('gateway connect:', registered.connectGateway?.bind(null, userId)),
-  disconnectGateway: () => runStep('gateway disconnect:', registered.disconnectGateway),
-  initializeVoiceState: () => runStep('voiceState init:', registered.initializeVoiceState),
-  initializeSocket: () => runStep('callState init:', registered.initializeSocket),
-  loadPreferences: () => runStep('notif init:', registered.loadPreferences),
+  connectGateway: (userId: string) => {
+    const { connectGateway } = services();
+    runStep('gateway connect:', () => connectGateway(userId));
+  },
+  disconnectGateway: () => runStep('gateway disconnect:', services().disconnectGateway),
+  initializeVoiceState: () => runStep('voiceState init:', services().initializeVoiceState),
+  initializeSocket: () => runStep('callState init:', services().initializeSocket),
+  loadPreferences: () => runStep('notif init:', services().loadPreferences),
 };

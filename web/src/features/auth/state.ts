@@ -35,6 +35,11 @@ export const authState = proxy<AuthState>({
  */
 let generation = 0;
 
+/** The signed-in user's id, or null when nobody is signed in. */
+export function signedInUserId(): string | null {
+  return authState.user?.$id ?? null;
+}
+
 export function sessionGeneration(): number {
   return generation;
 }

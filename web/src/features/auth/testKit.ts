@@ -1,6 +1,7 @@
 // Test fixtures of the authentication session: signed tokens, a scripted REST API and an
 // in-memory broadcast channel shared by the "tabs" of one test.
 import { vi } from 'vitest';
+import type { SessionServices as SessionServicesType } from './sessionServices';
 
 export function makeToken(claims: unknown): string {
   const part = (value: unknown) => Buffer.from(JSON.stringify(value)).toString('base64url');
@@ -105,8 +106,23 @@ export async function loadAuth() {
   const auth = await import('./index');
   const services = await import('./sessionServices');
   const userScope = await import('../../lib/userScope');
+  const api = await import('../../lib/api/apiFetch');
+  // What compose() joins for this feature.
+  api.registerSession({ getJWT: auth.getJWT, refreshAccessToken: auth.refreshAccessToken });
+  userScope.registerUserScopedReset('authProfiles', auth.resetAuthProfiles);
+  const nothing = () => undefined;
+  const setServices = (parts: Partial<SessionServicesType> = {}) =>
+    services.sessionServicesPort.set({
+      connectGateway: nothing,
+      disconnectGateway: nothing,
+      initializeVoiceState: nothing,
+      initializeSocket: nothing,
+      loadPreferences: nothing,
+      ...parts,
+    });
+  setServices();
   const peer = new MemoryChannel('vornel-auth');
-  return { auth, services, userScope, peer };
+  return { auth, services, setServices, userScope, peer };
 }
 
 /** Lets pending promises and the memory channel run without moving the fake clock. */

@@ -3,12 +3,12 @@
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { authState } from '../auth';
-import { errorText, type Result } from '../channels/common';
-import { isRecord } from '../servers/state';
 import { updateRealtimeMessage } from './realtimeOps';
 import { getBuffer, messageState } from './state';
 import type { ChannelBuffer, Message } from './types';
 import { removeMessage, restoreMessage } from './window';
+import { isRecord } from '../../lib/guards';
+import { errorText, type Result } from '../../lib/result';
 
 export type EditResult = { success: true; message: Message } | { success: false; error: string };
 

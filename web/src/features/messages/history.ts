@@ -6,7 +6,6 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
-import { errorText } from '../channels/common';
 import { normaliseHistoryPage, pageHasMore } from './normalise';
 import { ensureBuffer, evictBuffers, getBuffer, messageState, type FetchKind } from './state';
 import {
@@ -27,6 +26,7 @@ import {
   replaceWindow,
   setWindow,
 } from './window';
+import { errorText } from '../../lib/result';
 
 const logger = createLogger('MessageFetch');
 

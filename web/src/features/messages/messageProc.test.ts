@@ -3,7 +3,7 @@ import type { User } from '../../lib/records/types';
 import type { RouterContext } from '../../realtime/eventRouter';
 import { authState } from '../auth';
 import { serverStoreState } from '../servers';
-import { bindMessageHandoffs } from './handoffs';
+import { messagePorts, type ConversationLastMessage } from './ports';
 import { messageProc } from './messageProc';
 import { getBuffer, messageState } from './state';
 import {
@@ -21,13 +21,17 @@ import type { Message } from './types';
 import { appendOptimisticMessage } from './window';
 
 const ctx: RouterContext = { userId: ME, queryClient: null };
+
+function conversations(update: (peer: string, last: ConversationLastMessage) => unknown): void {
+  messagePorts.set({ conversations: { updateConversationLastMessage: (peer, last) => void update(peer, last) } });
+}
 let server: FakeServer;
 
 useStoreFixture();
 beforeEach(() => {
   vi.setSystemTime(new Date(at(1000)));
   server = fakeServer();
-  bindMessageHandoffs({ updateConversationLastMessage: undefined });
+  conversations(() => undefined);
 });
 
 async function emit(event: keyof typeof messageProc, payload: unknown): Promise<void> {
@@ -88,7 +92,7 @@ describe('MESSAGE_CREATE, direct', () => {
 
   it('a profile look-up never lets a later message overtake the one waiting for it', async () => {
     const handed: string[] = [];
-    bindMessageHandoffs({ updateConversationLastMessage: (_peer, last) => handed.push(`${last.id}:${last.senderName}`) });
+    conversations((_peer, last) => handed.push(`${last.id}:${last.senderName}`));
     readyWindow(PEER, [], true);
     server.hold = true;
     const base = { isDirect: true, senderId: PEER, receiverId: ME, content: 'x', createdAt: at(1) };
@@ -117,7 +121,7 @@ describe('MESSAGE_CREATE, direct', () => {
 
   it('an inserted message from the peer goes to the conversation list; one of mine does not', async () => {
     const handed: unknown[] = [];
-    bindMessageHandoffs({ updateConversationLastMessage: (peer, last) => handed.push([peer, last.id]) });
+    conversations((peer, last) => handed.push([peer, last.id]));
     readyWindow(PEER, [], true);
     const base = { isDirect: true, content: 'x', senderName: 'A', senderAvatar: 'a.png', createdAt: at(1) };
     await emit('MESSAGE_CREATE', { ...base, id: 'd1', senderId: PEER, receiverId: ME });

@@ -6,9 +6,8 @@ import { makeNonce } from '../../lib/nonces';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import { getUsersByIds } from '../auth';
-import { applyMessageAck, markChannelAsRead } from '../channels/unread';
-import { isRecord } from '../servers/state';
-import { messageHandoffs } from './handoffs';
+import { applyMessageAck, markChannelAsRead } from '../servers/unread';
+import { messagePorts } from './ports';
 import { fetchNewerOnReconnect } from './history';
 import { normaliseRealtimeAttachments } from './normalise';
 import {
@@ -25,14 +24,12 @@ import { updateReadStatus } from './readAck';
 import { getBuffer, messageState } from './state';
 import type { Message, MessageAuthor } from './types';
 import { locate } from './window';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('messageProc');
 
 const GAP_FILL_DELAY_MS = 250;
 
-type Raw = Record<string, unknown>;
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 const nowIso = () => new Date(clock.now()).toISOString();
 
 function guarded(label: string, handler: (payload: Raw, ctx: RouterContext) => unknown): Processor {
@@ -112,7 +109,7 @@ function fillMissingSender(key: string, id: string, profile: Partial<Message>): 
 }
 
 function handOffLastMessage(key: string, message: Message, payload: Raw): void {
-  messageHandoffs().updateConversationLastMessage?.(key, {
+  messagePorts.get().conversations.updateConversationLastMessage(key, {
     id: message.id,
     content: message.content ?? '',
     contentPreview: text(payload.contentPreview) || (message.content ?? ''),

@@ -1,6 +1,5 @@
 // History answers and realtime messages arrive in the server's shapes; these build the records the
 // buffers keep. Each builds new records and leaves its input untouched.
-import { isRecord } from '../servers/state';
 import {
   FETCH_PAGE_SIZE,
   type AddressAttachment,
@@ -10,8 +9,7 @@ import {
   type MessageAuthor,
   type PlaceholderAttachment,
 } from './types';
-
-type Raw = Record<string, unknown>;
+import { isRecord, textList, type Raw } from '../../lib/guards';
 
 const textOr = (value: unknown, fallback: string): string =>
   typeof value === 'string' && value !== '' ? value : fallback;
@@ -31,10 +29,6 @@ export function attachmentPlaceholders(ids: readonly string[]): PlaceholderAttac
     url: null,
     isPlaceholder: true,
   }));
-}
-
-function textList(value: unknown): string[] {
-  return Array.isArray(value) ? value.filter((v): v is string => typeof v === 'string') : [];
 }
 
 /** A history message: sender fields from `author` first, placeholders for stored file ids. */

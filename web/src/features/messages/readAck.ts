@@ -5,10 +5,10 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { authState } from '../auth';
-import { errorText } from '../channels/common';
-import { clearDmUnreadCount, setLocalReadState } from '../channels/unread';
+import { clearDmUnreadCount, setLocalReadState } from '../servers/unread';
 import { serverStoreState } from '../servers/state';
 import { lastServerMessageId, messageState, type AckResult } from './state';
+import { errorText } from '../../lib/result';
 
 const logger = createLogger('MessageReadAck');
 

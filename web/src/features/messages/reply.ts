@@ -3,9 +3,9 @@ import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
-import { isRecord } from '../servers/state';
 import { getReplyMessage, messageState, setReplyMessage } from './state';
 import type { Message } from './types';
+import { isRecord } from '../../lib/guards';
 
 const logger = createLogger('MessageReply');
 

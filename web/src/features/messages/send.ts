@@ -1,7 +1,6 @@
 // Sending: the optimistic copy, its send through the queue, a retry of a failed copy and the
 // cancellation of one.
 import { clock } from '../../lib/clock';
-import { registerUserScopedReset } from '../../lib/userScope';
 import { authState, getJWT } from '../auth';
 import { serverStoreState } from '../servers';
 import { cancelQueued, createSendPromise, enqueue } from './sendQueue';
@@ -23,7 +22,9 @@ type QueuedPayload = SendQueueItem['payload'];
  */
 const payloads = new Map<string, { key: string; payload: QueuedPayload }>();
 
-registerUserScopedReset('sentPayloads', () => payloads.clear());
+export function resetSentPayloads(): void {
+  payloads.clear();
+}
 
 /** The user's name and avatar; in a server the member nickname and avatar win when set. */
 function senderFields(serverId: string | null | undefined) {

@@ -4,9 +4,7 @@ import { ApiError, apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
-import { registerUserScopedReset } from '../../lib/userScope';
-import { authState, getJWT } from '../auth';
-import { isRecord } from '../servers/state';
+import { getJWT, signedInUserId } from '../auth';
 import { receiveRealtimeMessage } from './realtimeOps';
 import { getBuffer } from './state';
 import { locate, markOptimistic } from './window';
@@ -17,6 +15,8 @@ import {
   type SendQueueItem,
   type SendResult,
 } from './types';
+import { isRecord } from '../../lib/guards';
+import { describeError } from '../../lib/result';
 
 const logger = createLogger('MessageQueue');
 
@@ -49,10 +49,6 @@ interface Waiter {
 const promises = new Map<string, Waiter>();
 let online = typeof navigator === 'undefined' ? true : navigator.onLine;
 let drainScheduled = false;
-
-function signedInUserId(): string | null {
-  return authState.user?.$id ?? null;
-}
 
 /** The promise of the send under this nonce; a send already waiting shares its promise. */
 export function createSendPromise(nonce: string): Promise<SendResult> {
@@ -136,7 +132,7 @@ async function post(item: QueuedSend): Promise<Outcome> {
     if (error instanceof ApiError) {
       return { kind: 'failure', status: error.status, body: error.body, retryAfter: error.retryAfter };
     }
-    return { kind: 'noAnswer', message: error instanceof Error ? error.message : String(error) };
+    return { kind: 'noAnswer', message: describeError(error) };
   } finally {
     clock.clearTimeout(timer);
   }
@@ -309,9 +305,8 @@ function setOnline(value: boolean): void {
   if (value) scheduleDrain();
 }
 
-if (typeof window !== 'undefined') {
+/** Follows the browser's online state; called once at start. */
+export function watchOnlineState(): void {
   window.addEventListener('online', () => setOnline(true));
   window.addEventListener('offline', () => setOnline(false));
 }
-
-registerUserScopedReset('sendQueue', resetQueue);

@@ -5,8 +5,11 @@ import type { User } from '../../lib/records/types';
 import { authState } from '../auth';
 import { clearSession } from '../auth/storage';
 import { tokenFor } from '../auth/testKit';
+import { registerSession } from '../../lib/api/apiFetch';
+import { getJWT, refreshAccessToken } from '../auth';
 import { resetServerStore } from '../servers';
-import { resetQueue } from './sendQueue';
+import { standInForCompose } from './storeTestKit';
+import { resetQueue, watchOnlineState } from './sendQueue';
 import { clearAllMessages, ensureBuffer, getBuffer, messageState } from './state';
 import type { Message } from './types';
 import { setWindow } from './window';
@@ -101,7 +104,15 @@ export function setOnline(online: boolean): void {
   window.dispatchEvent(new Event(online ? 'online' : 'offline'));
 }
 
+let watching = false;
+
 export function setUp(): void {
+  standInForCompose();
+  registerSession({ getJWT, refreshAccessToken });
+  if (!watching) {
+    watching = true;
+    watchOnlineState();
+  }
   vi.useFakeTimers({ now: T0 });
   sent.length = 0;
   resetQueue();

@@ -5,6 +5,10 @@ import { registerSession } from '../../lib/api/apiFetch';
 import type { User } from '../../lib/records/types';
 import { authState } from '../auth';
 import { resetServerStore } from '../servers';
+import { setSilentPorts } from '../servers/testing/portsTestKit';
+import { registerUserScopedReset } from '../../lib/userScope';
+import { messagePorts } from './ports';
+import { resetMessages } from './provides';
 import { clearAllMessages, ensureBuffer } from './state';
 import type { Message } from './types';
 import { setWindow } from './window';
@@ -142,7 +146,15 @@ export function fakeServer(conversation: Message[] = []): FakeServer {
   return server;
 }
 
+/** What compose() joins for these tests: silent later stores and the user-scoped reset. */
+export function standInForCompose(): void {
+  setSilentPorts();
+  messagePorts.set({ conversations: { updateConversationLastMessage: () => undefined } });
+  registerUserScopedReset('messages', resetMessages);
+}
+
 export function resetStore(): void {
+  standInForCompose();
   clearAllMessages();
   resetServerStore();
   authState.user = { id: ME, $id: ME, name: 'Me', username: 'me' } as User;

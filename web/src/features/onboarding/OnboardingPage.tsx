@@ -1,11 +1,12 @@
-import { Trans, useLingui } from '@lingui/react/macro';
+import { Plural, Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
-import { toast } from '../../app/services/toasts';
+import { toast } from '../../components/Toast';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { createLogger } from '../../lib/logger';
 import { AuthLayout } from '../auth/pages/AuthLayout';
 import { groupPacks, onboardingServices, type LanguageGroup, type LanguagePack, type ThemeMode } from './services';
+import { errorText } from '../../lib/result';
 
 const logger = createLogger('Onboarding');
 export const PACK_LIMIT = 50;
@@ -39,7 +40,7 @@ function LanguageStep({ onNext }: { onNext: () => void }) {
       toast.success(t`Applied "${name}"`);
       onNext();
     } catch (error) {
-      toast.error((error instanceof Error && error.message) || t`Failed to apply`);
+      toast.error(errorText(error, t`Failed to apply`));
     }
   };
 
@@ -71,7 +72,7 @@ function LanguageStep({ onNext }: { onNext: () => void }) {
             return (
               <button key={group.base} type="button" onClick={() => setChosen(group)}>
                 <span aria-hidden="true">{group.flag}</span> {group.nativeName} <small>{group.englishName}</small>{' '}
-                <small>{count === 1 ? t`${count} pack` : t`${count} packs`}</small>
+                <small><Plural value={count} one="# pack" other="# packs" /></small>
               </button>
             );
           })}

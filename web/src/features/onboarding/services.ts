@@ -1,5 +1,5 @@
-// What onboarding needs from the language-pack and theme modules, which register themselves here.
-// Until one has, onboarding offers no packs and shows the built-in dark mode as the only choice.
+// What onboarding needs from the language-pack and theme modules; compose() hands them over.
+import { definePort } from '../../lib/port';
 
 export interface LanguagePack {
   id: string;
@@ -16,22 +16,14 @@ export interface OnboardingServices {
   loadLanguagePacks(limit: number): Promise<LanguagePack[]>;
   applyLanguagePack(pack: LanguagePack): Promise<{ success: boolean; error?: string }>;
   getThemeMode(): ThemeMode;
+  /** Null while there is no theme to choose. */
   setThemeMode: ((mode: ThemeMode) => void) | null;
 }
 
-let services: OnboardingServices = {
-  loadLanguagePacks: async () => [],
-  applyLanguagePack: async () => ({ success: false }),
-  getThemeMode: () => 'dark',
-  setThemeMode: null,
-};
-
-export function registerOnboardingServices(next: Partial<OnboardingServices>): void {
-  services = { ...services, ...next };
-}
+export const onboardingServicesPort = definePort<OnboardingServices>('Onboarding services');
 
 export function onboardingServices(): OnboardingServices {
-  return services;
+  return onboardingServicesPort.get();
 }
 
 export interface LanguageGroup {

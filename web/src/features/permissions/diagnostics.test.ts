@@ -6,7 +6,7 @@ const { apiFetch } = await import('../../lib/api/apiFetch');
 const { API_BACKEND } = await import('../../lib/api/endpoints');
 const { installPermissionDiagnostics, permissionDiagnostics } = await import('./diagnostics');
 const store = await import('./permissionStore');
-const { bindPermissionServerHost } = await import('./serverHost');
+const { permissionServerHost } = await import('./serverHost');
 
 const NOW = Date.UTC(2026, 5, 1);
 
@@ -14,8 +14,8 @@ beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(NOW);
   store.resetPermissionState();
-  store.bindPermissionSession(() => 'u-me');
-  bindPermissionServerHost({
+  store.permissionSession.set(() => 'u-me');
+  permissionServerHost.set({
     getCurrentServer: () => ({ id: 's1' }) as Server,
     replaceCurrentServer: () => {},
     getMemberListRange: () => null,
@@ -25,7 +25,6 @@ beforeEach(() => {
 
 afterEach(() => {
   delete (globalThis as { __PERM_DEBUG__?: boolean }).__PERM_DEBUG__;
-  bindPermissionServerHost(null);
   vi.useRealTimers();
   vi.restoreAllMocks();
 });

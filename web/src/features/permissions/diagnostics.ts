@@ -22,7 +22,7 @@ export interface PermissionDiagnostics {
 }
 
 function serverOrCurrent(serverId?: string): string | null {
-  return serverId ?? permissionServerHost()?.getCurrentServer()?.id ?? null;
+  return serverId ?? permissionServerHost.get().getCurrentServer()?.id ?? null;
 }
 
 export const permissionDiagnostics: PermissionDiagnostics = {

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PERMISSIONS as P } from '../../lib/permissions/permissions';
 import { useServerPermission, useServerPermissions } from './hooks';
 import { permissionProc } from './permissionProc';
-import { bindPermissionSession, resetPermissionState, setPermissionSeeds } from './permissionStore';
+import { permissionSession, resetPermissionState, setPermissionSeeds } from './permissionStore';
 
 const ME = 'u-me';
 let queryClient: QueryClient;
@@ -16,7 +16,7 @@ function wrapper({ children }: { children: ReactNode }) {
 
 beforeEach(() => {
   resetPermissionState();
-  bindPermissionSession(() => ME);
+  permissionSession.set(() => ME);
   queryClient = new QueryClient();
 });
 
@@ -42,7 +42,7 @@ describe('useServerPermission', () => {
   });
 
   it('stays loading without a signed-in user', () => {
-    bindPermissionSession(() => null);
+    permissionSession.set(() => null);
     const { result } = renderHook(() => useServerPermission('s1', P.VIEW_CHANNELS), { wrapper });
     expect(result.current).toEqual({ can: false, isLoading: true });
   });

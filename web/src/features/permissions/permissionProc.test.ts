@@ -9,12 +9,12 @@ import {
 import type { Server } from '../../lib/records/types';
 import { MEMBER_LIST_REFRESH_DELAY_MS, permissionProc } from './permissionProc';
 import {
-  bindPermissionSession,
+  permissionSession,
   permissionState,
   resetPermissionState,
   setPermissionSeeds,
 } from './permissionStore';
-import { bindPermissionServerHost, type PermissionServerHost } from './serverHost';
+import { permissionServerHost, type PermissionServerHost } from './serverHost';
 
 const ME = 'u-me';
 const HIGH = String(bOr(P.CREATE_TASKS, P.BYPASS_SLOWMODE));
@@ -66,7 +66,7 @@ function fakeHost(current: Server | null) {
     getMemberListRange: () => ({ start: 100 }),
     requestMemberList: (...args) => calls.requested.push(args),
   };
-  bindPermissionServerHost(host);
+  permissionServerHost.set(host);
   return Object.assign(calls, {
     select: (next: Server | null) => {
       currentServer = next;
@@ -77,8 +77,13 @@ function fakeHost(current: Server | null) {
 beforeEach(() => {
   vi.useFakeTimers();
   resetPermissionState();
-  bindPermissionSession(() => ME);
-  bindPermissionServerHost(null);
+  permissionSession.set(() => ME);
+  permissionServerHost.set({
+    getCurrentServer: () => null,
+    replaceCurrentServer: () => {},
+    getMemberListRange: () => null,
+    requestMemberList: () => {},
+  });
   queryClient = new QueryClient();
   invalidated = [];
   vi.spyOn(queryClient, 'invalidateQueries').mockImplementation(async (filters) => {
@@ -140,7 +145,7 @@ describe('seed changes', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     setPermissionSeeds({ s1: {} });
     const before = permissionState.permissionSeeds.s1;
-    bindPermissionSession(() => {
+    permissionSession.set(() => {
       throw new Error('session gone');
     });
     run({ serverId: 's1', type: 'roles', reason: 'x', myRoleIds: ['r1'] });

@@ -18,6 +18,7 @@ import {
   updateServerSeed,
 } from './permissionStore';
 import { serverPermissionsKey } from './queryKeys';
+import { isRecord, textList } from '../../lib/guards';
 
 const logger = createLogger('permissionProc');
 
@@ -32,15 +33,6 @@ export interface ProcessorContext {
 
 let memberListTimer: ReturnType<typeof setTimeout> | null = null;
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-function textList(value: unknown): string[] | null {
-  if (!Array.isArray(value)) return null;
-  return value.filter((item): item is string => typeof item === 'string');
-}
-
 function invalidate(queryClient: ProcessorContext['queryClient'], serverId: string): void {
   void queryClient?.invalidateQueries({ queryKey: serverPermissionsKey(serverId) });
 }
@@ -51,7 +43,7 @@ function applySeedChanges(
   ctx: ProcessorContext,
 ): void {
   const seed = isRecord(payload.seed) ? payload.seed : null;
-  const myRoleIds = textList(payload.myRoleIds);
+  const myRoleIds = Array.isArray(payload.myRoleIds) ? textList(payload.myRoleIds) : null;
   const hasOverwrites = isRecord(payload.channelOverwrites);
 
   if (!seedOf(serverId)) {
@@ -92,8 +84,8 @@ function scheduleMemberListRefresh(serverId: string): void {
   if (memberListTimer !== null) clearTimeout(memberListTimer);
   memberListTimer = setTimeout(() => {
     memberListTimer = null;
-    const host = permissionServerHost();
-    if (!host || host.getCurrentServer()?.id !== serverId) return;
+    const host = permissionServerHost.get();
+    if (host.getCurrentServer()?.id !== serverId) return;
     const range = host.getMemberListRange(serverId);
     host.requestMemberList(
       serverId,
@@ -108,11 +100,10 @@ function patchDisplayData(payload: Record<string, unknown>, serverId: string): v
   const seed = isRecord(payload.seed) ? payload.seed : null;
   const seedRoles = seed && Array.isArray(seed.roles) ? seed.roles : null;
   const affectedUserId = typeof payload.affectedUserId === 'string' ? payload.affectedUserId : null;
-  const affectedRoleIds = textList(payload.affectedUserRoleIds);
+  const affectedRoleIds = Array.isArray(payload.affectedUserRoleIds) ? textList(payload.affectedUserRoleIds) : null;
   const patchesMember = affectedUserId !== null && affectedRoleIds !== null;
   if (!seedRoles && !patchesMember) return;
-  const host = permissionServerHost();
-  if (!host) return;
+  const host = permissionServerHost.get();
   const current = host.getCurrentServer();
   if (!current || current.id !== serverId) return;
 

@@ -35,7 +35,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(NOW);
   store.resetPermissionState();
-  store.bindPermissionSession(() => ME);
+  store.permissionSession.set(() => ME);
   mockedFetch.mockReset();
 });
 
@@ -69,7 +69,7 @@ describe('recomputation', () => {
   it.each<[string, () => void, unknown]>([
     [
       'without a signed-in user',
-      () => store.bindPermissionSession(() => null),
+      () => store.permissionSession.set(() => null),
       { s1: toPermissionSeed(wireSeed) },
     ],
     ['for an argument that is not an object', () => {}, null],

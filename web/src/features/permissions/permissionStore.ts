@@ -7,6 +7,7 @@ import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
+import { definePort } from '../../lib/port';
 import {
   PERMISSIONS,
   computePermissions,
@@ -20,6 +21,8 @@ import {
   type PermissionSet,
   type PermissionTrace,
 } from '../../lib/permissions/permissions';
+import { isRecord } from '../../lib/guards';
+import { describeError } from '../../lib/result';
 
 const logger = createLogger('permissionStore');
 
@@ -66,15 +69,11 @@ export const permissionState = proxy<PermissionState>({
   error: null,
 });
 
-let signedInUserId: () => string | null = () => null;
-
-/** The authentication session tells the store who is signed in. */
-export function bindPermissionSession(getUserId: () => string | null): void {
-  signedInUserId = getUserId;
-}
+/** Who is signed in, as the authentication session answers it. */
+export const permissionSession = definePort<() => string | null>('Permission session');
 
 export function currentPermissionUserId(): string | null {
-  return signedInUserId() || null;
+  return permissionSession.get()() || null;
 }
 
 function debugTrace(): PermissionTrace | undefined {
@@ -90,10 +89,6 @@ function own<T>(map: Record<string, T>, key: string): T | undefined {
 
 export function seedOf(serverId: string): PermissionSeed | undefined {
   return own(permissionState.permissionSeeds, serverId);
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 function compute(seed: PermissionSeed, userId: string): BulkPermissionEntry {
@@ -351,10 +346,6 @@ function channelPermissionsUrl(channelId: string): string {
   return `${API_ENDPOINTS.CHANNEL_PERMISSIONS}/${pathSegment(channelId)}/permissions`;
 }
 
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** Runs one REST overwrite call with `isLoading` set and its error kept in `error`. */
 async function overwriteCall<T>(what: string, failed: T, call: () => Promise<T>): Promise<T> {
   permissionState.isLoading = true;
@@ -362,7 +353,7 @@ async function overwriteCall<T>(what: string, failed: T, call: () => Promise<T>)
   try {
     return await call();
   } catch (error) {
-    permissionState.error = errorText(error);
+    permissionState.error = describeError(error);
     logger.error(`${what} failed:`, error);
     return failed;
   } finally {

@@ -1,5 +1,5 @@
-// The server store and the member list bind themselves here; until then the live patch of role
-// display data, the member-list refresh and the current-server diagnostics have nothing to act on.
+// The server store and its member list, which import this feature; compose() hands them over.
+import { definePort } from '../../lib/port';
 import type { Server } from '../../lib/records/types';
 
 /** What the permission feature needs of the server store and the member list, which own them. */
@@ -12,12 +12,4 @@ export interface PermissionServerHost {
   requestMemberList(serverId: string, start: number, end: number): void;
 }
 
-let host: PermissionServerHost | null = null;
-
-export function bindPermissionServerHost(next: PermissionServerHost | null): void {
-  host = next;
-}
-
-export function permissionServerHost(): PermissionServerHost | null {
-  return host;
-}
+export const permissionServerHost = definePort<PermissionServerHost>('Permission server host');

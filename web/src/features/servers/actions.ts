@@ -1,49 +1,32 @@
 // Server actions. Each answers a result record and never throws.
-import { ApiError, apiFetch } from '../../lib/api/apiFetch';
+import { t } from '@lingui/core/macro';
+import { apiFetch } from '../../lib/api/apiFetch';
 import { API_BACKEND, API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { makeNonce } from '../../lib/nonces';
 import { pathSegment } from '../../lib/paths';
 import type { Channel, Server } from '../../lib/records/types';
-import { authState } from '../auth';
+import { signedInUserId } from '../auth';
 import { setPermissionSeeds } from '../permissions/permissionStore';
-import { appServices, navigateTo, serverHandoffs } from './handoffs';
+import { app } from '../../lib/appPort';
+import { ports } from './ports';
+import { fetchChannels } from './channelActions';
 import { hydrateServerEntry } from './hydration';
+import { memberActions } from './memberActions';
 import {
   channelsOf,
   initialServerState,
-  isRecord,
   ownDeletedServers,
   serverPendingNonces,
   serverStoreState as state,
 } from './state';
+import { isRecord, nonEmptyText, type Raw } from '../../lib/guards';
+import { errorText, type Result } from '../../lib/result';
 
 const logger = createLogger('serverActions');
 
-type Raw = Record<string, unknown>;
-export interface Result {
-  success: boolean;
-  error?: string;
-}
-
 const NARROW_VIEWPORT_PX = 768;
-
-function signedInUserId(): string | null {
-  return authState.user?.$id ?? null;
-}
-
-function errorText(error: unknown, fallback: string): string {
-  if (error instanceof ApiError && isRecord(error.body)) {
-    const { message, error: code } = error.body;
-    if (typeof message === 'string' && message !== '') return message;
-    if (typeof code === 'string' && code !== '') return code;
-  }
-  return error instanceof Error && error.message !== '' ? error.message : fallback;
-}
-
-const textOf = (value: unknown): string | undefined =>
-  typeof value === 'string' && value !== '' ? value : undefined;
 
 function markLoaded(serverId: string): void {
   state._loadedServers = new Set([...state._loadedServers, serverId]);
@@ -64,7 +47,7 @@ export function removeServerLocally(serverId: string, clearMembers = false): boo
       state.serverMembers = [];
       state.filteredMembers = [];
     }
-    navigateTo('/app');
+    app().navigateTo('/app');
   }
   return wasCurrent;
 }
@@ -85,8 +68,7 @@ export function setCurrentServer(server: Server | null): void {
     return;
   }
   if (state.currentServer?.id === server.id) return;
-  const width = appServices()?.viewportWidth();
-  if (width !== undefined && width < NARROW_VIEWPORT_PX) state.currentChannel = null;
+  if (app().viewportWidth() < NARROW_VIEWPORT_PX) state.currentChannel = null;
   state.currentServer = server;
   state.channels = channelsOf(server.id);
   if (!state._loadedServers.has(server.id)) {
@@ -103,10 +85,8 @@ export async function loadServerData(serverId: string): Promise<void> {
     markLoaded(serverId);
     return;
   }
-  const fetchChannels = serverHandoffs().fetchChannels;
-  if (!fetchChannels) return;
   try {
-    const channels: Channel[] = await fetchChannels(serverId);
+    const channels: Channel[] = await fetchChannels(serverId, true);
     if (channels.length === 0) {
       logger.warn(`No channels loaded for server ${serverId}`);
       return;
@@ -235,7 +215,7 @@ export async function createServer(input: NewServer) {
         icon: input.icon ?? null,
       },
     });
-    const serverId = textOf(answer.server_id);
+    const serverId = nonEmptyText(answer.server_id);
     if (answer.success !== true || !serverId)
       throw new Error('Server ID not returned from backend');
     let server: Server;
@@ -258,7 +238,7 @@ export async function createServer(input: NewServer) {
         members: [userId],
         additional_admins: [],
         banned_users: [],
-        inviteCode: textOf(answer.invite_code) ?? '',
+        inviteCode: nonEmptyText(answer.invite_code) ?? '',
         inviteCodeExpires: (answer.invite_code_expires as string | undefined) ?? null,
         createdAt: now,
         updatedAt: now,
@@ -286,8 +266,7 @@ export async function createServer(input: NewServer) {
 }
 
 function joinErrorText(error: unknown): string {
-  const format = serverHandoffs().formatJoinError;
-  return format ? format(error) : errorText(error, 'Failed to join server');
+  return ports().invites.formatJoinError(error) ?? errorText(error, 'Failed to join server');
 }
 
 export async function joinServerByInvite(codeOrServerId: string, byServerId = false) {
@@ -300,7 +279,7 @@ export async function joinServerByInvite(codeOrServerId: string, byServerId = fa
       body,
     });
     const serverId =
-      textOf(answer.server_id) ?? textOf(answer.serverId) ?? (byServerId ? codeOrServerId : null);
+      nonEmptyText(answer.server_id) ?? nonEmptyText(answer.serverId) ?? (byServerId ? codeOrServerId : null);
     if (serverId) {
       let hydrated = false;
       if (isRecord(answer.server_ready)) {
@@ -324,9 +303,7 @@ async function joinFallback(serverId: string): Promise<void> {
   if (server && !state.servers.some((s) => s.id === serverId)) {
     state.servers = [...state.servers, server];
   }
-  const fetchChannels = serverHandoffs().fetchChannels;
-  if (!fetchChannels) return;
-  await fetchChannels(serverId);
+  await fetchChannels(serverId, true);
   markLoaded(serverId);
 }
 
@@ -338,12 +315,12 @@ export async function leaveServer(serverId: string) {
       body: { server_id: serverId },
     });
     if (answer.success === false) {
-      return { success: false, error: textOf(answer.message) ?? 'Failed to leave server' };
+      return { success: false, error: nonEmptyText(answer.message) ?? 'Failed to leave server' };
     }
     // The page that opens next picks the current server.
     state.servers = state.servers.filter((server) => server.id !== serverId);
-    if (state.currentServer?.id === serverId) navigateTo('/app');
-    return { success: true, message: textOf(answer.message) ?? 'Successfully left the server' };
+    if (state.currentServer?.id === serverId) app().navigateTo('/app');
+    return { success: true, message: nonEmptyText(answer.message) ?? 'Successfully left the server' };
   } catch (error) {
     return { success: false, error: errorText(error, 'Failed to leave server') };
   }
@@ -362,14 +339,14 @@ export async function deleteServer(serverId: string): Promise<Result> {
   if (wasCurrent) {
     state.currentServer = null;
     state.channels = [];
-    navigateTo('/app');
+    app().navigateTo('/app');
   }
   try {
     const answer = await apiFetch<Raw>(API_ENDPOINTS.DELETE_SERVER, {
       method: 'POST',
       body: { server_id: serverId, nonce },
     });
-    if (answer.success !== true) throw new Error(textOf(answer.error) ?? 'Failed to delete server');
+    if (answer.success !== true) throw new Error(nonEmptyText(answer.error) ?? 'Failed to delete server');
     return { success: true };
   } catch (error) {
     serverPendingNonces.remove(nonce);
@@ -390,20 +367,18 @@ export async function deleteServer(serverId: string): Promise<Result> {
   }
 }
 
-export async function kickMemberFromServer(serverId: string, userId: string): Promise<Result> {
-  const kick = serverHandoffs().kickMember;
-  if (!kick) return { success: false, error: 'Failed to remove member' };
-  return kick(serverId, userId);
+export function kickMemberFromServer(serverId: string, userId: string): Promise<Result> {
+  return memberActions.kickMember(serverId, userId);
 }
 
 export async function handleKickMember(userId: string): Promise<void> {
-  const services = appServices();
+  const services = app();
   const serverId = state.currentServer?.id;
-  if (!services || !serverId) return;
+  if (!serverId) return;
   const confirmed = await services.showConfirm({
-    title: 'Remove Member',
-    message: 'Are you sure you want to remove this member from the server?',
-    confirmText: 'Remove',
+    title: t`Remove Member`,
+    message: t`Are you sure you want to remove this member from the server?`,
+    confirmText: t`Remove`,
   });
   if (!confirmed) return;
   const result = await kickMemberFromServer(serverId, userId);
@@ -412,7 +387,8 @@ export async function handleKickMember(userId: string): Promise<void> {
     state.serverMembers = state.serverMembers.filter((member) => member.userId !== userId);
     state.totalMembers = Math.max(0, state.totalMembers - 1);
   } else {
-    services.showError('Remove Member Failed', `Failed to remove member: ${result.error ?? ''}`);
+    const reason = result.error ?? '';
+    services.showError(t`Remove Member Failed`, t`Failed to remove member: ${reason}`);
   }
 }
 
@@ -449,10 +425,10 @@ export function initializeWithPersistedData(): void {
   state.serverUnreadTotals = {};
 }
 
-export const navigateToApp = () => navigateTo('/app');
+export const navigateToApp = () => app().navigateTo('/app');
 
 export function navigateToServerChannel(serverId: string, channelId: string): void {
-  navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(channelId)}`);
+  app().navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(channelId)}`);
 }
 
 export function onChannelNotificationClick(channel: Channel): void {

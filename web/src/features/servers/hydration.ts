@@ -5,14 +5,12 @@ import { createLogger } from '../../lib/logger';
 import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
 import type { Channel, ChannelCategory, OwnMemberData, Server } from '../../lib/records/types';
 import { setPermissionSeeds } from '../permissions/permissionStore';
-import { serverHandoffs } from './handoffs';
-import { isRecord, ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
+import { ports } from './ports';
+import { ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
 import { ref } from 'valtio';
-import type { ProcessorTable } from '../../realtime/processors';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('serverHydration');
-
-type Raw = Record<string, unknown>;
 
 const SERVER_FIELDS = [
   'id',
@@ -66,8 +64,6 @@ function positiveCounts(value: unknown): [string, number][] {
   );
 }
 
-const text = (value: unknown) => (typeof value === 'string' ? value : '');
-
 /** The own member data SESSION_READY keeps: only with a nickname, an avatar or a tag. */
 function ownMemberFromReady(value: unknown): OwnMemberData | null {
   if (!isRecord(value)) return null;
@@ -90,12 +86,13 @@ function tagDefinitionsOf(entry: Raw): unknown[] | null {
 }
 
 export function bulkScreeningCheck(serverIds: string[]): void {
-  const check = serverHandoffs().bulkCheckScreening;
-  if (!check || serverIds.length === 0) return;
-  check(serverIds).catch((error: unknown) => logger.debug('Screening check failed:', error));
+  if (serverIds.length === 0) return;
+  ports()
+    .screening.bulkCheckScreening(serverIds)
+    .catch((error: unknown) => logger.debug('Screening check failed:', error));
 }
 
-/** Hydrates every store from SESSION_READY. Never throws. */
+/** The server store's slice of SESSION_READY, which hands the later stores their parts. Never throws. */
 export function handleSessionReady(payload: unknown): void {
   try {
     if (!isRecord(payload) || !isRecord(payload.servers)) {
@@ -176,20 +173,20 @@ export function handleSessionReady(payload: unknown): void {
 
     setPermissionSeeds(seeds);
 
-    const targets = serverHandoffs();
+    const targets = ports();
     if (payload.user_notification_prefs !== undefined) {
-      targets.setUserPrefsFromBulk?.(payload.user_notification_prefs);
+      targets.notificationPrefs.setUserPrefsFromBulk(payload.user_notification_prefs);
     }
     if (Object.keys(notificationDefaults).length > 0) {
-      targets.setAdminDefaultsFromBulk?.(notificationDefaults);
+      targets.notificationPrefs.setAdminDefaultsFromBulk(notificationDefaults);
     }
-    if (payload.user_notes !== undefined) targets.loadNotes?.(payload.user_notes);
-    if (payload.user_keybinds !== undefined) targets.hydrateKeybinds?.(payload.user_keybinds);
+    if (payload.user_notes !== undefined) targets.notes.loadNotes(payload.user_notes);
+    if (payload.user_keybinds !== undefined) targets.keyBindings.hydrateKeybinds(payload.user_keybinds);
     if (Object.keys(customizations).length > 0) {
-      targets.setCustomizationsFromBulk?.(customizations);
+      targets.customisation.setCustomizationsFromBulk(customizations);
     }
     for (const [serverId, definitions] of tagDefinitions) {
-      targets.setTagDefinitions?.(serverId, definitions);
+      targets.serverTags.setTagDefinitions(serverId, definitions);
     }
     bulkScreeningCheck(servers.map((server) => server.id));
     logger.log(
@@ -233,18 +230,14 @@ export function hydrateServerEntry(serverId: string, entry: Raw): void {
   if (entry.permission_seed !== undefined) {
     setPermissionSeeds({ [serverId]: entry.permission_seed });
   }
-  const targets = serverHandoffs();
+  const targets = ports();
   if (entry.notification_defaults !== undefined) {
-    targets.setAdminDefaultsFromBulk?.({ [serverId]: entry.notification_defaults });
+    targets.notificationPrefs.setAdminDefaultsFromBulk({ [serverId]: entry.notification_defaults });
   }
   if (entry.server_customization !== undefined) {
-    targets.setCustomization?.(serverId, entry.server_customization);
+    targets.customisation.setCustomization(serverId, entry.server_customization);
   }
   const definitions = tagDefinitionsOf(entry);
-  if (definitions) targets.setTagDefinitions?.(serverId, definitions);
+  if (definitions) targets.serverTags.setTagDefinitions(serverId, definitions);
   logger.log(`Hydrated server ${server.name} (${serverId}) with ${channels.length} channels`);
 }
-
-export const readyProc: ProcessorTable = {
-  SESSION_READY: (payload) => handleSessionReady(payload),
-};

@@ -1,4 +1,5 @@
 // Realtime processors of the server events. Each logs its failures and never throws.
+import { t } from '@lingui/core/macro';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
@@ -14,24 +15,21 @@ import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import { PERMISSIONS_QUERY_ROOT } from '../permissions/queryKeys';
 import { removeServerLocally } from './actions';
-import { appServices, navigateTo, serverHandoffs, type TagFields } from './handoffs';
+import { app } from '../../lib/appPort';
+import { ports, type TagFields } from './ports';
 import { bulkScreeningCheck, hydrateServerEntry } from './hydration';
 import {
-  isRecord,
   own,
   ownDeletedServers,
   serverPendingNonces,
   serverStoreState as state,
   setServerChannels,
 } from './state';
+import { isRecord, text, type Raw } from '../../lib/guards';
 
 const logger = createLogger('serverProc');
 
 export const SERVERS_QUERY_ROOT = 'servers';
-
-type Raw = Record<string, unknown>;
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
 function invalidate(ctx: RouterContext, root: string): void {
   void ctx.queryClient?.invalidateQueries({ queryKey: [root] });
@@ -54,7 +52,7 @@ function serverIdOf(payload: Raw): string {
 
 function removeAsMember(serverId: string, title: string, message: string): void {
   removeServerLocally(serverId, true);
-  appServices()?.showError(title, message);
+  app().showError(title, message);
 }
 
 function serverUpdate(payload: Raw, ctx: RouterContext): void {
@@ -70,10 +68,8 @@ function serverUpdate(payload: Raw, ctx: RouterContext): void {
     const wasCurrent = state.currentServer?.id === serverId;
     removeServerLocally(serverId, true);
     if (wasCurrent) {
-      appServices()?.showError(
-        'Server Removal',
-        `You have been removed from the server: ${known.name}`,
-      );
+      const name = known.name;
+      app().showError(t`Server Removal`, t`You have been removed from the server: ${name}`);
     }
     return;
   }
@@ -106,7 +102,8 @@ function ownRemoval(kind: 'kicked' | 'banned'): (payload: Raw, ctx: RouterContex
     if (ctx.userId === '' || text(payload.userId) !== ctx.userId || serverId === '') return;
     const known = state.servers.find((server) => server.id === serverId);
     const name = text(payload.serverName) || known?.name || '';
-    removeAsMember(serverId, 'Server Access Removed', `You have been ${kind} from ${name}`);
+    const message = kind === 'kicked' ? t`You have been kicked from ${name}` : t`You have been banned from ${name}`;
+    removeAsMember(serverId, t`Server Access Removed`, message);
   };
 }
 
@@ -149,11 +146,11 @@ function nicknameUpdate(payload: Raw, ctx: RouterContext): void {
     });
   }
   updateCurrentMembers(serverId, userId, { nickname });
-  const targets = serverHandoffs();
-  targets.updateSenderFields?.(serverId, userId, (message) => ({
+  const { messages, calls } = ports();
+  messages.updateSenderFields(serverId, userId, (message) => ({
     senderName: nickname || message.authorName || message.senderName,
   }));
-  targets.setVoiceNickname?.(serverId, userId, nickname);
+  calls.setVoiceNickname(serverId, userId, nickname);
 }
 
 function tagUpdate(payload: Raw, ctx: RouterContext): void {
@@ -167,7 +164,7 @@ function tagUpdate(payload: Raw, ctx: RouterContext): void {
   };
   if (userId === ctx.userId) updateOwnMember(serverId, (old) => ({ ...old, ...tag }));
   updateCurrentMembers(serverId, userId, { ...tag });
-  serverHandoffs().updateSenderFields?.(serverId, userId, () => ({
+  ports().messages.updateSenderFields(serverId, userId, () => ({
     senderServerTag: tag.serverTag || null,
     senderServerTagColor: tag.serverTagColor || null,
     senderServerTagEmoji: tag.serverTagEmoji || null,
@@ -189,7 +186,7 @@ function avatarUpdate(payload: Raw, ctx: RouterContext): void {
     avatarUrl === '' ? { serverAvatar: '' } : { avatarUrl, serverAvatar: avatarUrl },
   );
   if (avatarUrl !== '') {
-    serverHandoffs().updateSenderFields?.(serverId, userId, () => ({ senderAvatar: avatarUrl }));
+    ports().messages.updateSenderFields(serverId, userId, () => ({ senderAvatar: avatarUrl }));
   }
 }
 
@@ -207,8 +204,8 @@ function memberMove(payload: Raw, ctx: RouterContext): void {
   const serverId = text(payload.serverId) || state.currentServer?.id || '';
   const toChannelId = text(payload.toChannelId);
   const fromChannelId = text(payload.fromChannelId);
-  const targets = serverHandoffs();
-  const call = targets.currentCall?.();
+  const { calls } = ports();
+  const call = calls.currentCall();
   const toCallId = text(payload.toCallId);
   const alreadyThere =
     !!call && ((toCallId !== '' && call.callId === toCallId) || call.channelId === toChannelId);
@@ -224,13 +221,12 @@ function memberMove(payload: Raw, ctx: RouterContext): void {
     const target = (own(state.serverChannels, serverId) ?? []).find(
       (channel: Channel) => channel.id === toChannelId,
     );
-    targets.leaveCall?.();
-    navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(toChannelId)}`);
-    appServices()?.showSuccess(
-      `You were moved to ${text(payload.toChannelName) || 'another channel'} by an admin`,
-    );
+    calls.leaveCall();
+    app().navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(toChannelId)}`);
+    const channelName = text(payload.toChannelName) || t`another channel`;
+    app().showSuccess(t`You were moved to ${channelName} by an admin`);
     if (target && (target.type === 'voice' || target.type === 'video')) {
-      targets.joinChannelCall?.(target);
+      calls.joinChannelCall(target);
     }
   }
   if (serverId !== '') touchChannels(serverId, [fromChannelId, toChannelId], clock.now());
@@ -241,14 +237,14 @@ function tagDefinition(event: string): (payload: Raw) => void {
     const serverId = text(payload.serverId);
     const tagId = text(payload.tagId);
     if (serverId === '' || tagId === '') return;
-    const targets = serverHandoffs();
-    targets.applyTagDefinitionEvent?.(event, payload);
+    const targets = ports();
+    targets.serverTags.applyTagDefinitionEvent(event, payload);
     if (event !== 'SERVER_TAG_DEFINITION_UPDATE') return;
     const fields: TagFields = {};
     if (typeof payload.name === 'string') fields.serverTag = payload.name;
     if (typeof payload.color === 'string') fields.serverTagColor = payload.color;
     if (typeof payload.emoji === 'string') fields.serverTagEmoji = payload.emoji;
-    targets.updateSenderTag?.(serverId, tagId, fields);
+    targets.messages.updateSenderTag(serverId, tagId, fields);
   };
 }
 
@@ -302,6 +298,6 @@ export const serverProc: ProcessorTable = {
     const serverId = text(payload.serverId);
     const userId = text(payload.userId);
     if (serverId === '' || userId === '') return;
-    serverHandoffs().screeningApproved?.(serverId, userId, userId === ctx.userId);
+    ports().screening.screeningApproved(serverId, userId, userId === ctx.userId);
   }),
 };

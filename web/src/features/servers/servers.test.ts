@@ -1,15 +1,14 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { activateEnglish } from '../../i18n/catalogs';
 import { registerSession } from '../../lib/api/apiFetch';
 import type { Server, User } from '../../lib/records/types';
 import { authState } from '../auth';
 import {
-  bindPermissionSession,
+  permissionSession,
   permissionState,
   resetPermissionState,
 } from '../permissions/permissionStore';
 import {
-  bindServerAppServices,
-  bindServerHandoffs,
   handleSessionReady,
   resetServerStore,
   serverActions,
@@ -17,7 +16,11 @@ import {
   serverProc,
   serverStoreState as state,
 } from './index';
+import { ports } from './ports';
+import { setSilentPorts } from './testing/portsTestKit';
 import { ctx, holdRequests, invalidated, ME, sent, server, type Sent } from './testing/requests';
+
+beforeAll(activateEnglish);
 
 let navigations: string[];
 let errors: [string, string][];
@@ -45,17 +48,27 @@ beforeEach(() => {
   resetServerStore();
   resetPermissionState();
   authState.user = { id: ME, $id: ME } as User;
-  bindPermissionSession(() => ME);
+  permissionSession.set(() => ME);
   registerSession({ getJWT: () => 'token', refreshAccessToken: () => null });
-  bindServerAppServices({
+  stores({});
+  holdRequests();
+});
+
+/** Every port afresh: the given later stores over silent ones, and an app that records. */
+function stores(overrides: Parameters<typeof setSilentPorts>[0]): void {
+  setSilentPorts(overrides, {
     navigateTo: (path) => navigations.push(path),
     showError: (title, message) => errors.push([title, message]),
-    showSuccess: () => undefined,
-    showConfirm: async () => true,
     viewportWidth: () => 1280,
   });
-  bindServerHandoffs({});
-  holdRequests();
+}
+
+it('setting the ports replaces every entry: nothing a test set stays for the next', () => {
+  const seen: string[] = [];
+  stores({ notes: { loadNotes: () => seen.push('first') } });
+  stores({});
+  ports().notes.loadNotes({});
+  expect(seen).toEqual([]);
 });
 
 afterEach(() => {
@@ -136,11 +149,11 @@ describe('SESSION_READY hydration', () => {
     expect(state.servers.map((s) => s.id)).toEqual(['keep']);
 
     const calls: unknown[] = [];
-    bindServerHandoffs({
-      loadNotes: (notes) => calls.push(['notes', notes]),
-      setTagDefinitions: (id, defs) => calls.push(['tags', id, defs]),
-      setCustomizationsFromBulk: (map) => calls.push(['custom', map]),
-      bulkCheckScreening: async (ids) => calls.push(['screening', ids]),
+    stores({
+      notes: { loadNotes: (notes) => calls.push(['notes', notes]) },
+      serverTags: { setTagDefinitions: (id, defs) => calls.push(['tags', id, defs]) },
+      customisation: { setCustomizationsFromBulk: (map) => calls.push(['custom', map]) },
+      screening: { bulkCheckScreening: async (ids) => calls.push(['screening', ids]) },
     });
     handleSessionReady({
       servers: {
@@ -384,9 +397,11 @@ describe('member events and single-server hydration', () => {
       { id: ME, userId: ME, name: 'me', avatarUrl: 'https://img.test/own.png' } as never,
     ];
     const rewritten: unknown[] = [];
-    bindServerHandoffs({
-      updateSenderFields: (serverId, userId, fields) =>
-        rewritten.push([serverId, userId, fields({})]),
+    stores({
+      messages: {
+        updateSenderFields: (serverId, userId, fields) =>
+          rewritten.push([serverId, userId, fields({})]),
+      },
     });
     run('SERVER_MEMBER_AVATAR_UPDATE', { serverId: 's1', userId: ME, avatarUrl });
     expect(state.myMemberData.s1).toEqual(own);
@@ -409,10 +424,12 @@ describe('member events and single-server hydration', () => {
           ],
         };
         const seen: string[] = [];
-        bindServerHandoffs({
-          currentCall: () => call,
-          leaveCall: () => seen.push('leave'),
-          joinChannelCall: (channel) => seen.push(`join ${channel.id}`),
+        stores({
+          calls: {
+            currentCall: () => call,
+            leaveCall: () => seen.push('leave'),
+            joinChannelCall: (channel) => seen.push(`join ${channel.id}`),
+          },
         });
         run('SERVER_MEMBER_MOVE', {
           userId: ME,

@@ -105,10 +105,6 @@ export function own<T>(map: Record<string, T>, key: string): T | undefined {
   return Object.hasOwn(map, key) ? map[key] : undefined;
 }
 
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 /** The current server's channels follow the per-server map. */
 export function channelsOf(serverId: string): Channel[] {
   return own(serverStoreState.serverChannels, serverId) ?? [];

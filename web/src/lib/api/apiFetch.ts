@@ -21,7 +21,7 @@ export class ApiError extends Error {
 
 type Token = string | null | undefined;
 
-/** What apiFetch needs of the authentication session, which registers itself at load. */
+/** What apiFetch needs of the authentication session; compose() hands it over at start. */
 export interface SessionHooks {
   getJWT(): Token | Promise<Token>;
   refreshAccessToken(): Token | Promise<Token>;

@@ -1,3 +1,4 @@
+import { isRecord, textList } from '../guards';
 // Permission arithmetic: the flag table, set operations and the computation of a member's set from
 // a server's permission seed. Sets reach bit 40, so every value is a BigInt; JavaScript's `|` and
 // `&` on Numbers cut at 32 bits and would silently drop the upper flags.
@@ -162,15 +163,6 @@ export interface PermissionSeed {
   myRoleIds: string[];
   /** Channel id to the channel's overwrites, in order. */
   channelOverwrites: Record<string, PermissionOverwrite[]>;
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
-function textList(value: unknown): string[] {
-  if (!Array.isArray(value)) return [];
-  return value.filter((item): item is string => typeof item === 'string');
 }
 
 export function toSeedRole(value: unknown): SeedRole | null {

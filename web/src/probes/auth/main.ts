@@ -14,9 +14,10 @@ import {
 } from '../../features/auth';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
-import { pointAtTestServer } from '../testServer';
+import { describeError } from '../../lib/result';
+import { bootProbe } from '../boot';
 
-pointAtTestServer();
+bootProbe();
 
 const status = document.getElementById('status') as HTMLElement;
 const events = document.getElementById('events') as HTMLElement;
@@ -66,7 +67,7 @@ window.authProbe = {
       );
       return 'ok';
     } catch (error) {
-      return error instanceof Error ? error.message : String(error);
+      return describeError(error);
     }
   },
   revocations,

@@ -1,15 +1,21 @@
 // A test page that runs the real session, gateway, channel, unread and member stores against a
 // local platform server; never part of the web client.
 import { ref, subscribe } from 'valtio';
+import { activateEnglish } from '../../i18n/catalogs';
 import type { MemberListItem } from '../../lib/records/types';
 import { eventRouter } from '../../realtime/eventRouter';
 import { authState, initialize, login } from '../../features/auth';
-import { markChannelAsRead } from '../../features/channels';
-import { leaveMemberList, onMemberListScroll, showMemberList } from '../../features/members';
-import { serverActions, serverStoreState } from '../../features/servers';
-import { bootStores } from '../boot';
+import {
+  leaveMemberList,
+  markChannelAsRead,
+  onMemberListScroll,
+  serverActions,
+  serverStoreState,
+  showMemberList,
+} from '../../features/servers';
+import { bootProbe } from '../boot';
 
-bootStores();
+bootProbe();
 
 const describe = (item: MemberListItem) =>
   item.type === 'group' ? `${item.id}:${item.count}` : item.name;
@@ -136,7 +142,8 @@ function plainBaseline(names: string[], count: number) {
 
 // Its type, for the suites too: ./types.ts.
 window.channelsProbe = {
-  ready: initialize(),
+  // The stores' dialog and toast texts need an active catalog.
+  ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),
   login: (email, password) => login(email, password),
   state: () => ({
     signedIn: authState.isAuthenticated,

@@ -1,14 +1,10 @@
-// A test page that runs the real gateway client against a local platform server; never part of
-// the web client. It is the probe build's root page: the shell's test host embeds the build and
-// opens its index.html.
+// A test page that runs the real gateway client, below the stores and without compose(), against a
+// local platform server; never part of the web client. It is the probe build's root page: the
+// shell's test host embeds the build and opens its index.html.
 import { EventRouter, eventRouter, type Processor } from '../../realtime/eventRouter';
-import { EVENT_NAMES, type EventName } from '../../realtime/events';
-import {
-  PROCESSOR_EVENTS,
-  type ProcessorName,
-  type ProcessorTable,
-} from '../../realtime/processors';
-import { initRealtime, registerProcessors } from '../../realtime/realtime';
+import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../../realtime/events';
+import type { NamedProcessor } from '../../realtime/processors';
+import { registerProcessors } from '../../realtime/realtime';
 import { reconnectProc } from '../../realtime/reconnectProc';
 import { registerRealtimeSession, type SessionSnapshot } from '../../realtime/session';
 import { socketService } from '../../realtime/socketService';
@@ -36,7 +32,7 @@ registerRealtimeSession({
   },
 });
 
-initRealtime(null);
+socketService.setRouter((event, payload) => eventRouter.dispatch(event, payload));
 const routed: Routed[] = [];
 for (const name of EVENT_NAMES) {
   eventRouter.register(name, (payload) => {
@@ -69,25 +65,29 @@ function report(): void {
 document.addEventListener('visibilitychange', report);
 socketService.subscribeStatus(report);
 
-// Stand-ins for the processors of stores not built yet: each reads its payload as a store would.
+// Stand-ins for the stores' processors: each reads its payload as a store would.
 let sink = 0;
 const standIn: Processor = (payload) => {
   sink += (payload as { _seq?: number })._seq ?? 0;
 };
 
 function benchRouters() {
-  const built: Partial<Record<ProcessorName, ProcessorTable>> = {};
-  for (const [name, events] of PROCESSOR_EVENTS) {
-    built[name] = Object.fromEntries(events.map((event: EventName) => [event, standIn]));
-  }
-  built.threadProc = threadProc;
-  built.reconnectProc = reconnectProc;
+  const own = new Set<string>([...Object.keys(threadProc), ...Object.keys(reconnectProc)]);
+  const standIns = Object.fromEntries(
+    EVENT_NAMES.filter((event) => !EVENTS_WITHOUT_PROCESSOR.includes(event) && !own.has(event)).map(
+      (event) => [event, standIn],
+    ),
+  );
+  const built: NamedProcessor[] = [
+    ['standIns', standIns],
+    ['threadProc', threadProc],
+    ['reconnectProc', reconnectProc],
+  ];
   const router = new EventRouter();
   registerProcessors(router, built);
   const plain = new Map<string, Processor[]>();
-  for (const [name, events] of PROCESSOR_EVENTS) {
-    for (const event of events) {
-      const processor = built[name]?.[event];
+  for (const [, table] of built) {
+    for (const [event, processor] of Object.entries(table)) {
       if (processor) plain.set(event, [...(plain.get(event) ?? []), processor]);
     }
   }

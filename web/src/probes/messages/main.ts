@@ -1,6 +1,7 @@
 // A test page that runs the real session, gateway and message buffers against a local platform
 // server; never part of the web client.
 import { subscribe } from 'valtio';
+import { activateEnglish } from '../../i18n/catalogs';
 import { eventRouter } from '../../realtime/eventRouter';
 import { socketService } from '../../realtime/socketService';
 import { authState, initialize, login } from '../../features/auth';
@@ -18,10 +19,10 @@ import {
 } from '../../features/messages';
 import { getBuffer } from '../../features/messages/state';
 import { fillNewerSide, fillOlderSide, setWindow } from '../../features/messages/window';
-import { bootStores } from '../boot';
+import { bootProbe } from '../boot';
 import type { BufferView, IngestFigures, ProbeSend } from './types';
 
-bootStores();
+bootProbe();
 
 subscribe(authState, () => {
   (document.getElementById('status') as HTMLElement).textContent = authState.isAuthenticated
@@ -169,7 +170,8 @@ function plainIngest(keys: string[], payloads: Message[]): number {
 
 // Its type, for the suites too: ./types.ts.
 window.messagesProbe = {
-  ready: initialize(),
+  // The stores' dialog and toast texts need an active catalog.
+  ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),
   login: (email, password) => login(email, password),
   userId: () => authState.user?.id ?? null,
   connected: () => socketService.connected(),

@@ -1,18 +1,19 @@
 // A test page that runs the real session, gateway and server store against a local platform
 // server; never part of the web client.
 import { subscribe } from 'valtio';
+import { activateEnglish } from '../../i18n/catalogs';
 import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
 import { authState, initialize, login } from '../../features/auth';
-import { bindPermissionSession } from '../../features/permissions/permissionStore';
+import { permissionSession } from '../../features/permissions/permissionStore';
 import { handleSessionReady, serverActions, serverStoreState } from '../../features/servers';
-import { bootStores } from '../boot';
+import { bootProbe } from '../boot';
 import { mountGatedControl } from './GatedControl';
 
 const paths: string[] = [];
 const dialogs: [string, string][] = [];
 const element = (id: string) => document.getElementById(id) as HTMLElement;
 
-bootStores({
+bootProbe({
   navigateTo: (path) => {
     paths.push(path);
     render();
@@ -21,9 +22,6 @@ bootStores({
     dialogs.push([title, message]);
     render();
   },
-  showSuccess: () => undefined,
-  showConfirm: async () => true,
-  viewportWidth: () => window.innerWidth,
 });
 
 function render() {
@@ -48,7 +46,8 @@ mountGatedControl(element('controls'));
 
 // Its type, for the suites too: ./types.ts.
 window.serversProbe = {
-  ready: initialize(),
+  // The stores' dialog and toast texts need an active catalog.
+  ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),
   login: (email, password) => login(email, password),
   state: () => ({
     servers: serverStoreState.servers.map(({ id, name }) => ({ id, name })),
@@ -113,7 +112,7 @@ function plainFold(payload: ReturnType<typeof syntheticReady>): number {
 function benchHydration(servers: number, channels: number, rounds: number) {
   const payload = syntheticReady(servers, channels);
   // Seeds are computed for a signed-in user; the bench stands in for one.
-  bindPermissionSession(() => 'u-bench');
+  permissionSession.set(() => 'u-bench');
   const hydrateMs: number[] = [];
   const plainMs: number[] = [];
   let sink = 0;
@@ -133,7 +132,7 @@ function benchHydration(servers: number, channels: number, rounds: number) {
       }
     }
   } finally {
-    bindPermissionSession(() => authState.user?.$id ?? null);
+    permissionSession.set(() => authState.user?.$id ?? null);
   }
   if (sink < 0) throw new Error('unreachable');
   return { hydrateMs, plainMs };

@@ -1,7 +1,7 @@
 // The shared column of the sign-in, registration and recovery pages.
 import type { ReactNode } from 'react';
 import { Link } from 'react-router';
-import { HostedLogo } from '../../../app/services/HostedLogo';
+import { HostedLogo } from '../../../components/HostedLogo';
 import './auth.css';
 
 export function AuthLayout({

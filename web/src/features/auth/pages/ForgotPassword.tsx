@@ -2,11 +2,13 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link } from 'react-router';
-import { toast } from '../../../app/services/toasts';
+import { Field } from '../../../components/Field';
+import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { createLogger } from '../../../lib/logger';
 import { authPost } from '../authPost';
 import { AuthLayout, Notice } from './AuthLayout';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('ForgotPassword');
 
@@ -25,7 +27,7 @@ export default function ForgotPassword() {
       setSentTo(email);
     } catch (thrown) {
       logger.error('Password recovery error:', thrown);
-      setError((thrown instanceof Error && thrown.message) || t`Failed to send password reset link`);
+      setError(errorText(thrown, t`Failed to send password reset link`));
     }
   });
 
@@ -58,10 +60,7 @@ export default function ForgotPassword() {
     >
       {error && <Notice kind="error">{error}</Notice>}
       <form className="auth-form" onSubmit={submit} noValidate>
-        <label>
-          <Trans>Email</Trans>
-          <input type="email" autoComplete="email" {...register('email', { required: true })} />
-        </label>
+        <Field label={t`Email`} type="email" autoComplete="email" {...register('email', { required: true })} />
         <button type="submit" disabled={formState.isSubmitting}>
           {formState.isSubmitting ? t`Sending…` : t`Send reset link`}
         </button>

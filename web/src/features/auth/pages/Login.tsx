@@ -3,7 +3,8 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
-import { toast } from '../../../app/services/toasts';
+import { Field, PasswordField } from '../../../components/Field';
+import { toast } from '../../../components/Toast';
 import { clock, type TimerHandle } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { authPost } from '../authPost';
@@ -12,6 +13,7 @@ import { useAuthStore, type AccountPendingDeletion } from '..';
 import { AuthLayout, Notice } from './AuthLayout';
 import { filterCode, isCodeValid, loginSchema } from './forms';
 import { judgeReturnTo } from './redirect';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('Login');
 export const REDIRECT_DELAY_MS = 2_000;
@@ -26,10 +28,6 @@ type Panel =
   | { kind: 'second-factor'; email: string; password: string }
   | { kind: 'verify'; email: string }
   | { kind: 'deletion'; record: AccountPendingDeletion };
-
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : '';
-}
 
 function deletionTime(value: string): string {
   const date = new Date(value);
@@ -103,7 +101,7 @@ function DeletionPanel({
         onClose();
       }
     } catch (error) {
-      toast.error(messageOf(error) || t`Couldn't restore your account.`);
+      toast.error(errorText(error, t`Couldn't restore your account.`));
     } finally {
       setBusy(false);
     }
@@ -168,7 +166,7 @@ function SecondFactor({
       else setError(t`Failed to complete login. Please try again.`);
     } catch (thrown) {
       logger.error('[2FA] Error:', thrown);
-      const message = messageOf(thrown);
+      const message = errorText(thrown, '');
       if (/Invalid|invalid/.test(message)) {
         setError(t`Invalid authenticator code. Please try again.`);
       } else if (message.includes('expired')) {
@@ -192,20 +190,16 @@ function SecondFactor({
       </p>
       {error && <Notice kind="error">{error}</Notice>}
       <form className="auth-form" onSubmit={submit} noValidate>
-        <label>
-          {backup ? t`Backup Code` : t`Authenticator Code`}
-          <input
-            name="code"
-            autoComplete="one-time-code"
-            inputMode={backup ? 'text' : 'numeric'}
-            value={code}
-            onChange={(event) => setCode(filterCode(event.target.value, backup))}
-            autoFocus
-          />
-        </label>
-        <span className="auth-hint">
-          {backup ? t`Each backup code works once.` : t`Enter the 6-digit code from your authenticator app.`}
-        </span>
+        <Field
+          label={backup ? t`Backup Code` : t`Authenticator Code`}
+          hint={backup ? t`Each backup code works once.` : t`Enter the 6-digit code from your authenticator app.`}
+          name="code"
+          autoComplete="one-time-code"
+          inputMode={backup ? 'text' : 'numeric'}
+          value={code}
+          onChange={(event) => setCode(filterCode(event.target.value, backup))}
+          autoFocus
+        />
         <button type="button" onClick={onBack}>
           <Trans>Back</Trans>
         </button>
@@ -317,7 +311,7 @@ export default function Login() {
       else setPanel({ kind: 'second-factor', email: result.email, password: result.password });
     } catch (thrown) {
       handingOff = false;
-      setError(messageOf(thrown) || t`An error occurred during login.`);
+      setError(errorText(thrown, t`An error occurred during login.`));
     }
   });
 
@@ -362,18 +356,20 @@ export default function Login() {
       ) : (
         <>
           <form className="auth-form" onSubmit={submit} noValidate>
-            <label>
-              <Trans>Email</Trans>
-              <input type="email" autoComplete="email" {...register('email')} />
-              {errors.email && <span className="auth-field-error">{errors.email.message}</span>}
-            </label>
-            <label>
-              <span>
-                <Trans>Password</Trans> <Link to="/forgot-password">{t`Forgot it?`}</Link>
-              </span>
-              <input type="password" autoComplete="current-password" {...register('password')} />
-              {errors.password && <span className="auth-field-error">{errors.password.message}</span>}
-            </label>
+            <Field
+              label={t`Email`}
+              type="email"
+              autoComplete="email"
+              error={errors.email?.message}
+              {...register('email')}
+            />
+            <PasswordField
+              label={t`Password`}
+              aside={<Link to="/forgot-password">{t`Forgot it?`}</Link>}
+              autoComplete="current-password"
+              error={errors.password?.message}
+              {...register('password')}
+            />
             <button type="submit" disabled={isSubmitting}>
               {isSubmitting ? t`Signing in…` : t`Sign in`}
             </button>

@@ -1,8 +1,8 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
-import { openExternally } from '../../../app/services/externalLinks';
-import { toast } from '../../../app/services/toasts';
+import { openExternally } from '../../../lib/externalLinks';
+import { toast } from '../../../components/Toast';
 import { API_BACKEND } from '../../../lib/api/endpoints';
 import { isDesktopShell } from '../../../lib/bridge';
 import { getJWT, useAuthStore } from '..';

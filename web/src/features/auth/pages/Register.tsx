@@ -1,7 +1,9 @@
+import { t } from '@lingui/core/macro';
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link, useNavigate } from 'react-router';
+import { Field, PasswordField } from '../../../components/Field';
 import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '..';
@@ -69,6 +71,14 @@ function useEmailRefusal(email: string): string | null {
   return refusal;
 }
 
+function nameHint(status: NameStatus): string {
+  if (status === 'checking') return t`Checking availability...`;
+  if (status === 'taken') return t`Username is already taken`;
+  if (status === 'available') return t`Username is available`;
+  if (status === 'error') return t`Error checking availability`;
+  return '';
+}
+
 export default function Register() {
   const { t } = useLingui();
   const navigate = useNavigate();
@@ -115,30 +125,27 @@ export default function Register() {
     <AuthLayout heading={t`Pick a corner.`} subtitle={t`Everyone's welcome, but the couch is first-come-first-served.`}>
       {error && <Notice kind="error">{error}</Notice>}
       <form className="auth-form" onSubmit={submit} noValidate>
-        <label>
-          <Trans>Display name</Trans>
-          <input placeholder={t`What should we call you?`} autoComplete="name" {...register('fullName')} />
-        </label>
-        <label>
-          <Trans>Username</Trans>
-          <input placeholder={t`pick-a-handle`} autoComplete="username" {...register('username')} />
-          <span className="auth-hint" data-status={nameStatus}>
-            {nameStatus === 'checking' && t`Checking availability...`}
-            {nameStatus === 'taken' && t`Username is already taken`}
-            {nameStatus === 'available' && t`Username is available`}
-            {nameStatus === 'error' && t`Error checking availability`}
-          </span>
-        </label>
-        <label>
-          <Trans>Email</Trans>
-          <input type="email" autoComplete="email" {...register('email')} />
-          {refusal && <span className="auth-field-error">{refusal}</span>}
-        </label>
-        <label>
-          <Trans>Password</Trans>
-          <input type="password" autoComplete="new-password" {...register('password')} />
-          <span className="auth-hint">{passwordHint(password)}</span>
-        </label>
+        <Field
+          label={t`Display name`}
+          placeholder={t`What should we call you?`}
+          autoComplete="name"
+          {...register('fullName')}
+        />
+        <Field
+          label={t`Username`}
+          placeholder={t`pick-a-handle`}
+          autoComplete="username"
+          hint={nameHint(nameStatus)}
+          hintStatus={nameStatus}
+          {...register('username')}
+        />
+        <Field label={t`Email`} type="email" autoComplete="email" error={refusal} {...register('email')} />
+        <PasswordField
+          label={t`Password`}
+          autoComplete="new-password"
+          hint={passwordHint(password)}
+          {...register('password')}
+        />
         <button type="submit" disabled={blocked}>
           {submitting ? t`Creating account…` : t`Create account`}
         </button>

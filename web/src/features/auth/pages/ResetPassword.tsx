@@ -1,7 +1,8 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
-import { toast } from '../../../app/services/toasts';
+import { PasswordField } from '../../../components/Field';
+import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
@@ -9,6 +10,7 @@ import { useAuthStore } from '..';
 import { authPost } from '../authPost';
 import { AuthLayout, Notice } from './AuthLayout';
 import { MIN_PASSWORD } from './forms';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('ResetPassword');
 export const RESET_REDIRECT_MS = 3_000;
@@ -54,14 +56,13 @@ export default function ResetPassword() {
       }, RESET_REDIRECT_MS);
     } catch (thrown) {
       logger.error('Password reset error:', thrown);
-      setError((thrown instanceof Error && thrown.message) || t`Failed to reset password`);
+      setError(errorText(thrown, t`Failed to reset password`));
     } finally {
       setBusy(false);
     }
   };
 
   if (!token) return null;
-  const kind = shown ? 'text' : 'password';
   return (
     <AuthLayout>
       <aside className="auth-hero">
@@ -118,31 +119,27 @@ export default function ResetPassword() {
           </p>
           {error && <Notice kind="error">{error}</Notice>}
           <form className="auth-form" onSubmit={submit} noValidate>
-            <label>
-              <Trans>New Password</Trans>
-              <input
-                type={kind}
-                name="password"
-                autoComplete="new-password"
-                placeholder={t`Enter your new password`}
-                value={password}
-                onChange={(event) => setPassword(event.target.value)}
-              />
-            </label>
-            <label>
-              <Trans>Confirm Password</Trans>
-              <input
-                type={kind}
-                name="confirm"
-                autoComplete="new-password"
-                placeholder={t`Confirm your new password`}
-                value={confirm}
-                onChange={(event) => setConfirm(event.target.value)}
-              />
-            </label>
-            <button type="button" onClick={() => setShown(!shown)} aria-pressed={shown}>
-              {shown ? t`Hide` : t`Show`}
-            </button>
+            <PasswordField
+              label={t`New Password`}
+              name="password"
+              autoComplete="new-password"
+              placeholder={t`Enter your new password`}
+              value={password}
+              onChange={(event) => setPassword(event.target.value)}
+              shown={shown}
+              onShownChange={setShown}
+            />
+            {/* One switch shows or hides both fields. */}
+            <PasswordField
+              label={t`Confirm Password`}
+              name="confirm"
+              autoComplete="new-password"
+              placeholder={t`Confirm your new password`}
+              value={confirm}
+              onChange={(event) => setConfirm(event.target.value)}
+              shown={shown}
+              withToggle={false}
+            />
             <button type="submit" disabled={busy}>
               {busy ? t`Resetting...` : t`Reset Password`}
             </button>

@@ -1,13 +1,14 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { toast } from '../../../app/services/toasts';
+import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { getJWT, useAuthStore } from '..';
 import { authPost } from '../authPost';
 import { AuthLayout } from './AuthLayout';
+import { errorText } from '../../../lib/result';
 
 const logger = createLogger('VerifyEmail');
 export const SIGNED_IN_REDIRECT_MS = 2_000;
@@ -54,7 +55,7 @@ export default function VerifyEmail() {
       (error: unknown) => {
         logger.error('Email verification failed:', error);
         if (!live) return;
-        const message = error instanceof Error ? error.message : '';
+        const message = errorText(error, '');
         let text = t`Email verification failed. Please try again or contact support.`;
         if (message.includes('expired')) text = t`Verification link has expired. Please request a new one.`;
         else if (message.includes('invalid') || message.includes('INVALID_TOKEN')) {

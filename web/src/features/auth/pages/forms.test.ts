@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, test } from 'vitest';
-import { activateEnglish } from '../../../i18n/catalogs';
+import { activateEnglish, loadLocale } from '../../../i18n/catalogs';
 import { emailRefusal, filterCode, isCodeValid, passwordHint, safeReturnPath } from './forms';
 
 beforeAll(activateEnglish);
@@ -31,6 +31,18 @@ test.each([
   ['12345', '3 more characters needed'],
   ['12345678', 'Strong enough'],
 ])('password hint of %j', (password, hint) => expect(passwordHint(password)).toBe(hint));
+
+// Untranslated texts show in English, with the English forms, whatever the locale's own plural rules.
+test.each(['ar', 'pl', 'ru', 'uk'])('the missing-characters count in %s', async (locale) => {
+  await loadLocale(locale);
+  expect(['1234567', '123456', '1234', '1'].map(passwordHint)).toEqual([
+    '1 more character needed',
+    '2 more characters needed',
+    '4 more characters needed',
+    '7 more characters needed',
+  ]);
+  await activateEnglish();
+});
 
 test.each([
   ['', 'Email is required'],

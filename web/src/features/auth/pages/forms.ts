@@ -1,6 +1,6 @@
 // Rules of the sign-in, second-factor and registration forms, kept apart from the views so
 // they can be checked on their own.
-import { t } from '@lingui/core/macro';
+import { plural, t } from '@lingui/core/macro';
 import { z } from 'zod';
 
 export const loginSchema = () =>
@@ -38,10 +38,7 @@ export const MIN_PASSWORD = 8;
 export function passwordHint(password: string): string {
   if (password.length === 0) return t`At least 8 characters`;
   const missing = MIN_PASSWORD - password.length;
-  if (missing > 0) {
-    const plural = missing === 1 ? '' : 's';
-    return t`${missing} more character${plural} needed`;
-  }
+  if (missing > 0) return plural(missing, { one: '# more character needed', other: '# more characters needed' });
   return t`Strong enough`;
 }
 

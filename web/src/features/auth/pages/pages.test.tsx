@@ -14,10 +14,15 @@ import Register, { USERNAME_CHECK_MS } from './Register';
 import ResetPassword from './ResetPassword';
 import VerifyEmail from './VerifyEmail';
 import Login, { REDIRECT_DELAY_MS } from './Login';
-import { authActions } from '..';
-import { toastState } from '../../../app/services/toasts';
+import { authActions, getJWT, refreshAccessToken } from '..';
+import { registerSession } from '../../../lib/api/apiFetch';
+import { toastState } from '../../../components/Toast';
 
-beforeAll(activateEnglish);
+beforeAll(async () => {
+  await activateEnglish();
+  // What compose() joins for these pages.
+  registerSession({ getJWT, refreshAccessToken });
+});
 beforeEach(() => {
   vi.useFakeTimers();
   Object.assign(authState, { isAuthenticated: false, isLoading: false, user: null, error: null });

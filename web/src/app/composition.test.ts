@@ -1,0 +1,122 @@
+import { afterEach, beforeAll, expect, it, vi } from 'vitest';
+import { authState } from '../features/auth';
+import { ensureBuffer, messageState } from '../features/messages';
+import { tokenFor } from '../features/auth/testKit';
+import { channelActions, serverStoreState } from '../features/servers';
+import { ports } from '../features/servers/ports';
+import { app } from '../lib/appPort';
+import type { User } from '../lib/records/types';
+import { silentAppPort } from '../lib/testing/silentApp';
+import { resetUserScopedState } from '../lib/userScope';
+import { eventRouter } from '../realtime/eventRouter';
+import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../realtime/events';
+import { compose, type Composition } from './composition';
+import { resolveChannelForServer } from './services/navigation';
+
+// What composition.ts still stands in for. An entry whose feature lands leaves this list in the
+// same change; one that a built feature provides must never appear here.
+const NOT_BUILT = [
+  'Voice state',
+  'Call state',
+  'Notification preferences store',
+  'Server tag rewrite of loaded messages',
+  'Notes store',
+  'Key bindings store',
+  'Customisation store',
+  'Server tag store',
+  'Screening store',
+  'Invite pages',
+  'Pin store',
+  'Presence store',
+  'Conversation list',
+  'Language packs',
+  'Theme store',
+  'Task store',
+  'Calendar store',
+  'Friend store',
+  'Notification store',
+  'Typing indicators',
+  'User store',
+];
+
+let composition: Composition;
+
+beforeAll(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+  // Before compose() nothing is joined: a store that asks throws instead of doing nothing.
+  expect(() => app()).toThrow('App port is not set');
+  composition = compose({ queryClient: null, app: silentAppPort() });
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  localStorage.clear();
+  resetUserScopedState();
+});
+
+function signIn(): void {
+  authState.user = { id: 'u1', $id: 'u1' } as User;
+  authState.jwt = tokenFor(3600);
+  vi.stubGlobal('fetch', async () => new Response('{}', { status: 200 }));
+}
+
+const READY = {
+  servers: {
+    s1: {
+      server: { id: 's1', name: 'One' },
+      channels: [
+        { channel_id: 'voice', server_id: 's1', name: 'talk', type: 'voice', position: 0 },
+        { channel_id: 'general', server_id: 's1', name: 'general', type: 'text', position: 1 },
+        { channel_id: 'random', server_id: 's1', name: 'random', type: 'text', position: 2 },
+      ],
+      categories: [],
+    },
+  },
+};
+
+it('stands in only for features not built yet', () => {
+  expect(composition.notBuilt).toEqual(NOT_BUILT);
+});
+
+it('runs once per page', () => {
+  expect(() => compose({ queryClient: null })).toThrow('compose() runs once per page');
+});
+
+it('every gateway event has a processor but the ones no store takes', () => {
+  const unhandled = EVENT_NAMES.filter((event) => !eventRouter.handles(event));
+  expect(unhandled).toEqual(EVENTS_WITHOUT_PROCESSOR);
+});
+
+it('an entry of a feature not built yet says so once and answers nothing', () => {
+  const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+  ports().notes.loadNotes({ u2: 'hi' });
+  ports().notes.loadNotes({ u3: 'ho' });
+  const told = warn.mock.calls.map((call) => call.join(' ')).filter((line) => line.includes('Notes store'));
+  expect(told).toHaveLength(1);
+  expect(told[0]).toContain('Notes store is not built yet');
+  expect(ports().presence.onlineChanged('u2', true)).toBe(false);
+});
+
+it('a server that SESSION_READY delivered opens on its first text channel', () => {
+  signIn();
+  eventRouter.dispatch('SESSION_READY', READY);
+  expect(resolveChannelForServer('s1')).toBe('general');
+  expect(resolveChannelForServer('unknown')).toBeNull();
+});
+
+it('the channel the user opens is remembered as the server’s last visited one', () => {
+  signIn();
+  eventRouter.dispatch('SESSION_READY', READY);
+  const random = serverStoreState.serverChannels.s1?.find((channel) => channel.id === 'random');
+  channelActions.setCurrentChannel(random ?? null);
+  expect(resolveChannelForServer('s1')).toBe('random');
+});
+
+it('a change of user drops the server store and the message buffers', () => {
+  signIn();
+  eventRouter.dispatch('SESSION_READY', READY);
+  ensureBuffer('general', false);
+  resetUserScopedState();
+  expect(serverStoreState.servers).toEqual([]);
+  expect(messageState.channels).toEqual({});
+});

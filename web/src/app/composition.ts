@@ -1,0 +1,321 @@
+// The composition root: builds and joins every store, service and processor, once, before the
+// first render and before any connection opens. Every entry a lower layer asks for is filled
+// here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
+// is missing is this file.
+import { subscribe } from 'valtio';
+import {
+  authState,
+  getJWT,
+  refreshAccessToken,
+  resetAuthProfiles,
+  sessionServicesPort,
+} from '../features/auth';
+import { messagePorts } from '../features/messages/ports';
+import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
+import { messageProc } from '../features/messages/messageProc';
+import { watchOnlineState } from '../features/messages/sendQueue';
+import { onboardingServicesPort } from '../features/onboarding/services';
+import { permissionProc } from '../features/permissions/permissionProc';
+import { permissionSession, resetPermissionState } from '../features/permissions/permissionStore';
+import { permissionServerHost } from '../features/permissions/serverHost';
+import {
+  channelProc,
+  countProc,
+  handleSessionReady,
+  isManualUnread,
+  markChannelAsRead,
+  memberProc,
+  resetServerDomain,
+  serverPorts,
+  serverProc,
+  serverStoreState,
+  setManualUnread,
+} from '../features/servers';
+import { registerSession } from '../lib/api/apiFetch';
+import { appPort, type AppPort } from '../lib/appPort';
+import { createLogger } from '../lib/logger';
+import { registerUserScopedReset } from '../lib/userScope';
+import type { QueryCache } from '../realtime/eventRouter';
+import type { EventName } from '../realtime/events';
+import type { NamedProcessor, ProcessorTable } from '../realtime/processors';
+import { initRealtime } from '../realtime/realtime';
+import { reconnectProc, reconnectSources } from '../realtime/reconnectProc';
+import { registerRealtimeSession } from '../realtime/session';
+import { socketService } from '../realtime/socketService';
+import { threadProc } from '../realtime/threadProc';
+import { showConfirm, showError, showSuccess } from './services/alerts';
+import { appUpdateProc } from './services/appUpdate';
+import { navigateTo, saveLastVisitedChannel } from './services/navigation';
+
+const logger = createLogger('composition');
+
+export interface CompositionOptions {
+  queryClient: QueryCache | null;
+  /** The test pages' stand-in for the dialogs and navigation; the real ones otherwise. */
+  app?: AppPort;
+}
+
+export interface Composition {
+  /** What the entries below stand in for, in the order compose() met them. */
+  notBuilt: readonly string[];
+}
+
+let composed = false;
+
+/** Builds the entries of features not built yet: each logs once that it is not built yet. */
+function notBuiltEntries() {
+  const names: string[] = [];
+  const told = new Set<string>();
+  function notBuilt<A extends unknown[], R>(what: string, answer: (...args: A) => R) {
+    if (!names.includes(what)) names.push(what);
+    return (...args: A): R => {
+      if (!told.has(what)) {
+        told.add(what);
+        logger.warn(`${what} is not built yet`);
+      }
+      return answer(...args);
+    };
+  }
+  /** A processor whose store is not built: its events are taken and dropped. */
+  function notBuiltProcessor(what: string, events: readonly EventName[]): ProcessorTable {
+    const drop = notBuilt(what, () => undefined);
+    return Object.fromEntries(events.map((event) => [event, drop]));
+  }
+  return { names, notBuilt, notBuiltProcessor };
+}
+
+const nothing = () => undefined;
+
+function realAppPort(): AppPort {
+  return {
+    navigateTo,
+    showError: (title, message) => void showError(title, message),
+    showSuccess: (message) => void showSuccess(undefined, message),
+    showConfirm: async ({ title, message, confirmText }) =>
+      (await showConfirm(title, message, confirmText)).isConfirmed,
+    viewportWidth: () => window.innerWidth,
+  };
+}
+
+export function compose({ queryClient, app }: CompositionOptions): Composition {
+  if (composed) throw new Error('compose() runs once per page');
+  composed = true;
+  const { names, notBuilt, notBuiltProcessor } = notBuiltEntries();
+
+  appPort.set(app ?? realAppPort());
+
+  // The authentication session, as the REST client, the gateway and the permission store read it.
+  registerSession({ getJWT, refreshAccessToken });
+  registerRealtimeSession({
+    getJWT,
+    currentToken: () => authState.jwt,
+    snapshot: () => ({
+      isAuthenticated: authState.isAuthenticated,
+      userId: authState.user?.$id ?? null,
+    }),
+    subscribe: (listener) => subscribe(authState, listener),
+  });
+  permissionSession.set(() => authState.user?.$id ?? null);
+
+  // What a session brings up. The gateway connects and disconnects here for the auth actions.
+  sessionServicesPort.set({
+    connectGateway: (userId) => {
+      socketService.connect(userId);
+    },
+    disconnectGateway: () => socketService.disconnect(),
+    initializeVoiceState: notBuilt('Voice state', nothing),
+    initializeSocket: notBuilt('Call state', nothing),
+    loadPreferences: notBuilt('Notification preferences store', nothing),
+  });
+
+  const memberListRange = (serverId: string) => serverStoreState.memberListRange[serverId] ?? null;
+
+  serverPorts.set({
+    messages: {
+      ...messageBuffersForServers,
+      updateSenderTag: notBuilt('Server tag rewrite of loaded messages', nothing),
+    },
+    calls: {
+      currentCall: notBuilt('Call state', () => null),
+      leaveCall: notBuilt('Call state', nothing),
+      joinChannelCall: notBuilt('Call state', nothing),
+      removeCallParticipant: notBuilt('Call state', nothing),
+      setVoiceNickname: notBuilt('Voice state', nothing),
+    },
+    notificationPrefs: {
+      setUserPrefsFromBulk: notBuilt('Notification preferences store', nothing),
+      setAdminDefaultsFromBulk: notBuilt('Notification preferences store', nothing),
+    },
+    notes: { loadNotes: notBuilt('Notes store', nothing) },
+    keyBindings: { hydrateKeybinds: notBuilt('Key bindings store', nothing) },
+    customisation: {
+      setCustomizationsFromBulk: notBuilt('Customisation store', nothing),
+      setCustomization: notBuilt('Customisation store', nothing),
+    },
+    serverTags: {
+      setTagDefinitions: notBuilt('Server tag store', nothing),
+      applyTagDefinitionEvent: notBuilt('Server tag store', nothing),
+    },
+    screening: {
+      bulkCheckScreening: notBuilt('Screening store', async () => undefined),
+      screeningApproved: notBuilt('Screening store', nothing),
+    },
+    invites: { formatJoinError: notBuilt('Invite pages', () => null) },
+    pins: { applyPinsUpdate: notBuilt('Pin store', nothing) },
+    presence: { onlineChanged: notBuilt('Presence store', () => false) },
+    lastChannel: {
+      rememberLastChannel: (serverId, channel) => saveLastVisitedChannel(serverId, channel.id),
+    },
+  });
+
+  messagePorts.set({
+    conversations: {
+      updateConversationLastMessage: notBuilt('Conversation list', nothing),
+    },
+  });
+
+  permissionServerHost.set({
+    getCurrentServer: () => serverStoreState.currentServer,
+    replaceCurrentServer: (server) => {
+      serverStoreState.currentServer = server;
+      serverStoreState.servers = serverStoreState.servers.map((entry) =>
+        entry.id === server.id ? server : entry,
+      );
+    },
+    getMemberListRange: memberListRange,
+    requestMemberList: (serverId, start, end) =>
+      void socketService.requestMemberList(serverId, start, end),
+  });
+
+  reconnectSources.set({
+    ...messageReconnectSources,
+    currentServerId: () => serverStoreState.currentServer?.id ?? null,
+    memberListRange,
+  });
+
+  onboardingServicesPort.set({
+    loadLanguagePacks: notBuilt('Language packs', async () => []),
+    applyLanguagePack: notBuilt('Language packs', async () => ({ success: false })),
+    getThemeMode: notBuilt('Theme store', () => 'dark' as const),
+    // No theme store, so onboarding offers no choice of theme.
+    setThemeMode: null,
+  });
+
+  // Everything of the signed-in user; every sign-out path calls resetUserScopedState().
+  registerUserScopedReset('authProfiles', resetAuthProfiles);
+  registerUserScopedReset('permissions', resetPermissionState);
+  registerUserScopedReset('servers', resetServerDomain);
+  registerUserScopedReset('messages', resetMessages);
+
+  watchOnlineState();
+
+  // The server store's slice of SESSION_READY hands the later stores theirs.
+  const readySlices: readonly ((payload: unknown) => void)[] = [handleSessionReady];
+  const readyProc: ProcessorTable = {
+    SESSION_READY: (payload) => {
+      for (const slice of readySlices) slice(payload);
+    },
+  };
+
+  // Registration order: where two processors take one event, the first runs first.
+  const processors: readonly NamedProcessor[] = [
+    ['messageProc', messageProc],
+    ['channelProc', channelProc],
+    ['serverProc', serverProc],
+    ['taskProc', notBuiltProcessor('Task store', ['TASK_CREATE', 'TASK_UPDATE', 'TASK_DELETE'])],
+    [
+      'calendarProc',
+      notBuiltProcessor('Calendar store', [
+        'CALENDAR_EVENT_CREATE',
+        'CALENDAR_EVENT_UPDATE',
+        'CALENDAR_EVENT_DELETE',
+        'CALENDAR_PARTICIPANT_JOIN',
+        'CALENDAR_PARTICIPANT_ADD',
+        'CALENDAR_PARTICIPANT_LEAVE',
+        'CALENDAR_PARTICIPANT_REMOVE',
+        'CALENDAR_RSVP_UPDATE',
+      ]),
+    ],
+    [
+      'friendProc',
+      notBuiltProcessor('Friend store', [
+        'FRIEND_REQUEST_CREATE',
+        'FRIEND_REQUEST_ACCEPT',
+        'FRIEND_REQUEST_DECLINE',
+        'FRIEND_ADD',
+        'FRIEND_REMOVE',
+        'DM_CONVERSATION_DELETE',
+      ]),
+    ],
+    [
+      'callProc',
+      notBuiltProcessor('Call state', [
+        'CALL_STARTED',
+        'CALL_ENDED',
+        'CALL_PARTICIPANT_JOIN',
+        'CALL_PARTICIPANT_LEAVE',
+        'CALL_PARTICIPANT_UPDATE',
+        'CALL_ANSWERED',
+        'CALL_IGNORED',
+        'CALL_USER_JOIN',
+        'CALL_USER_LEAVE',
+        'CALL_CHANNEL_END',
+        'CALL_STATUS_UPDATE',
+        'CALL_END',
+      ]),
+    ],
+    [
+      'voiceProc',
+      notBuiltProcessor('Voice state', [
+        'VOICE_STATE_UPDATE',
+        'VOICE_STATE_SYNC',
+        'CALL_CREATE',
+        'CALL_UPDATE',
+        'CALL_DELETE',
+        'CALL_SYNC',
+        'VOICE_SERVER_UPDATE',
+        'VOICE_CHANNEL_MOVE',
+      ]),
+    ],
+    ['permissionProc', { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) }],
+    ['readyProc', readyProc],
+    ['presenceProc', notBuiltProcessor('Presence store', ['PRESENCE_UPDATE'])],
+    [
+      'notificationProc',
+      notBuiltProcessor('Notification store', ['PUSH_NOTIFICATION', 'NOTIFICATION_CREATE']),
+    ],
+    ['countProc', countProc],
+    [
+      'typingProc',
+      notBuiltProcessor('Typing indicators', [
+        'TYPING_START',
+        'TYPING_STOP',
+        'DM_TYPING_START',
+        'DM_TYPING_STOP',
+      ]),
+    ],
+    ['threadProc', threadProc],
+    [
+      'userProc',
+      notBuiltProcessor('User store', ['USER_UPDATE', 'USER_NOTE_UPDATE', 'SESSION_REVOKED']),
+    ],
+    ['MemberProc', memberProc],
+    ['reconnectProc', reconnectProc],
+    ['appUpdateProc', appUpdateProc],
+  ];
+
+  initRealtime({
+    queryClient,
+    processors,
+    autoAck: {
+      subscribe: (listener) => subscribe(serverStoreState, listener),
+      currentChannelId: () => serverStoreState.currentChannel?.id ?? null,
+      isManualUnread,
+      clearManualUnread: (channelId) => setManualUnread(channelId, false),
+      unreadCount: (channelId) => serverStoreState.unreadCounts[channelId] ?? 0,
+      markChannelAsRead,
+    },
+  });
+
+  return { notBuilt: names };
+}
