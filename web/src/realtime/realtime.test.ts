@@ -1,13 +1,11 @@
-import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { beforeEach, expect, test, vi } from 'vitest';
 import { EventRouter } from './eventRouter';
 
 vi.mock('socket.io-client', () => ({ io: () => ({}) }));
 
 beforeEach(() => {
-  vi.spyOn(console, 'log').mockImplementation(() => {});
   vi.resetModules();
 });
-afterEach(() => vi.restoreAllMocks());
 
 test('processors are registered in the order given, each for its own events only', async () => {
   const { registerProcessors } = await import('./realtime');
