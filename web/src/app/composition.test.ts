@@ -96,6 +96,10 @@ it('an entry of a feature not built yet says so once and answers nothing', () =>
   expect(ports().presence.onlineChanged('u2', true)).toBe(false);
 });
 
+it('the page offers the permission store’s console helpers', () => {
+  expect(typeof (globalThis as { debugPermissions?: unknown }).debugPermissions).toBe('function');
+});
+
 it('a server that SESSION_READY delivered opens on its first text channel', () => {
   signIn();
   eventRouter.dispatch('SESSION_READY', READY);

@@ -5,6 +5,7 @@
 import { subscribe } from 'valtio';
 import {
   authState,
+  followOtherTabs,
   getJWT,
   refreshAccessToken,
   resetAuthProfiles,
@@ -15,6 +16,7 @@ import { messageBuffersForServers, messageReconnectSources, resetMessages } from
 import { messageProc } from '../features/messages/messageProc';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
+import { installPermissionDiagnostics } from '../features/permissions/diagnostics';
 import { permissionProc } from '../features/permissions/permissionProc';
 import { permissionSession, resetPermissionState } from '../features/permissions/permissionStore';
 import { permissionServerHost } from '../features/permissions/serverHost';
@@ -116,6 +118,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     subscribe: (listener) => subscribe(authState, listener),
   });
   permissionSession.set(() => authState.user?.$id ?? null);
+  followOtherTabs();
 
   // What a session brings up. The gateway connects and disconnects here for the auth actions.
   sessionServicesPort.set({
@@ -208,6 +211,8 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('messages', resetMessages);
 
   watchOnlineState();
+  // The console helpers of the permission store (debugPermissions and its siblings).
+  installPermissionDiagnostics();
 
   // The server store's slice of SESSION_READY hands the later stores theirs.
   const readySlices: readonly ((payload: unknown) => void)[] = [handleSessionReady];

@@ -21,7 +21,7 @@ import {
   resetAuthProfiles,
   updateUserProfile,
 } from './profiles';
-import { getJWT, refreshAccessToken } from './session';
+import { followOtherTabs, getJWT, refreshAccessToken } from './session';
 import { authState, signedInUserId, type AuthState } from './state';
 import { getRefreshToken, getSessionId } from './storage';
 
@@ -76,6 +76,7 @@ export {
   completeLogin,
   completeMFALogin,
   deleteAccount,
+  followOtherTabs,
   forceLocalLogout,
   getJWT,
   getRefreshToken,

@@ -158,4 +158,7 @@ function onTabMessage(message: TabMessage): void {
   if (authState.isAuthenticated) forceLocalLogout('peer tab logged out');
 }
 
-listenToTabs(onTabMessage);
+/** Follows the other tabs' fresh tokens and sign-outs; called once at start. */
+export function followOtherTabs(): void {
+  listenToTabs(onTabMessage);
+}

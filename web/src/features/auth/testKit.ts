@@ -108,6 +108,7 @@ export async function loadAuth() {
   const userScope = await import('../../lib/userScope');
   const api = await import('../../lib/api/apiFetch');
   // What compose() joins for this feature.
+  auth.followOtherTabs();
   api.registerSession({ getJWT: auth.getJWT, refreshAccessToken: auth.refreshAccessToken });
   userScope.registerUserScopedReset('authProfiles', auth.resetAuthProfiles);
   const nothing = () => undefined;
