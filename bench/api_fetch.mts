@@ -28,7 +28,7 @@ const probe = await startStaticServer(resolve(top, 'web/dist-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();
-  await page.goto(`${probe.url}/?api=${encodeURIComponent(platform.url)}`);
+  await page.goto(`${probe.url}/api/?api=${encodeURIComponent(platform.url)}`);
   await page.waitForFunction(() => 'apiProbe' in window);
   const user = platform.world.addUser({
     username: 'bench',

@@ -25,7 +25,7 @@ interface Run {
 
 buildTestPages();
 
-const probe = await startStaticServer(resolve(top, 'web/dist-gateway-probe'));
+const probe = await startStaticServer(resolve(top, 'web/dist-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();

@@ -16,11 +16,11 @@ const SERVERS = 200;
 const CHANNELS = 50;
 const ROUNDS = smoke ? 2 : 25;
 
-const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-servers-probe'));
+const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();
-  await page.goto(`${site.url}/`);
+  await page.goto(`${site.url}/servers/`);
   await page.waitForFunction(() => 'serversProbe' in window);
   const { hydrateMs, plainMs } = await page.evaluate(
     ([servers, channels, rounds]) =>

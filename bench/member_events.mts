@@ -24,11 +24,11 @@ interface Figures {
   plainPresenceMs: number;
 }
 
-const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-channels-probe'));
+const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();
-  await page.goto(`${site.url}/`);
+  await page.goto(`${site.url}/channels/`);
   await page.waitForFunction(() => 'channelsProbe' in window);
   const runs: Figures[] = [];
   // The first round warms the code up.

@@ -32,11 +32,11 @@ type Probe = {
 };
 
 buildTestPages();
-const site = await startStaticServer(resolve(top, 'web/dist-messages-probe'));
+const site = await startStaticServer(resolve(top, 'web/dist-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();
-  await page.goto(`${site.url}/`);
+  await page.goto(`${site.url}/messages/`);
   await page.waitForFunction(() => 'messagesProbe' in window);
   const runs: Figures[] = [];
   // The first round warms the code up.

@@ -1,14 +1,27 @@
-// Builds the apiFetch test page into dist-probe/ for the browser suites and the benchmark.
+// Builds the test pages (src/probes) into dist-probe/ for the browser and shell suites and the
+// benchmarks: the gateway page at the root, the others under their names (/api/, /auth/, …, /dialog/).
 import { resolve } from 'node:path';
+import { lingui } from '@lingui/vite-plugin';
+import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
+import { linguiMacroPlugin } from './tools/linguiMacro';
 
-const root = import.meta.dirname;
+const root = resolve(import.meta.dirname, 'src/probes');
+const pages = ['api', 'auth', 'servers', 'channels', 'messages', 'dialog'];
 
 export default defineConfig({
-  root: resolve(root, 'src/lib/testing/apiProbe'),
+  // The store pages join the client's dialogs, whose texts are Lingui messages.
+  plugins: [linguiMacroPlugin(), react(), lingui()],
+  root,
   base: '/',
   build: {
-    outDir: resolve(root, 'dist-probe'),
+    outDir: resolve(import.meta.dirname, 'dist-probe'),
     emptyOutDir: true,
+    rolldownOptions: {
+      input: {
+        gateway: resolve(root, 'index.html'),
+        ...Object.fromEntries(pages.map((page) => [page, resolve(root, page, 'index.html')])),
+      },
+    },
   },
 });

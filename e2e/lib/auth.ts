@@ -2,7 +2,8 @@
 import type { Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import { control } from './platform';
-import { probeCalls, waitForProbe } from './probe';
+import { openProbe, probeCalls, waitForProbe } from './probe';
+import type { StaticServer } from './staticServer';
 
 /** A sign-in control call: a GET without a body, a POST with one. */
 export function authControl<T>(platform: PlatformServer, path: string, body?: unknown) {
@@ -63,41 +64,13 @@ export async function sessionsOf(platform: PlatformServer, userId: string) {
   return sessions;
 }
 
-// The page's window.authProbe (web/src/lib/testing/authProbe/main.ts).
-interface ProbeState {
-  isAuthenticated: boolean;
-  isLoading: boolean;
-  userId: string | null;
-  username: string | null;
-  mfa: boolean | null;
-  jwt: string | null;
-  refreshToken: string | null;
-  sessionId: string | null;
-  error: string | null;
-}
-
-interface AuthProbe {
-  ready: Promise<void>;
-  state(): ProbeState;
-  login(email: string, password: string): Promise<unknown>;
-  completeMFALogin(email: string, password: string, code: string): Promise<unknown>;
-  logout(): Promise<void>;
-  refresh(): Promise<string | null>;
-  getJWT(): Promise<string | null>;
-  ownProfile(): Promise<string>;
-  revocations: string[];
-}
-
-/** Opens the page and waits for its start-up restore to settle. */
-export async function openAuthProbe(page: Page, probeUrl: string, platform: PlatformServer) {
-  await page.goto(`${probeUrl}/?api=${encodeURIComponent(platform.url)}`);
-  await waitReady(page);
-}
+/** Opens the authentication test page and waits for its start-up restore to settle. */
+export const openAuthProbe = (page: Page, probes: StaticServer, platform: PlatformServer) =>
+  openProbe(page, probes, 'authProbe', { api: platform.url });
 
 export const waitReady = (page: Page) => waitForProbe(page, 'authProbe');
 
-export const call = probeCalls<AuthProbe>('authProbe');
+export const call = probeCalls('authProbe');
 
 // A list on the page object, not a method: copied out as it stands.
-export const revocations = (page: Page) =>
-  page.evaluate(() => [...(window as unknown as { authProbe: AuthProbe }).authProbe.revocations]);
+export const revocations = (page: Page) => page.evaluate(() => [...window.authProbe!.revocations]);

@@ -7,20 +7,8 @@ const built = (folder: string) => resolve(import.meta.dirname, '../../web', fold
 
 interface WorkerFixtures {
   webClient: StaticServer;
-  /** The apiFetch test page (web/dist-probe, built by "npm run build:probe" in web/). */
-  apiProbe: StaticServer;
-  /** The authentication test page (web/dist-auth-probe, built by the same script). */
-  authProbe: StaticServer;
-  /** The gateway test page (web/dist-gateway-probe, built by the same script). */
-  gatewayProbe: StaticServer;
-  /** The server store test page (web/dist-servers-probe, built by the same script). */
-  serversProbe: StaticServer;
-  /** The channel and member store test page (web/dist-channels-probe, built by the same script). */
-  channelsProbe: StaticServer;
-  /** The message buffer test page (web/dist-messages-probe, built by the same script). */
-  messagesProbe: StaticServer;
-  /** The dialog and toast test page (web/dist-dialog-probe, built by the same script). */
-  dialogProbe: StaticServer;
+  /** The test pages (web/dist-probe, built by "npm run build:probe" in web/; see lib/probe.ts). */
+  probes: StaticServer;
   /** The local platform server, on a free loopback port unless platformPort names one. */
   platform: PlatformServer;
   /** 0: a free port. The built web client calls 8787 (its built-in address). */
@@ -49,14 +37,8 @@ function staticSite(root: string): StaticSite {
 // points at the web client.
 export const test = base.extend<object, WorkerFixtures>({
   webClient: staticSite(built('dist')),
-  apiProbe: staticSite(built('dist-probe')),
-  authProbe: staticSite(built('dist-auth-probe')),
-  gatewayProbe: staticSite(built('dist-gateway-probe')),
+  probes: staticSite(built('dist-probe')),
   platformPort: [0, { scope: 'worker', option: true }],
-  serversProbe: staticSite(built('dist-servers-probe')),
-  channelsProbe: staticSite(built('dist-channels-probe')),
-  messagesProbe: staticSite(built('dist-messages-probe')),
-  dialogProbe: staticSite(built('dist-dialog-probe')),
   platform: [
     async ({ platformPort }, use) => {
       const server = await startPlatformServer({ port: platformPort });

@@ -114,6 +114,21 @@ export async function postAs(platform: PlatformServer, userId: string, path: str
   });
 }
 
+/** A REST call POSTed as `userId` that must succeed; answers its JSON body. */
+export async function restAs<T>(platform: PlatformServer, userId: string, path: string, body: unknown) {
+  const response = await postAs(platform, userId, path, body);
+  if (response.status >= 300) {
+    throw new Error(`${path} answered ${response.status}: ${await response.text()}`);
+  }
+  return (await response.json()) as T;
+}
+
+/** A REST call GETting `path` as `userId`, with a token minted for it. */
+export async function getAs(platform: PlatformServer, userId: string, path: string) {
+  const token = await mintToken(platform, userId, 3600);
+  return fetch(`${platform.url}${path}`, { headers: { Authorization: `Bearer ${token}` } });
+}
+
 /** A server of `ownerId` created through the REST API, as its record in the server's world. */
 export async function createServer(platform: PlatformServer, ownerId: string, name: string) {
   const response = await postAs(platform, ownerId, '/create_server', { name });

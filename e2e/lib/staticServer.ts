@@ -1,4 +1,5 @@
-// Serves the built web client on loopback the way the shell's scheme does: unknown paths get index.html.
+// Serves a built web folder on loopback the way the shell's scheme does: unknown paths get index.html
+// (a path ending in "/" first tries its folder's index.html).
 import { readFile, stat } from 'node:fs/promises';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -25,7 +26,7 @@ async function isFile(path: string): Promise<boolean> {
 }
 
 async function resolveFile(root: string, urlPath: string): Promise<string> {
-  const candidate = normalize(join(root, urlPath));
+  const candidate = normalize(join(root, urlPath.endsWith('/') ? `${urlPath}index.html` : urlPath));
   const inside = candidate.startsWith(root + sep);
   return inside && (await isFile(candidate)) ? candidate : join(root, 'index.html');
 }

@@ -1,36 +1,25 @@
 import type { Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import { expect, test } from '../lib/fixtures';
+import type { ProbeFetchOptions } from '../../web/src/probes/api/types';
 import { createUser, forgetReceived, mintToken, received, scriptFailure } from '../lib/platform';
+import { openProbe } from '../lib/probe';
+import type { StaticServer } from '../lib/staticServer';
 
-interface ProbeCall {
-  auth?: boolean | 'optional';
-  retries?: number;
-}
-
-// The probe page's window.apiProbe (web/src/lib/testing/apiProbe/main.ts).
-interface ApiProbe {
-  setSession(token: string | null, refreshed?: string | null): void;
-  profile(userId: string, options?: ProbeCall): Promise<string>;
-}
-
-type ProbeWindow = Window & { apiProbe: ApiProbe };
-
-async function openProbe(page: Page, probeUrl: string, platform: PlatformServer) {
-  await page.goto(`${probeUrl}/?api=${encodeURIComponent(platform.url)}`);
-  await page.waitForFunction(() => 'apiProbe' in window);
+async function openApiProbe(page: Page, probes: StaticServer, platform: PlatformServer) {
+  await openProbe(page, probes, 'apiProbe', { api: platform.url });
   await forgetReceived(platform);
 }
 
 function setSession(page: Page, token: string | null, refreshed: string | null = null) {
-  return page.evaluate(([t, r]) => (window as unknown as ProbeWindow).apiProbe.setSession(t, r), [
+  return page.evaluate(([t, r]) => window.apiProbe!.setSession(t, r), [
     token,
     refreshed,
   ] as const);
 }
 
-function profile(page: Page, userId: string, options: ProbeCall = {}) {
-  return page.evaluate(([id, o]) => (window as unknown as ProbeWindow).apiProbe.profile(id, o), [
+function profile(page: Page, userId: string, options: ProbeFetchOptions = {}) {
+  return page.evaluate(([id, o]) => window.apiProbe!.profile(id, o), [
     userId,
     options,
   ] as const);
@@ -38,10 +27,10 @@ function profile(page: Page, userId: string, options: ProbeCall = {}) {
 
 test('calls the local platform server with and without a token and shows the ApiError texts', async ({
   page,
-  apiProbe,
+  probes,
   platform,
 }) => {
-  await openProbe(page, apiProbe.url, platform);
+  await openApiProbe(page, probes, platform);
   const { user, accessToken } = await createUser(platform, 'ana');
 
   await setSession(page, null);
@@ -64,18 +53,18 @@ test('calls the local platform server with and without a token and shows the Api
   expect(
     (await received(platform)).map(({ auth, status, origin }) => ({ auth, status, origin })),
   ).toEqual([
-    { auth: 'none', status: 401, origin: apiProbe.url },
-    { auth: 'valid', status: 200, origin: apiProbe.url },
-    { auth: 'valid', status: 404, origin: apiProbe.url },
+    { auth: 'none', status: 401, origin: probes.url },
+    { auth: 'valid', status: 200, origin: probes.url },
+    { auth: 'valid', status: 404, origin: probes.url },
   ]);
 });
 
 test('an expired token is refreshed once and the request repeated with the new one', async ({
   page,
-  apiProbe,
+  probes,
   platform,
 }) => {
-  await openProbe(page, apiProbe.url, platform);
+  await openApiProbe(page, probes, platform);
   const { user, accessToken } = await createUser(platform, 'ben');
   const expired = await mintToken(platform, user.id, -1);
 
@@ -93,10 +82,10 @@ test('an expired token is refreshed once and the request repeated with the new o
 
 test('a 429 with Retry-After is waited out; without retries its message is shown', async ({
   page,
-  apiProbe,
+  probes,
   platform,
 }) => {
-  await openProbe(page, apiProbe.url, platform);
+  await openApiProbe(page, probes, platform);
   const { user, accessToken } = await createUser(platform, 'cleo');
   await setSession(page, accessToken);
 
@@ -104,7 +93,7 @@ test('a 429 with Retry-After is waited out; without retries its message is shown
   await scriptFailure(platform, { path: '/get_profile', status: 429, retryAfter: '2' });
   const waited = await page.evaluate(async (id) => {
     const started = performance.now();
-    const text = await (window as unknown as ProbeWindow).apiProbe.profile(id, { retries: 1 });
+    const text = await window.apiProbe!.profile(id, { retries: 1 });
     return { text, ms: performance.now() - started };
   }, user.id);
   expect(waited.text).toBe('ok: cleo');

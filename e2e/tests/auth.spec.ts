@@ -13,35 +13,36 @@ import {
 } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 import { forgetReceived, received } from '../lib/platform';
+import type { StaticServer } from '../lib/staticServer';
 
 async function refreshRequests(platform: PlatformServer) {
   return (await received(platform)).filter((r) => r.path === '/api/auth/refresh');
 }
 
 /** The page opened and signed in as a new account. */
-async function signInNewAccount(page: Page, probeUrl: string, platform: PlatformServer) {
+async function signInNewAccount(page: Page, probes: StaticServer, platform: PlatformServer) {
   const account = await createAccount(platform);
-  await openAuthProbe(page, probeUrl, platform);
+  await openAuthProbe(page, probes, platform);
   await call(page, 'login', account.email, account.password);
   return account;
 }
 
 /** Two tabs of one profile: the first signs in, the second opens after it. */
-async function twoTabs(context: BrowserContext, probeUrl: string, platform: PlatformServer) {
+async function twoTabs(context: BrowserContext, probes: StaticServer, platform: PlatformServer) {
   const first = await context.newPage();
-  const account = await signInNewAccount(first, probeUrl, platform);
+  const account = await signInNewAccount(first, probes, platform);
   const second = await context.newPage();
-  await openAuthProbe(second, probeUrl, platform);
+  await openAuthProbe(second, probes, platform);
   return { account, first, second };
 }
 
 test('signs in, and a reload stays signed in through the rotated refresh token', async ({
   page,
-  authProbe,
+  probes,
   platform,
 }) => {
   const account = await createAccount(platform);
-  await openAuthProbe(page, authProbe.url, platform);
+  await openAuthProbe(page, probes, platform);
   await expect(page.locator('#status')).toHaveText('signed out');
 
   expect(await call(page, 'login', account.email, account.password)).toBe(true);
@@ -62,9 +63,9 @@ test('signs in, and a reload stays signed in through the rotated refresh token',
   expect(await call(page, 'ownProfile')).toBe('ok');
 });
 
-test('signs in with a one-time code', async ({ page, authProbe, platform }) => {
+test('signs in with a one-time code', async ({ page, probes, platform }) => {
   const account = await createAccount(platform, { totp: true });
-  await openAuthProbe(page, authProbe.url, platform);
+  await openAuthProbe(page, probes, platform);
   expect(await call(page, 'login', account.email, account.password)).toMatchObject({
     requires2FA: true,
     error: '2FA verification required',
@@ -77,10 +78,10 @@ test('signs in with a one-time code', async ({ page, authProbe, platform }) => {
 
 test("two tabs share one rotation: the second takes the first one's fresh token", async ({
   context,
-  authProbe,
+  probes,
   platform,
 }) => {
-  const { account, first, second } = await twoTabs(context, authProbe.url, platform);
+  const { account, first, second } = await twoTabs(context, probes, platform);
   await expect(second.locator('#status')).toHaveText(`signed in as ${account.username}`);
 
   await forgetReceived(platform);
@@ -95,10 +96,10 @@ test("two tabs share one rotation: the second takes the first one's fresh token"
 
 test('a definitive refresh rejection signs both tabs out', async ({
   context,
-  authProbe,
+  probes,
   platform,
 }) => {
-  const { first, second } = await twoTabs(context, authProbe.url, platform);
+  const { first, second } = await twoTabs(context, probes, platform);
 
   await scriptRefresh(platform, { status: 401, error: 'INVALID_REFRESH_TOKEN' });
   expect(await call(first, 'refresh')).toBeNull();
@@ -109,8 +110,8 @@ test('a definitive refresh rejection signs both tabs out', async ({
   expect((await call(second, 'state')).refreshToken).toBeNull();
 });
 
-test('a transient refresh failure keeps the session', async ({ page, authProbe, platform }) => {
-  await signInNewAccount(page, authProbe.url, platform);
+test('a transient refresh failure keeps the session', async ({ page, probes, platform }) => {
+  await signInNewAccount(page, probes, platform);
   const held = await call(page, 'state');
   await scriptRefresh(platform, { status: 503, body: 'empty' });
   expect(await call(page, 'refresh')).toBeNull();
@@ -123,10 +124,10 @@ test('a transient refresh failure keeps the session', async ({ page, authProbe, 
 
 test('a session revoked on the server signs the tab out at its next request', async ({
   page,
-  authProbe,
+  probes,
   platform,
 }) => {
-  await signInNewAccount(page, authProbe.url, platform);
+  await signInNewAccount(page, probes, platform);
   expect(await call(page, 'ownProfile')).toBe('ok');
 
   const { sessionId } = await call(page, 'state');
@@ -139,10 +140,10 @@ test('a session revoked on the server signs the tab out at its next request', as
 
 test('logout ends the server session and signs the other tab out', async ({
   context,
-  authProbe,
+  probes,
   platform,
 }) => {
-  const { account, first, second } = await twoTabs(context, authProbe.url, platform);
+  const { account, first, second } = await twoTabs(context, probes, platform);
 
   await call(first, 'logout');
   for (const page of [first, second])

@@ -1,83 +1,88 @@
 import type { Page } from '@playwright/test';
-import { noteNewMessage } from '../../testserver/src/channels/routes';
+import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-import { createServer, gatewayReceived, seedMembers, setPresence } from '../lib/platform';
+import { createServer, gatewayReceived, getAs, restAs, seedMembers, setPresence } from '../lib/platform';
 import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
 
-// The probe page's window.channelsProbe (web/src/features/servers/testing/channelsProbe/main.ts).
-interface ChannelsProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  state(): {
-    bulkLoadedAt: number | null;
-    unreadCounts: Record<string, number>;
-    serverUnreadTotals: Record<string, number>;
-    members: string[];
-    totalItems: number;
-  };
-  selectServer(serverId: string): void;
-  markRead(channelId: string): Promise<void>;
-  showMembers(serverId: string): void;
-  scrollMembers(lastVisibleIndex: number): void;
-}
-
-const call = probeCalls<ChannelsProbe>('channelsProbe');
+const call = probeCalls('channelsProbe');
 const state = (page: Page) => call(page, 'state');
 
 const channelsPage: SigningInPage = {
-  object: 'channelsProbe',
+  name: 'channelsProbe',
   signedIn: async (page) => (await state(page)).bulkLoadedAt !== null,
 };
 
+/** A server B made with A joined to it by invite, all through the REST API; answers its first channel. */
+async function sharedServer(platform: PlatformServer, a: { id: string }, b: { id: string }) {
+  const made = await restAs<{
+    server_id: string;
+    invite_code: string;
+    server_ready: { channels: { channel_id: string }[] };
+  }>(platform, b.id, '/create_server', { name: 'Shared' });
+  await restAs(platform, a.id, '/join_server_by_invite', {
+    invite_code: made.invite_code,
+    join_type: 'invite_code',
+  });
+  return { serverId: made.server_id, channelId: made.server_ready.channels[0]?.channel_id as string };
+}
+
+/** What the platform server counts as unread for `userId` in a channel. */
+async function serverCount(platform: PlatformServer, userId: string, channelId: string) {
+  const response = await getAs(platform, userId, `/api/unread/channel/${channelId}`);
+  return ((await response.json()) as { count: number }).count;
+}
+
 test("a message from B raises A's count from the server's count; reading zeroes it on both of A's tabs", async ({
   browser,
-  channelsProbe,
+  probes,
   platform,
 }) => {
   const a = await createAccount(platform);
   const b = await createAccount(platform);
-  const server = await createServer(platform, b.id, 'Shared');
-  server.members.push(a.id);
-  const channelId = server.channels[0]?.id as string;
+  const { serverId, channelId } = await sharedServer(platform, a, b);
 
   const aContext = await browser.newContext();
   const bContext = await browser.newContext();
   const [tab1, tab2] = [await aContext.newPage(), await aContext.newPage()];
-  await openSignedIn(tab1, channelsProbe.url, platform, a, channelsPage);
-  await openSignedIn(tab2, channelsProbe.url, platform, a, channelsPage);
-  await openSignedIn(await bContext.newPage(), channelsProbe.url, platform, b, channelsPage);
+  const bTab = await bContext.newPage();
+  await openSignedIn(tab1, probes, platform, a, channelsPage);
+  await openSignedIn(tab2, probes, platform, a, channelsPage);
+  await openSignedIn(bTab, probes, platform, b, channelsPage);
 
-  // The message route arrives with the message buffer; the server's own count keeping runs here.
-  noteNewMessage(platform.world, server, channelId, b.id);
-  noteNewMessage(platform.world, server, channelId, b.id);
+  for (const content of ['first', 'second']) {
+    await restAs(platform, b.id, '/send_message', { channelId, serverId, content });
+  }
   for (const tab of [tab1, tab2]) {
     await expect.poll(async () => (await state(tab)).unreadCounts[channelId]).toBe(2);
   }
-  expect((await state(tab1)).serverUnreadTotals[server.id]).toBe(2);
-  expect(server.unread.get(b.id)?.get(channelId) ?? 0).toBe(0);
+  expect((await state(tab1)).serverUnreadTotals[serverId]).toBe(2);
+  expect(await serverCount(platform, a.id, channelId)).toBe(2);
+  // The author's own messages are not unread to the author.
+  expect(await serverCount(platform, b.id, channelId)).toBe(0);
+  expect((await state(bTab)).unreadCounts[channelId] ?? 0).toBe(0);
 
   await call(tab1, 'markRead', channelId);
   for (const tab of [tab1, tab2]) {
     await expect.poll(async () => (await state(tab)).unreadCounts[channelId]).toBe(0);
   }
-  expect(server.unread.get(a.id)?.get(channelId) ?? 0).toBe(0);
+  expect(await serverCount(platform, a.id, channelId)).toBe(0);
   await aContext.close();
   await bContext.close();
 });
 
 test('scrolling a 300-member list requests each window once; presence moves members in name order', async ({
   page,
-  channelsProbe,
+  probes,
   platform,
 }) => {
   const me = await createAccount(platform);
   const server = await createServer(platform, me.id, 'Crowd');
   const ids = await seedMembers(platform, server.id, 299, 3);
-  await openSignedIn(page, channelsProbe.url, platform, me, channelsPage);
+  await openSignedIn(page, probes, platform, me, channelsPage);
   // One task: nothing runs between the selection and the member list's opening.
   await page.evaluate((id) => {
-    const probe = (window as unknown as { channelsProbe: ChannelsProbe }).channelsProbe;
+    const probe = window.channelsProbe!;
     probe.selectServer(id);
     probe.showMembers(id);
   }, server.id);

@@ -1,14 +1,12 @@
 import type { Page } from '@playwright/test';
-import type { DialogProbe } from '../../web/src/app/testing/dialogProbe/types';
 import { expect, test } from '../lib/fixtures';
-import { probeCalls, waitForProbe } from '../lib/probe';
+import { openProbe, probeCalls } from '../lib/probe';
 
-const call = probeCalls<DialogProbe>('dialogProbe');
+const call = probeCalls('dialogProbe');
 const DISMISSED = { isConfirmed: false, isDismissed: true, value: false };
 
-test.beforeEach(async ({ page, dialogProbe }) => {
-  await page.goto(`${dialogProbe.url}/`);
-  await waitForProbe(page, 'dialogProbe');
+test.beforeEach(async ({ page, probes }) => {
+  await openProbe(page, probes, 'dialogProbe');
 });
 
 const focusedName = (page: Page) =>

@@ -9,25 +9,14 @@ import {
   injectEvent,
   withholdAcks,
 } from '../lib/platform';
-import { probeCalls } from '../lib/probe';
+import { openProbe, probeCalls } from '../lib/probe';
+import type { StaticServer } from '../lib/staticServer';
+import type { Routed } from '../../web/src/probes/gateway/types';
 
-// The probe page's window.gatewayProbe (web/src/realtime/testing/gatewayProbe/main.ts).
-interface Routed {
-  event: string;
-  payload: Record<string, unknown>;
-}
-interface GatewayProbe {
-  start(userId: string, token: string): boolean;
-  routed(): Routed[];
-  state(): { isConnected: boolean; sessionId: string | null; lastSeq: number };
-}
+const call = probeCalls('gatewayProbe');
 
-const call = probeCalls<GatewayProbe>('gatewayProbe');
-
-async function openProbe(page: Page, probeUrl: string, platform: PlatformServer) {
-  await page.goto(`${probeUrl}/?rt=${encodeURIComponent(platform.url)}`);
-  await page.waitForFunction(() => 'gatewayProbe' in window);
-}
+const openGatewayProbe = (page: Page, probes: StaticServer, platform: PlatformServer) =>
+  openProbe(page, probes, 'gatewayProbe', { rt: platform.url });
 
 async function routed(page: Page, ...events: string[]) {
   return (await call(page, 'routed')).filter((r) => events.length === 0 || events.includes(r.event));
@@ -40,14 +29,15 @@ async function readySession(page: Page): Promise<string> {
   return sessionId!;
 }
 
-const seqsOf = (list: Routed[]) => list.map((r) => [r.payload.id, r.payload._seq]);
+const seqsOf = (list: Routed[]) =>
+  list.map((r) => [(r.payload as { id?: string }).id, (r.payload as { _seq?: number })._seq]);
 
 test('receives events with their sequence and resumes after a dropped connection', async ({
   page,
-  gatewayProbe,
+  probes,
   platform,
 }) => {
-  await openProbe(page, gatewayProbe.url, platform);
+  await openGatewayProbe(page, probes, platform);
   const { user, accessToken } = await createUser(platform, 'ana');
   expect(await call(page, 'start', user.id, accessToken)).toBe(true);
   const firstSession = await readySession(page);
@@ -93,11 +83,11 @@ test('receives events with their sequence and resumes after a dropped connection
 
 test('withheld heartbeat acknowledgements make the client replace its connection', async ({
   page,
-  gatewayProbe,
+  probes,
   platform,
 }) => {
   test.setTimeout(60_000);
-  await openProbe(page, gatewayProbe.url, platform);
+  await openGatewayProbe(page, probes, platform);
   const { user, accessToken } = await createUser(platform, 'ben');
   await withholdAcks(platform, user.id, true);
   await call(page, 'start', user.id, accessToken);
@@ -122,12 +112,12 @@ test('withheld heartbeat acknowledgements make the client replace its connection
 
 test('a server stopped for 20 s and started again is reconnected to on its own', async ({
   page,
-  gatewayProbe,
+  probes,
 }) => {
   test.setTimeout(90_000);
   let platform = await startPlatformServer();
   try {
-    await openProbe(page, gatewayProbe.url, platform);
+    await openGatewayProbe(page, probes, platform);
     const { user, accessToken } = await createUser(platform, 'cid');
     await call(page, 'start', user.id, accessToken);
     await readySession(page);

@@ -3,56 +3,35 @@ import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 import { createServer, received, scriptSendFault, seedMessages, storedMessages } from '../lib/platform';
+import type { BufferView } from '../../web/src/probes/messages/types';
 import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
+import type { StaticServer } from '../lib/staticServer';
 
-// The probe page's window.messagesProbe (web/src/features/messages/testing/messagesProbe/main.ts).
-interface BufferView {
-  ready: boolean;
-  ids: string[];
-  contents: string[];
-  statuses: (string | null)[];
-  older: string[];
-  newer: string[];
-  hasMoreBefore: boolean;
-  hasMoreAfter: boolean;
-  gapCount: number;
-}
-interface MessagesProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  connected(): boolean;
-  open(key: string, isDM: boolean): Promise<BufferView | null>;
-  view(key: string): BufferView | null;
-  newer(key: string): Promise<{ success: boolean }>;
-  jump(key: string, messageId: string, isDM: boolean): Promise<{ targetMessageFound?: boolean }>;
-  send(payload: Record<string, unknown>): number;
-  result(index: number): { success: boolean; error?: string } | null;
-}
 type Account = Awaited<ReturnType<typeof createAccount>>;
 
-const call = probeCalls<MessagesProbe>('messagesProbe');
+const call = probeCalls('messagesProbe');
 
 const view = async (page: Page, channelId: string) =>
   (await call(page, 'view', channelId)) as BufferView;
 
-const messagesPage: SigningInPage = { object: 'messagesProbe', signedIn: (page) => call(page, 'connected') };
+const messagesPage: SigningInPage = { name: 'messagesProbe', signedIn: (page) => call(page, 'connected') };
 
-async function signIn(context: BrowserContext, probeUrl: string, platform: PlatformServer, account: Account) {
+async function signIn(context: BrowserContext, probes: StaticServer, platform: PlatformServer, account: Account) {
   const page = await context.newPage();
-  await openSignedIn(page, probeUrl, platform, account, messagesPage);
+  await openSignedIn(page, probes, platform, account, messagesPage);
   return page;
 }
 
 /** Two signed-in users A and B, members of one server, both showing its first channel. */
-async function twoReaders(browser: Browser, probeUrl: string, platform: PlatformServer) {
+async function twoReaders(browser: Browser, probes: StaticServer, platform: PlatformServer) {
   const [a, b] = [await createAccount(platform), await createAccount(platform)];
   const server = await createServer(platform, b.id, 'Talk');
   server.members.push(a.id);
   const channelId = server.channels[0]?.id as string;
   const aContext = await browser.newContext();
   const bContext = await browser.newContext();
-  const aPage = await signIn(aContext, probeUrl, platform, a);
-  const bPage = await signIn(bContext, probeUrl, platform, b);
+  const aPage = await signIn(aContext, probes, platform, a);
+  const bPage = await signIn(bContext, probes, platform, b);
   for (const page of [aPage, bPage]) {
     await call(page, 'open', channelId, false);
   }
@@ -63,8 +42,8 @@ async function twoReaders(browser: Browser, probeUrl: string, platform: Platform
 const copies = (messages: { content: string }[] | string[], content: string) =>
   messages.filter((m) => (typeof m === 'string' ? m : m.content) === content).length;
 
-test('a message sent by A appears once for A and once for B', async ({ browser, messagesProbe, platform }) => {
-  const { aPage, bPage, channelId, target } = await twoReaders(browser, messagesProbe.url, platform);
+test('a message sent by A appears once for A and once for B', async ({ browser, probes, platform }) => {
+  const { aPage, bPage, channelId, target } = await twoReaders(browser, probes, platform);
   const sent = await call(aPage, 'send', { ...target, content: 'hello there' });
 
   await expect.poll(() => call(aPage, 'result', sent)).toMatchObject({ success: true });
@@ -79,10 +58,10 @@ test('a message sent by A appears once for A and once for B', async ({ browser, 
 for (const dropFirstAnswer of [false, true]) {
   test(`a message sent offline waits and goes out once when back online${dropFirstAnswer ? ', its first answer dropped' : ''}`, async ({
     browser,
-    messagesProbe,
+    probes,
     platform,
   }) => {
-    const { a, aContext, aPage, bPage, channelId, target } = await twoReaders(browser, messagesProbe.url, platform);
+    const { a, aContext, aPage, bPage, channelId, target } = await twoReaders(browser, probes, platform);
     await aContext.setOffline(true);
     const sent = await call(aPage, 'send', { ...target, content: 'while away' });
     // Time for a wrongly eager queue to post; the server must have nothing.
@@ -108,14 +87,14 @@ for (const dropFirstAnswer of [false, true]) {
 
 test('jumping 1,500 messages back and scrolling to the present leaves no hole', async ({
   browser,
-  messagesProbe,
+  probes,
   platform,
 }) => {
   const account = await createAccount(platform);
   const server = await createServer(platform, account.id, 'History');
   const channelId = server.channels[0]?.id as string;
   const ids = await seedMessages(platform, channelId, 2_000);
-  const page = await signIn(await browser.newContext(), messagesProbe.url, platform, account);
+  const page = await signIn(await browser.newContext(), probes, platform, account);
   const live = await call(page, 'open', channelId, false);
   expect(live?.ids.at(-1)).toBe(ids.at(-1));
 

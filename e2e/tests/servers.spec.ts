@@ -1,44 +1,20 @@
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-import { injectEvent, postAs, received, setUnreadCounts } from '../lib/platform';
+import { injectEvent, received, restAs, setUnreadCounts } from '../lib/platform';
 import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
 
-// The probe page's window.serversProbe (web/src/features/servers/testing/serversProbe/main.ts).
-interface ServersProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  state(): {
-    servers: { id: string; name: string }[];
-    currentServerId: string | null;
-    bulkLoadedAt: number | null;
-    unreadTotals: Record<string, number>;
-    paths: string[];
-    dialogs: [string, string][];
-  };
-  select(serverId: string): void;
-  create(name: string): Promise<{ success: boolean; serverId?: string }>;
-  join(code: string): Promise<{ success: boolean; error?: string }>;
-  leave(serverId: string): Promise<{ success: boolean }>;
-  remove(serverId: string): Promise<{ success: boolean }>;
-}
-
-const call = probeCalls<ServersProbe>('serversProbe');
+const call = probeCalls('serversProbe');
 
 // Signed in once SESSION_READY has hydrated the store.
 const serversPage: SigningInPage = {
-  object: 'serversProbe',
+  name: 'serversProbe',
   signedIn: async (page) => (await call(page, 'state')).bulkLoadedAt !== null,
 };
 
-async function rest(platform: PlatformServer, userId: string, path: string, body: unknown) {
-  const response = await postAs(platform, userId, path, body);
-  expect(response.status, await response.clone().text()).toBeLessThan(300);
-  return (await response.json()) as Record<string, unknown> & {
-    server_id: string;
-    invite_code: string;
-  };
-}
+type Made = { server_id: string; invite_code: string };
+const rest = (platform: PlatformServer, userId: string, path: string, body: unknown) =>
+  restAs<Made>(platform, userId, path, body);
 
 /** `me` a member of a server `owner` made; neither signed in yet. */
 async function memberOfTheirs(platform: PlatformServer, name: string) {
@@ -54,7 +30,7 @@ async function memberOfTheirs(platform: PlatformServer, name: string) {
 
 test('signing in shows the server list hydrated from SESSION_READY', async ({
   page,
-  serversProbe,
+  probes,
   platform,
 }) => {
   const me = await createAccount(platform);
@@ -63,7 +39,7 @@ test('signing in shows the server list hydrated from SESSION_READY', async ({
   const channelId = platform.world.servers.servers.get(alpha.server_id)?.channels[0]?.id;
   await setUnreadCounts(platform, alpha.server_id, me.id, { [channelId as string]: 4 });
 
-  await openSignedIn(page, serversProbe.url, platform, me, serversPage);
+  await openSignedIn(page, probes, platform, me, serversPage);
   await expect(page.locator('#servers li')).toHaveText(['Alpha', 'Beta']);
   expect((await call(page, 'state')).unreadTotals[alpha.server_id]).toBe(4);
   // No channel list was fetched over REST: the hydration delivered them all.
@@ -72,13 +48,13 @@ test('signing in shows the server list hydrated from SESSION_READY', async ({
 
 test('create, join by invite, leave and delete go through the store and their echoes', async ({
   page,
-  serversProbe,
+  probes,
   platform,
 }) => {
   const me = await createAccount(platform);
   const other = await createAccount(platform);
   const theirs = await rest(platform, other.id, '/create_server', { name: 'Theirs' });
-  await openSignedIn(page, serversProbe.url, platform, me, serversPage);
+  await openSignedIn(page, probes, platform, me, serversPage);
 
   const made = await call(page, 'create', 'Made');
   expect(made.success).toBe(true);
@@ -112,11 +88,11 @@ test('create, join by invite, leave and delete go through the store and their ec
 
 test('an own kick removes the current server and navigates away', async ({
   page,
-  serversProbe,
+  probes,
   platform,
 }) => {
   const { me, owner, theirs } = await memberOfTheirs(platform, 'Strict');
-  await openSignedIn(page, serversProbe.url, platform, me, serversPage);
+  await openSignedIn(page, probes, platform, me, serversPage);
   await call(page, 'select', theirs.server_id);
   await expect(page.locator('#current')).toHaveText('Strict');
 
@@ -131,11 +107,11 @@ test('an own kick removes the current server and navigates away', async ({
 
 test('PERMISSION_UPDATE through the gateway changes what a gated control offers', async ({
   page,
-  serversProbe,
+  probes,
   platform,
 }) => {
   const { me, theirs } = await memberOfTheirs(platform, 'Gated');
-  await openSignedIn(page, serversProbe.url, platform, me, serversPage);
+  await openSignedIn(page, probes, platform, me, serversPage);
   await call(page, 'select', theirs.server_id);
   await expect(page.locator('#current')).toHaveText('Gated');
   await expect(page.locator('#controls button')).toHaveCount(0);

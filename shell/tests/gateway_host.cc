@@ -1,5 +1,5 @@
-// The real shell around the gateway test page (web/dist-gateway-probe). The page learns the server,
-// the user and the token from its start query, taken from VORNEL_GATEWAY_PROBE_QUERY.
+// The real shell around the gateway test page (the root page of web/dist-probe). The page learns
+// the server, the user and the token from its start query, taken from VORNEL_GATEWAY_PROBE_QUERY.
 #include <cstdlib>
 
 #include "gateway_probe_assets.h"

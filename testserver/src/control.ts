@@ -56,13 +56,11 @@ export const controlRoutes: readonly Route[] = [
   {
     method: 'GET',
     path: `${CONTROL_PREFIX}health`,
-    auth: false,
     handle: () => ok({ ok: true }),
   },
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}users`,
-    auth: false,
     handle({ body, world, tokens }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const username = text(body, 'username', 32);
@@ -78,7 +76,6 @@ export const controlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}tokens`,
-    auth: false,
     handle({ body, world, tokens }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const user = isId(body.userId) ? world.users.get(body.userId) : undefined;
@@ -95,7 +92,6 @@ export const controlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}faults`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const fault = parseFault(body);
@@ -107,7 +103,6 @@ export const controlRoutes: readonly Route[] = [
   {
     method: 'DELETE',
     path: `${CONTROL_PREFIX}faults`,
-    auth: false,
     handle({ world }) {
       world.faults = [];
       return { status: 204 };
@@ -116,13 +111,11 @@ export const controlRoutes: readonly Route[] = [
   {
     method: 'GET',
     path: `${CONTROL_PREFIX}requests`,
-    auth: false,
     handle: ({ world }) => ok({ requests: world.received }),
   },
   {
     method: 'DELETE',
     path: `${CONTROL_PREFIX}requests`,
-    auth: false,
     handle({ world }) {
       world.received = [];
       return { status: 204 };

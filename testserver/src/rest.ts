@@ -3,7 +3,7 @@ import { mailRoutes } from './auth/mail';
 import { authRoutes } from './auth/routes';
 import { invalid, notFound, ok, type Reply } from './http';
 import { isId } from './ids';
-import type { Route } from './routes';
+import { authed, type Route } from './routes';
 import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
 import { messageRoutes } from './messages/routes';
@@ -27,17 +27,15 @@ export const restRoutes: readonly Route[] = [
   {
     method: 'GET',
     path: '/get_profile',
-    auth: true,
-    handle({ url, world }) {
+    handle: authed(({ url, world }) => {
       const userId = url.searchParams.get('userId');
       if (userId === null) return invalid('userId is required');
       return profile(world, userId);
-    },
+    }),
   },
   {
     method: 'GET',
     path: '/get_profile/:userId',
-    auth: true,
-    handle: ({ params, world }) => profile(world, params.userId as string),
+    handle: authed(({ params, world }) => profile(world, params.userId as string)),
   },
 ];

@@ -1,11 +1,13 @@
-import type { Reply } from './http';
+import { failure, type Reply } from './http';
 import type { TokenSigner } from './tokens';
-import type { World } from './world';
+import type { AuthSeen, World } from './world';
 
 export interface RequestContext {
   method: string;
   url: URL;
   body: unknown;
+  /** Whether the request carried an access token, and whether it was valid. */
+  token: AuthSeen;
   /** The user of a valid access token, else null. */
   userId: string | null;
   /** The sign-in session of that token, when it names one. */
@@ -16,13 +18,35 @@ export interface RequestContext {
   tokens: TokenSigner;
 }
 
+export type Handler<C> = (context: C) => Reply | Promise<Reply>;
+
 export interface Route {
   method: string;
   /** Segments written ":name" match any one non-empty segment. */
   path: string;
-  /** The route answers 401 without a valid access token. */
-  auth: boolean;
-  handle(context: RequestContext): Reply | Promise<Reply>;
+  handle: Handler<RequestContext>;
+}
+
+/** What a route that only signed-in callers reach is handed. */
+export interface AuthedContext extends Omit<RequestContext, 'userId' | 'body'> {
+  userId: string;
+  /** The JSON object body; anything else reads as an empty one. */
+  body: JsonObject;
+}
+
+function unauthorized(token: AuthSeen): Reply {
+  return token === 'none'
+    ? failure(401, 'Authentication required', 'unauthorized')
+    : failure(401, 'Invalid or expired token', 'invalid_token');
+}
+
+/** A route's handling for signed-in callers only: without a valid access token it answers 401. */
+export function authed(handle: Handler<AuthedContext>): Handler<RequestContext> {
+  return (context) => {
+    const { userId } = context;
+    if (userId === null) return unauthorized(context.token);
+    return handle({ ...context, userId, body: bodyOf(context) });
+  };
 }
 
 function matchPath(pattern: string, path: string): Record<string, string> | null {

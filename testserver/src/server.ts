@@ -71,12 +71,6 @@ function authenticate(header: string | undefined, { world, tokens }: Services): 
   return { seen: 'valid', userId: verified.claims.uid, sessionId: verified.claims.sid ?? null };
 }
 
-function unauthorized(seen: AuthSeen): Reply {
-  return seen === 'none'
-    ? failure(401, 'Authentication required', 'unauthorized')
-    : failure(401, 'Invalid or expired token', 'invalid_token');
-}
-
 const SECRET_FIELDS = ['password', 'currentPassword', 'totpCode'];
 
 /** The request body as the request log keeps it: passwords and one-time codes masked. */
@@ -113,9 +107,8 @@ async function dispatch(
   const found = findRoute(routes, method, url.pathname);
   if (!found) return failure(404, 'Not found', 'not_found');
   const { route, params } = found;
-  if (route.auth && auth.userId === null) return unauthorized(auth.seen);
-  const { userId, sessionId } = auth;
-  return route.handle({ method, url, body, userId, sessionId, params, world, tokens });
+  const { seen: token, userId, sessionId } = auth;
+  return route.handle({ method, url, body, token, userId, sessionId, params, world, tokens });
 }
 
 async function answerControl(req: IncomingMessage, url: URL, services: Services) {

@@ -1,4 +1,4 @@
-// Only the composition root and the probes' shared boot bind what lower layers leave open: the
+// Only the composition root and the test pages' two boots bind what lower layers leave open: the
 // ports (`definePort` values, bound with `.set`) and the older register…/bind… entries. Import
 // rules cannot see a call, so this reads each module's syntax: which imported names are ports, and
 // where they are set or registered. Tests and their helpers (testing/ folders) bind their own
@@ -9,7 +9,7 @@ import ts from 'typescript';
 
 const root = resolve(import.meta.dirname, '..');
 const src = join(root, 'src');
-const ALLOWED = new Set(['src/app/composition.ts', 'src/probes/boot.ts']);
+const ALLOWED = new Set(['src/app/composition.ts', 'src/probes/boot.ts', 'src/probes/bootBelowStores.ts']);
 const TEST = /(\.test\.tsx?$|[/]testKit\.ts$|TestKit\.ts$|[/]testing[/])/;
 const BINDER = /^(register|bind)[A-Z]\w*$/;
 const EXTENSIONS = ['.ts', '.tsx', '/index.ts', '/index.tsx'];
@@ -137,7 +137,7 @@ for (const [file, source] of parsed) {
 }
 
 if (violations.length > 0) {
-  console.error('Only src/app/composition.ts and src/probes/boot.ts bind ports and entries:');
+  console.error('Only src/app/composition.ts and the test pages\' boots (src/probes/boot.ts, bootBelowStores.ts) bind ports and entries:');
   for (const line of violations) console.error(`  ${line}`);
   process.exit(1);
 }

@@ -2,7 +2,7 @@
 // address verification, password reset, onboarding completion and the OAuth2 authorize stand-in.
 import { createHash, randomBytes } from 'node:crypto';
 import { invalid, ok, type Reply } from '../http';
-import { isJsonObject, type RequestContext, type Route } from '../routes';
+import { authed, isJsonObject, type AuthedContext, type RequestContext, type Route } from '../routes';
 import type { UserRecord, World } from '../world';
 import { refusal } from './routes';
 
@@ -122,9 +122,8 @@ function resetPassword({ body, world }: RequestContext): Reply {
   return ok({ success: true, message: 'Password has been reset' });
 }
 
-function completeOnboarding({ world, userId }: RequestContext): Reply {
-  const id = userId as string;
-  if (world.auth.gates.get(id) === 'onboarding_incomplete') world.auth.gates.delete(id);
+function completeOnboarding({ world, userId }: AuthedContext): Reply {
+  if (world.auth.gates.get(userId) === 'onboarding_incomplete') world.auth.gates.delete(userId);
   return ok({ success: true });
 }
 
@@ -163,12 +162,12 @@ function authorize({ url, world, tokens }: RequestContext): Reply {
 }
 
 export const mailRoutes: readonly Route[] = [
-  { method: 'POST', path: '/api/auth/resend-verification', auth: false, handle: resendVerification },
-  { method: 'POST', path: '/api/auth/verify-email', auth: false, handle: verifyEmail },
-  { method: 'POST', path: '/api/auth/forgot-password', auth: false, handle: forgotPassword },
-  { method: 'POST', path: '/api/auth/reset-password', auth: false, handle: resetPassword },
-  { method: 'POST', path: '/api/auth/complete-onboarding', auth: true, handle: completeOnboarding },
-  { method: 'GET', path: '/oauth2/authorize', auth: false, handle: authorize },
+  { method: 'POST', path: '/api/auth/resend-verification', handle: resendVerification },
+  { method: 'POST', path: '/api/auth/verify-email', handle: verifyEmail },
+  { method: 'POST', path: '/api/auth/forgot-password', handle: forgotPassword },
+  { method: 'POST', path: '/api/auth/reset-password', handle: resetPassword },
+  { method: 'POST', path: '/api/auth/complete-onboarding', handle: authed(completeOnboarding) },
+  { method: 'GET', path: '/oauth2/authorize', handle: authorize },
 ];
 
 const CONTROL = '/__control/auth';
@@ -177,7 +176,6 @@ export const mailControlRoutes: readonly Route[] = [
   {
     method: 'GET',
     path: `${CONTROL}/outbox`,
-    auth: false,
     handle({ url, world }) {
       const to = url.searchParams.get('to')?.toLowerCase();
       const mails = world.mail.outbox.filter((mail) => !to || mail.to.toLowerCase() === to);
@@ -187,7 +185,6 @@ export const mailControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL}/oauth2-clients`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body) || typeof body.clientId !== 'string' || body.clientId === '') {
         return invalid('clientId is required');

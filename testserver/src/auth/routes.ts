@@ -2,7 +2,14 @@
 // with rotation, sign-out, sessions, account deletion and restore; and their control calls.
 import { invalid, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
-import { isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
+import {
+  authed,
+  isJsonObject,
+  type AuthedContext,
+  type JsonObject,
+  type RequestContext,
+  type Route,
+} from '../routes';
 import type { TokenSigner } from '../tokens';
 import { publicProfile, type UserRecord, type World } from '../world';
 import type { AuthTiming, ScriptedRefresh, Session } from './store';
@@ -196,7 +203,7 @@ function refresh({ body, world, tokens }: RequestContext): Reply {
   });
 }
 
-function logout(context: RequestContext): Reply {
+function logout(context: AuthedContext): Reply {
   const { world, userId } = context;
   const sessionId = text(context.body, 'sessionId') || context.sessionId;
   const session = sessionId ? world.auth.sessions.get(sessionId) : undefined;
@@ -212,8 +219,8 @@ function sessionView(session: Session, current: string | undefined) {
   return { id, createdAt, lastUsedAt, mfa: aal === 'aal2', current: id === current };
 }
 
-function deleteAccount({ body, world, userId }: RequestContext): Reply {
-  const user = userId ? world.users.get(userId) : undefined;
+function deleteAccount({ body, world, userId }: AuthedContext): Reply {
+  const user = world.users.get(userId);
   if (!user) return refusal(401, 'USER_NOT_FOUND', 'User not found');
   if (!world.auth.checkPassword(user.id, text(body, 'currentPassword') ?? '')) {
     return refusal(403, 'INVALID_PASSWORD', 'Current password is incorrect');
@@ -235,31 +242,28 @@ function restoreAccount({ body, world, tokens }: RequestContext): Reply {
 }
 
 export const authRoutes: readonly Route[] = [
-  { method: 'POST', path: '/api/auth/register', auth: false, handle: register },
-  { method: 'POST', path: '/api/auth/login', auth: false, handle: login },
-  { method: 'POST', path: '/api/auth/refresh', auth: false, handle: refresh },
-  { method: 'POST', path: '/api/auth/logout', auth: true, handle: logout },
+  { method: 'POST', path: '/api/auth/register', handle: register },
+  { method: 'POST', path: '/api/auth/login', handle: login },
+  { method: 'POST', path: '/api/auth/refresh', handle: refresh },
+  { method: 'POST', path: '/api/auth/logout', handle: authed(logout) },
   {
     method: 'POST',
     path: '/api/auth/logout-all',
-    auth: true,
-    handle: ({ world, userId }) =>
-      ok({ success: true, revoked: world.auth.revokeSessionsOf(userId as string) }),
+    handle: authed(({ world, userId }) =>
+      ok({ success: true, revoked: world.auth.revokeSessionsOf(userId) })),
   },
   {
     method: 'GET',
     path: '/api/auth/sessions',
-    auth: true,
-    handle: (context) => {
+    handle: authed((context) => {
       const current = context.sessionId ?? undefined;
-      const sessions = context.world.auth.activeSessionsOf(context.userId as string);
+      const sessions = context.world.auth.activeSessionsOf(context.userId);
       return ok({ success: true, sessions: sessions.map((s) => sessionView(s, current)) });
-    },
+    }),
   },
   {
     method: 'GET',
     path: '/api/auth/status',
-    auth: false,
     handle: (context) => {
       if (!context.userId) return ok({ success: true, authenticated: false });
       const gate = context.world.auth.gates.get(context.userId);
@@ -272,12 +276,11 @@ export const authRoutes: readonly Route[] = [
       });
     },
   },
-  { method: 'POST', path: '/api/users/me/delete', auth: true, handle: deleteAccount },
-  { method: 'POST', path: '/api/users/me/restore', auth: false, handle: restoreAccount },
+  { method: 'POST', path: '/api/users/me/delete', handle: authed(deleteAccount) },
+  { method: 'POST', path: '/api/users/me/restore', handle: restoreAccount },
   {
     method: 'GET',
     path: '/check_username',
-    auth: false,
     handle({ url, world }) {
       const username = url.searchParams.get('username');
       if (!username) return invalid('username is required');
@@ -328,7 +331,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL}/gate`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       if (!isId(body.userId) || !world.users.has(body.userId))
@@ -344,7 +346,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL}/users`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const username = text(body, 'username') ?? '';
@@ -370,7 +371,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL}/refresh-answers`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const scripted = parseScriptedRefresh(body);
@@ -382,7 +382,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'DELETE',
     path: `${CONTROL}/refresh-answers`,
-    auth: false,
     handle({ world }) {
       world.auth.scriptedRefresh = [];
       return { status: 204 };
@@ -391,7 +390,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'GET',
     path: `${CONTROL}/sessions`,
-    auth: false,
     handle({ url, world }) {
       const userId = url.searchParams.get('userId') ?? '';
       const sessions = [...world.auth.sessions.values()].filter((s) => s.userId === userId);
@@ -401,7 +399,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL}/revoke`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       if (isId(body.sessionId))
@@ -413,7 +410,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL}/disable`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body) || !isId(body.userId) || !world.users.has(body.userId)) {
         return notFound('User');
@@ -425,7 +421,6 @@ export const authControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL}/timing`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const next = { ...world.auth.timing };

@@ -1,11 +1,11 @@
 // Channel and unread REST operations. Rights are checked here; realtime echoes carry the caller's
-// nonce. Unread counts are the server's own: it raises them as messages arrive and zeroes them on
-// an acknowledgement, telling every connection of the reader.
+// nonce. Unread counts are the server's own: the message domain raises them as messages arrive
+// (messages/unread.ts); an acknowledgement here zeroes them, telling every connection of the reader.
 import { invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId, newId } from '../ids';
-import { bodyOf, nonceOf, type JsonObject, type Route } from '../routes';
+import { authed, nonceOf, type JsonObject, type Route } from '../routes';
 import { callerServer, toMembers, type Need } from '../servers/access';
-import type { ChannelRecord, ServerRecord } from '../servers/store';
+import { unreadOf, type ChannelRecord } from '../servers/store';
 import type { World } from '../world';
 
 const MAX_NAME = 100;
@@ -44,30 +44,6 @@ function channelOfCaller(world: World, body: JsonObject, userId: string) {
   return { server, channel };
 }
 
-function counts(server: ServerRecord, userId: string): Map<string, number> {
-  let own = server.unread.get(userId);
-  if (!own) {
-    own = new Map();
-    server.unread.set(userId, own);
-  }
-  return own;
-}
-
-/** A message arrived in a channel: every other member's count rises, and each is told. */
-export function noteNewMessage(world: World, server: ServerRecord, channelId: string, authorId: string) {
-  for (const member of server.members) {
-    if (member === authorId) continue;
-    const own = counts(server, member);
-    own.set(channelId, (own.get(channelId) ?? 0) + 1);
-    world.publish(member, 'UNREAD_COUNT_UPDATE', {
-      channelId,
-      serverId: server.id,
-      action: 'increment',
-      contentType: 'channel',
-    });
-  }
-}
-
 function serverOfChannel(world: World, channelId: string, userId: string) {
   return world.servers
     .ofUser(userId)
@@ -79,7 +55,7 @@ function markRead(world: World, userId: string, body: JsonObject): Reply {
   if (!isId(body.channelId)) return invalid('channelId is required');
   const server = serverOfChannel(world, body.channelId, userId);
   if (!server) return notFound('Channel');
-  counts(server, userId).delete(body.channelId);
+  unreadOf(server, userId).delete(body.channelId);
   world.publish(userId, 'UNREAD_COUNT_UPDATE', {
     channelId: body.channelId,
     serverId: server.id,
@@ -92,20 +68,17 @@ export const channelRoutes: readonly Route[] = [
   {
     method: 'GET',
     path: '/servers/:serverId/channels',
-    auth: true,
-    handle({ params, world, userId }) {
-      const server = callerServer(world, params.serverId, userId as string);
+    handle: authed(({ params, world, userId }) => {
+      const server = callerServer(world, params.serverId, userId);
       if (isReply(server)) return server;
       return ok({ success: true, channels: server.channels.map(channelOut) });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/create_channel',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const userId = context.userId as string;
+    handle: authed((context) => {
+      const { body, userId } = context;
       const server = callerServer(context.world, body.serverId, userId, MANAGE_CHANNELS);
       if (isReply(server)) return server;
       const name = nameOf(body.name);
@@ -131,15 +104,14 @@ export const channelRoutes: readonly Route[] = [
         ...nonceField(body),
       });
       return ok({ success: true, channel: channelOut(channel) });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/update_channel',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const found = channelOfCaller(context.world, body, context.userId as string);
+    handle: authed((context) => {
+      const { body } = context;
+      const found = channelOfCaller(context.world, body, context.userId);
       if (isReply(found)) return found;
       if ('name' in body) {
         const name = nameOf(body.name);
@@ -152,15 +124,14 @@ export const channelRoutes: readonly Route[] = [
         ...nonceField(body),
       });
       return ok({ success: true, channel: channelOut(found.channel) });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/delete_channel',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const found = channelOfCaller(context.world, body, context.userId as string);
+    handle: authed((context) => {
+      const { body } = context;
+      const found = channelOfCaller(context.world, body, context.userId);
       if (isReply(found)) return found;
       const { server, channel } = found;
       server.channels = server.channels.filter((entry) => entry.id !== channel.id);
@@ -171,33 +142,30 @@ export const channelRoutes: readonly Route[] = [
         ...nonceField(body),
       });
       return ok({ success: true });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/api/unread/mark-read',
-    auth: true,
-    handle: (context) => markRead(context.world, context.userId as string, bodyOf(context)),
+    handle: authed((context) => markRead(context.world, context.userId, context.body)),
   },
   {
     method: 'POST',
     path: '/api/unread/ack',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
+    handle: authed((context) => {
+      const { body } = context;
       // Direct conversations have no server-side counts here yet.
       if (body.isDm === true) return ok({ success: true });
-      return markRead(context.world, context.userId as string, body);
-    },
+      return markRead(context.world, context.userId, body);
+    }),
   },
   {
     method: 'GET',
     path: '/api/unread/channel/:channelId',
-    auth: true,
-    handle({ params, world, userId }) {
-      const server = serverOfChannel(world, params.channelId as string, userId as string);
+    handle: authed(({ params, world, userId }) => {
+      const server = serverOfChannel(world, params.channelId as string, userId);
       if (!server) return notFound('Channel');
-      return ok({ count: counts(server, userId as string).get(params.channelId as string) ?? 0 });
-    },
+      return ok({ count: unreadOf(server, userId).get(params.channelId as string) ?? 0 });
+    }),
   },
 ];

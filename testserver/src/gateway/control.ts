@@ -28,7 +28,6 @@ export function gatewayControlRoutes(gateway: Gateway): readonly Route[] {
     {
       method: 'POST',
       path: `${PREFIX}events`,
-      auth: false,
       handle: forUser((body, userId) => {
         if (typeof body.event !== 'string' || !EVENT_NAME.test(body.event)) {
           return invalid('event must be an event name');
@@ -41,7 +40,6 @@ export function gatewayControlRoutes(gateway: Gateway): readonly Route[] {
     {
       method: 'POST',
       path: `${PREFIX}acks`,
-      auth: false,
       handle: forUser((body, userId) => {
         if (typeof body.withhold !== 'boolean') return invalid('withhold must be true or false');
         gateway.withholdAcks(userId, body.withhold);
@@ -51,13 +49,11 @@ export function gatewayControlRoutes(gateway: Gateway): readonly Route[] {
     {
       method: 'POST',
       path: `${PREFIX}drop`,
-      auth: false,
       handle: forUser((_body, userId) => ok({ dropped: gateway.drop(userId) })),
     },
     {
       method: 'POST',
       path: `${PREFIX}reconnect-required`,
-      auth: false,
       handle: forUser((body, userId) => {
         const delay = body.delay ?? null;
         if (
@@ -74,19 +70,16 @@ export function gatewayControlRoutes(gateway: Gateway): readonly Route[] {
     {
       method: 'POST',
       path: `${PREFIX}ping`,
-      auth: false,
       handle: forUser((_body, userId) => ok({ sent: gateway.ping(userId) })),
     },
     {
       method: 'GET',
       path: `${PREFIX}received`,
-      auth: false,
       handle: () => ok({ messages: gateway.received }),
     },
     {
       method: 'DELETE',
       path: `${PREFIX}received`,
-      auth: false,
       handle() {
         gateway.received.length = 0;
         return { status: 204 };
@@ -95,7 +88,6 @@ export function gatewayControlRoutes(gateway: Gateway): readonly Route[] {
     {
       method: 'GET',
       path: `${PREFIX}connections`,
-      auth: false,
       handle: () => ok({ connections: gateway.connections() }),
     },
   ];

@@ -4,7 +4,7 @@ import { CONTROL_PREFIX } from '../control';
 import type { ClientMessageHandler } from '../gateway/gateway';
 import { forbidden, invalid, isReply, notFound, ok } from '../http';
 import { isId } from '../ids';
-import { bodyOf, isJsonObject, type JsonObject, type RequestContext, type Route } from '../routes';
+import { authed, isJsonObject, type AuthedContext, type JsonObject, type Route } from '../routes';
 import { callerServer, memberServer, type Need } from '../servers/access';
 import type { ServerRecord } from '../servers/store';
 import type { UserRecord, World } from '../world';
@@ -153,9 +153,8 @@ const BAN_MEMBERS: Need = {
 };
 
 /** The caller's server and the member a ban or unban names, when the caller may. */
-function banTarget(context: RequestContext) {
-  const body = bodyOf(context);
-  const userId = context.userId as string;
+function banTarget(context: AuthedContext) {
+  const { body, userId } = context;
   const server = callerServer(context.world, body.server_id, userId, BAN_MEMBERS);
   if (isReply(server)) return server;
   if (!isId(body.user_id)) return invalid('user_id is required');
@@ -187,9 +186,8 @@ export const memberRoutes: readonly Route[] = [
   {
     method: 'GET',
     path: '/api/servers/:serverId/members',
-    auth: true,
-    handle({ params, url, world, userId }) {
-      const server = callerServer(world, params.serverId, userId as string);
+    handle: authed(({ params, url, world, userId }) => {
+      const server = callerServer(world, params.serverId, userId);
       if (isReply(server)) return server;
       const page = Math.max(1, Number.parseInt(url.searchParams.get('page') ?? '1', 10) || 1);
       const limit = Math.min(
@@ -213,30 +211,28 @@ export const memberRoutes: readonly Route[] = [
           pagination: { page, totalPages, total: matching.length, hasNext: page < totalPages },
         },
       });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/ban_member',
-    auth: true,
-    handle(context) {
+    handle: authed((context) => {
       const found = banTarget(context);
       if (isReply(found)) return found;
       if (!found.server.banned_users.includes(found.target)) found.server.banned_users.push(found.target);
       banish(context.world, found.server, found.target);
       return ok({ success: true });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/unban_member',
-    auth: true,
-    handle(context) {
+    handle: authed((context) => {
       const found = banTarget(context);
       if (isReply(found)) return found;
       found.server.banned_users = found.server.banned_users.filter((id) => id !== found.target);
       return ok({ success: true });
-    },
+    }),
   },
 ];
 
@@ -245,7 +241,6 @@ export const memberControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}members/seed`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const fields = body;
@@ -275,7 +270,6 @@ export const memberControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}members/presence`,
-    auth: false,
     handle({ body, world }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const fields = body;

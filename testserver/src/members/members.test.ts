@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import type { Socket } from 'socket.io-client';
-import { noteNewMessage } from '../channels/routes';
+import { noteNewMessage } from '../messages/unread';
 import type { PlatformServer } from '../server';
 import { clientOf, gatewaySocket, next } from '../testing/client';
 import { startRecordingServer, type Published } from '../testing/recordingServer';

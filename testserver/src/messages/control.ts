@@ -66,13 +66,11 @@ export const messageControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${PREFIX}/seed`,
-    auth: false,
     handle: ({ world, body }) => seed(world, body),
   },
   {
     method: 'GET',
     path: PREFIX,
-    auth: false,
     handle({ world, url }) {
       const place = placeNamed(world, Object.fromEntries(url.searchParams));
       if (isReply(place)) return place;
@@ -82,7 +80,6 @@ export const messageControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${PREFIX}/send-faults`,
-    auth: false,
     handle({ world, body }) {
       if (!isJsonObject(body)) return invalid('Expected a JSON object');
       const fault = parseSendFault(body);
@@ -94,7 +91,6 @@ export const messageControlRoutes: readonly Route[] = [
   {
     method: 'DELETE',
     path: `${PREFIX}/send-faults`,
-    auth: false,
     handle({ world }) {
       world.messages.sendFaults = [];
       return { status: 204 };

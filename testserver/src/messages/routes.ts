@@ -1,14 +1,13 @@
 // Message REST operations. A send is idempotent on the sender's nonce: a repeated send answers the
 // first message and changes nothing, so a client may retry a send whose answer it never saw.
-import { noteNewMessage } from '../channels/routes';
 import { forbidden, invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
 import {
-  bodyOf,
+  authed,
   isJsonObject,
   NONCE,
+  type AuthedContext,
   type JsonObject,
-  type RequestContext,
   type Route,
 } from '../routes';
 import { may } from '../servers/store';
@@ -25,6 +24,7 @@ import { afterSend, rateLimited, takeSendFault } from './faults';
 import { pageOf, parsePageQuery } from './history';
 import { newMessage, type MessageFields } from './record';
 import type { MessageRecord } from './store';
+import { noteNewMessage } from './unread';
 
 const MAX_CONTENT = 4000;
 const MAX_LIST = 10;
@@ -221,73 +221,65 @@ function react(world: World, user: UserRecord, body: JsonObject): Reply {
   return ok({ success: true, reactions: message.reactions });
 }
 
-const caller = (context: RequestContext) =>
-  context.world.users.get(context.userId as string) as UserRecord;
+const caller = (context: AuthedContext) =>
+  context.world.users.get(context.userId) as UserRecord;
 
 export const messageRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: '/send_message',
-    auth: true,
-    handle(context) {
+    handle: authed((context) => {
       const sender = caller(context);
       const fault = takeSendFault(context.world.messages.sendFaults, sender.id);
       if (fault?.mode === 'rate-limit') return rateLimited(fault);
-      return afterSend(fault, sendMessage(context.world, sender, bodyOf(context)));
-    },
+      return afterSend(fault, sendMessage(context.world, sender, context.body));
+    }),
   },
   {
     method: 'POST',
     path: '/update_message',
-    auth: true,
-    handle: (context) => updateMessage(context.world, context.userId as string, bodyOf(context)),
+    handle: authed((context) => updateMessage(context.world, context.userId, context.body)),
   },
   {
     method: 'POST',
     path: '/delete_message',
-    auth: true,
-    handle: (context) => deleteMessage(context.world, context.userId as string, bodyOf(context)),
+    handle: authed((context) => deleteMessage(context.world, context.userId, context.body)),
   },
   {
     method: 'POST',
     path: '/message_react',
-    auth: true,
-    handle: (context) => react(context.world, caller(context), bodyOf(context)),
+    handle: authed((context) => react(context.world, caller(context), context.body)),
   },
   {
     method: 'GET',
     path: '/api/messages/:channelId',
-    auth: true,
-    handle({ world, params, userId, url }) {
-      const place = channelPlace(world, params.channelId, userId as string);
-      return history(world, place, userId as string, url);
-    },
+    handle: authed(({ world, params, userId, url }) => {
+      const place = channelPlace(world, params.channelId, userId);
+      return history(world, place, userId, url);
+    }),
   },
   {
     method: 'GET',
     path: '/api/dm/:peerId',
-    auth: true,
-    handle({ world, params, userId, url }) {
-      const place = directPlace(world, params.peerId, userId as string);
-      return history(world, place, userId as string, url);
-    },
+    handle: authed(({ world, params, userId, url }) => {
+      const place = directPlace(world, params.peerId, userId);
+      return history(world, place, userId, url);
+    }),
   },
   {
     method: 'GET',
     path: '/api/messages/:channelId/:messageId',
-    auth: true,
-    handle({ world, params, userId }) {
-      const place = channelPlace(world, params.channelId, userId as string);
-      return oneMessage(world, place, userId as string, params.messageId);
-    },
+    handle: authed(({ world, params, userId }) => {
+      const place = channelPlace(world, params.channelId, userId);
+      return oneMessage(world, place, userId, params.messageId);
+    }),
   },
   {
     method: 'GET',
     path: '/api/dm/:peerId/:messageId',
-    auth: true,
-    handle({ world, params, userId }) {
-      const place = directPlace(world, params.peerId, userId as string);
-      return oneMessage(world, place, userId as string, params.messageId);
-    },
+    handle: authed(({ world, params, userId }) => {
+      const place = directPlace(world, params.peerId, userId);
+      return oneMessage(world, place, userId, params.messageId);
+    }),
   },
 ];

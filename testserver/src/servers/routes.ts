@@ -4,11 +4,11 @@ import { CONTROL_PREFIX } from '../control';
 import { failure, forbidden, invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
 import {
-  bodyOf,
+  authed,
   isJsonObject,
   nonceOf,
+  type AuthedContext,
   type JsonObject,
-  type RequestContext,
   type Route,
 } from '../routes';
 import type { World } from '../world';
@@ -42,12 +42,12 @@ const CREATE_INVITE: Need = {
 
 /** The caller's server named by server_id; here a malformed id is refused as such. */
 function namedServer(
-  context: RequestContext,
+  context: AuthedContext,
   serverId: unknown,
   need?: Need,
 ): ServerRecord | Reply {
   if (!isId(serverId)) return invalid('server_id is required');
-  return callerServer(context.world, serverId, context.userId as string, need);
+  return callerServer(context.world, serverId, context.userId, need);
 }
 
 function nameOf(value: unknown): string | null {
@@ -121,10 +121,8 @@ export const serverRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: '/create_server',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const userId = context.userId as string;
+    handle: authed((context) => {
+      const { body, userId } = context;
       const name = nameOf(body.name);
       if (name === null) return invalid(`name must be 1 to ${MAX_NAME} characters`);
       const changes = changesOf({ ...body, name });
@@ -145,14 +143,13 @@ export const serverRoutes: readonly Route[] = [
         },
         201,
       );
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/update_server',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
+    handle: authed((context) => {
+      const { body } = context;
       const server = namedServer(context, body.server_id, MANAGE_SERVER);
       if (isReply(server)) return server;
       const { server_id: _id, nonce: _nonce, ...fields } = body;
@@ -164,30 +161,26 @@ export const serverRoutes: readonly Route[] = [
         nonce: nonceOf(body),
       });
       return ok({ success: true, server: publicServer(server) });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/delete_server',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const userId = context.userId as string;
+    handle: authed((context) => {
+      const { body, userId } = context;
       const server = namedServer(context, body.server_id);
       if (isReply(server)) return server;
       if (server.ownerId !== userId) return forbidden('Only the owner can delete this server');
       context.world.servers.servers.delete(server.id);
       toMembers(context.world, server, 'SERVER_DELETE', { id: server.id, nonce: nonceOf(body) });
       return ok({ success: true });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/join_server_by_invite',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const userId = context.userId as string;
+    handle: authed((context) => {
+      const { body, userId } = context;
       const { servers } = context.world.servers;
       if (body.join_type === 'server_id') {
         if (!isId(body.server_id)) return invalid('server_id is required');
@@ -201,15 +194,13 @@ export const serverRoutes: readonly Route[] = [
       const server = context.world.servers.byInvite(body.invite_code);
       if (!server) return failure(404, 'Invalid or expired invite code', 'invalid_invite');
       return join(context.world, server, userId);
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/leave_server',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const userId = context.userId as string;
+    handle: authed((context) => {
+      const { body, userId } = context;
       const server = namedServer(context, body.server_id);
       if (isReply(server)) return server;
       if (server.ownerId === userId) {
@@ -218,15 +209,13 @@ export const serverRoutes: readonly Route[] = [
       context.world.servers.removeMember(server, userId);
       toMembers(context.world, server, 'SERVER_MEMBER_REMOVE', { serverId: server.id, userId });
       return ok({ success: true, message: 'Successfully left the server' });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/remove_member',
-    auth: true,
-    handle(context) {
-      const body = bodyOf(context);
-      const userId = context.userId as string;
+    handle: authed((context) => {
+      const { body, userId } = context;
       const server = namedServer(context, body.server_id, KICK_MEMBERS);
       if (isReply(server)) return server;
       const target = body.user_id;
@@ -245,13 +234,12 @@ export const serverRoutes: readonly Route[] = [
         userId: target,
       });
       return ok({ success: true, message: 'Member removed successfully' });
-    },
+    }),
   },
   {
     method: 'GET',
     path: '/get_invite_code',
-    auth: true,
-    handle(context) {
+    handle: authed((context) => {
       const server = namedServer(context, context.url.searchParams.get('server_id'), CREATE_INVITE);
       if (isReply(server)) return server;
       if (server.inviteCode === '') return ok({ success: true, has_invite_code: false });
@@ -261,30 +249,28 @@ export const serverRoutes: readonly Route[] = [
         ...inviteAnswer(server),
         is_expired: inviteExpired(server),
       });
-    },
+    }),
   },
   {
     method: 'POST',
     path: '/refresh_invite_code',
-    auth: true,
-    handle(context) {
-      const server = namedServer(context, bodyOf(context).server_id, CREATE_INVITE);
+    handle: authed((context) => {
+      const server = namedServer(context, context.body.server_id, CREATE_INVITE);
       if (isReply(server)) return server;
       context.world.servers.refreshInvite(server);
       return ok({ success: true, ...inviteAnswer(server) });
-    },
+    }),
   },
   {
     method: 'GET',
     path: '/discover/server/:serverId',
-    auth: true,
-    handle({ params, world, userId }) {
+    handle: authed(({ params, world, userId }) => {
       const server = isId(params.serverId) ? world.servers.servers.get(params.serverId) : undefined;
-      if (!server || (server.type !== 'public' && !server.members.includes(userId as string))) {
+      if (!server || (server.type !== 'public' && !server.members.includes(userId))) {
         return notFound('Server');
       }
       return ok(publicServer(server));
-    },
+    }),
   },
 ];
 
@@ -313,7 +299,6 @@ export const serverControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}servers/roles`,
-    auth: false,
     handle({ body, world }) {
       const server = controlServer(world, body);
       if (isReply(server)) return server;
@@ -335,7 +320,6 @@ export const serverControlRoutes: readonly Route[] = [
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}servers/unread`,
-    auth: false,
     handle({ body, world }) {
       const server = controlServer(world, body);
       if (isReply(server)) return server;

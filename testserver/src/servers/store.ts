@@ -174,6 +174,16 @@ export function may(
   return hasPermission(permissionsOf(server, userId, channelId), PERMISSIONS[flag]);
 }
 
+/** A member's unread counts in a server (channel id to count), made on first use. */
+export function unreadOf(server: ServerRecord, userId: string): Map<string, number> {
+  let own = server.unread.get(userId);
+  if (!own) {
+    own = new Map();
+    server.unread.set(userId, own);
+  }
+  return own;
+}
+
 /** The server record as the REST API and the gateway deliver it. */
 export function publicServer(server: ServerRecord) {
   const { roles, memberRoles, channels: _channels, unread: _unread, ...fields } = server;

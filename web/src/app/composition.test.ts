@@ -42,7 +42,6 @@ const NOT_BUILT = [
 let composition: Composition;
 
 beforeAll(() => {
-  vi.spyOn(console, 'log').mockImplementation(() => {});
   // Before compose() nothing is joined: a store that asks throws instead of doing nothing.
   expect(() => app()).toThrow('App port is not set');
   composition = compose({ queryClient: null, app: silentAppPort() });
@@ -88,7 +87,7 @@ it('every gateway event has a processor but the ones no store takes', () => {
 });
 
 it('an entry of a feature not built yet says so once and answers nothing', () => {
-  const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+  const warn = vi.mocked(console.warn);
   ports().notes.loadNotes({ u2: 'hi' });
   ports().notes.loadNotes({ u3: 'ho' });
   const told = warn.mock.calls.map((call) => call.join(' ')).filter((line) => line.includes('Notes store'));

@@ -16,10 +16,13 @@ import { messageBuffersForServers, messageReconnectSources, resetMessages } from
 import { messageProc } from '../features/messages/messageProc';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
-import { installPermissionDiagnostics } from '../features/permissions/diagnostics';
-import { permissionProc } from '../features/permissions/permissionProc';
-import { permissionSession, resetPermissionState } from '../features/permissions/permissionStore';
-import { permissionServerHost } from '../features/permissions/serverHost';
+import {
+  installPermissionDiagnostics,
+  permissionProc,
+  permissionServerHost,
+  permissionSession,
+  resetPermissionState,
+} from '../features/permissions';
 import {
   channelProc,
   countProc,

@@ -1,7 +1,5 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { activateEnglish, BUILT_IN_LOCALES, i18n, loadLocale } from './catalogs';
-
-afterEach(() => vi.restoreAllMocks());
 
 describe('catalog loader', () => {
   it('carries the 20 built-in locales', () => {
@@ -39,12 +37,10 @@ describe('catalog loader', () => {
   });
 
   it('falls back to English for a locale without a built-in catalog', async () => {
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     await loadLocale('es');
     await loadLocale('ar');
     await loadLocale('pt-PT');
     expect(i18n.locale).toBe('en');
     expect([document.documentElement.lang, document.documentElement.dir]).toEqual(['en', 'ltr']);
-    errors.mockRestore();
   });
 });

@@ -90,11 +90,9 @@ describe('createLogger', () => {
   const levels = ['log', 'error', 'warn', 'debug', 'info'] as const;
   beforeEach(() => {
     vi.useFakeTimers({ now: new Date('2026-12-21T05:00:00.000Z') });
-    for (const level of levels) vi.spyOn(console, level).mockImplementation(() => {});
   });
   afterEach(() => {
     vi.useRealTimers();
-    vi.restoreAllMocks();
   });
 
   function printedLevels(switches: { enabled: boolean; verbose: boolean }) {

@@ -8,7 +8,6 @@ describe('resetUserScopedState', () => {
       throw new Error('boom');
     });
     const drafts = vi.fn();
-    vi.spyOn(console, 'error').mockImplementation(() => {});
     registerUserScopedReset('sendQueue', sendQueue);
     const withdrawBroken = registerUserScopedReset('broken', broken);
     const withdrawDrafts = registerUserScopedReset('drafts', drafts);

@@ -3,12 +3,10 @@ import type { AutoAckSources } from './autoAck';
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
   vi.resetModules();
 });
 afterEach(() => {
   vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 function fakeStore(state: { channel: string | null; unread: number; manual: Set<string> }) {

@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, beforeEach, expect, test, vi } from 'vitest';
+import { beforeAll, beforeEach, expect, test, vi } from 'vitest';
 import { EventRouter } from './eventRouter';
 
 vi.mock('socket.io-client', () => ({ io: () => ({}) }));
@@ -8,10 +8,8 @@ vi.mock('socket.io-client', () => ({ io: () => ({}) }));
 beforeAll(() => import('./realtime'), 60_000);
 
 beforeEach(() => {
-  vi.spyOn(console, 'log').mockImplementation(() => {});
   vi.resetModules();
 });
-afterEach(() => vi.restoreAllMocks());
 
 test('processors are registered in the order given, each for its own events only', async () => {
   const { registerProcessors } = await import('./realtime');

@@ -8,15 +8,11 @@ vi.mock('socket.io-client', async () =>
 
 beforeEach(() => {
   vi.useFakeTimers();
-  for (const level of ['log', 'warn', 'error'] as const) {
-    vi.spyOn(console, level).mockImplementation(() => {});
-  }
   sockets.length = 0;
   vi.resetModules();
 });
 afterEach(() => {
   vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 const buffer = (channelId: string, isReady = true, hasMoreAfter = false) => ({

@@ -15,9 +15,6 @@ let routed: { event: string; payload: unknown }[];
 beforeEach(async () => {
   vi.useFakeTimers({ now: 1_000_000 });
   vi.spyOn(Math, 'random').mockReturnValue(0.5);
-  for (const level of ['log', 'warn', 'error', 'debug', 'info'] as const) {
-    vi.spyOn(console, level).mockImplementation(() => {});
-  }
   sockets.length = 0;
   vi.resetModules();
   const session = await import('./session');
@@ -35,7 +32,6 @@ beforeEach(async () => {
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 const last = () => sockets[sockets.length - 1]!;

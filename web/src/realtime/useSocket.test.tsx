@@ -1,5 +1,5 @@
 import { act, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { beforeEach, expect, test, vi } from 'vitest';
 import { FakeSocket } from './testing/fakeSocket';
 
 const sockets = vi.hoisted(() => [] as FakeSocket[]);
@@ -8,13 +8,9 @@ vi.mock('socket.io-client', async () =>
 );
 
 beforeEach(() => {
-  for (const level of ['log', 'warn'] as const) {
-    vi.spyOn(console, level).mockImplementation(() => {});
-  }
   sockets.length = 0;
   vi.resetModules();
 });
-afterEach(() => vi.restoreAllMocks());
 
 test('follows the status of a connection it never opens or closes itself', async () => {
   const { socketService } = await import('./socketService');

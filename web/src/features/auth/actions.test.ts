@@ -8,16 +8,12 @@ let env: Awaited<ReturnType<typeof loadAuth>>;
 
 beforeEach(async () => {
   vi.useFakeTimers({ now: new Date('2026-03-01T10:00:00Z') });
-  for (const level of ['log', 'info', 'warn', 'error'] as const) {
-    vi.spyOn(console, level).mockImplementation(() => {});
-  }
   localStorage.clear();
   env = await loadAuth();
 });
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
-  vi.restoreAllMocks();
 });
 
 const race = () => json(409, { success: false, error: 'REFRESH_TOKEN_RACE' });

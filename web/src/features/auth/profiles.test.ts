@@ -5,7 +5,6 @@ let env: Awaited<ReturnType<typeof loadAuth>>;
 
 beforeEach(async () => {
   vi.useFakeTimers({ now: new Date('2026-03-01T10:00:00Z') });
-  vi.spyOn(console, 'error').mockImplementation(() => {});
   localStorage.clear();
   env = await loadAuth();
   env.auth.authState.jwt = tokenFor(3600);
@@ -13,7 +12,6 @@ beforeEach(async () => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
-  vi.restoreAllMocks();
 });
 
 /** Profiles answered after 10 ms each; records how many were in flight at once. */

@@ -6,17 +6,12 @@ let env: Awaited<ReturnType<typeof loadAuth>>;
 
 beforeEach(async () => {
   vi.useFakeTimers({ now: new Date('2026-03-01T10:00:00Z') });
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  vi.spyOn(console, 'info').mockImplementation(() => {});
-  vi.spyOn(console, 'warn').mockImplementation(() => {});
-  vi.spyOn(console, 'error').mockImplementation(() => {});
   localStorage.clear();
   env = await loadAuth();
 });
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
-  vi.restoreAllMocks();
 });
 
 /** Signed in as u1 with an access token that expires in `seconds`, refresh token "r0". */

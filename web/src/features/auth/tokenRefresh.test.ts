@@ -20,14 +20,12 @@ describe('startProactiveRefresh', () => {
   let env: Awaited<ReturnType<typeof loadAuth>>;
   beforeEach(async () => {
     vi.useFakeTimers({ now: new Date('2026-03-01T10:00:00Z') });
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
     localStorage.clear();
     env = await loadAuth();
   });
   afterEach(() => {
     vi.useRealTimers();
     vi.unstubAllGlobals();
-    vi.restoreAllMocks();
   });
 
   it('refreshes at 80 % of the life left, again after a failure, and stops when told', async () => {

@@ -33,10 +33,9 @@ describe('userFromToken', () => {
     [makeToken({ username: 'nobody' })],
     [makeToken([1, 2])],
   ])('yields no user for %s', (token) => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const error = vi.mocked(console.error);
     expect(userFromToken(token)).toBeNull();
     expect(String(error.mock.calls[0]?.join(' '))).toContain('Failed to parse JWT:');
-    error.mockRestore();
   });
 
   it('reads exp only when it is a number', () => {

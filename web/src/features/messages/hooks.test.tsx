@@ -1,16 +1,14 @@
 import { act, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, expect, it } from 'vitest';
 import { useGapIndicator, useMessageList, useMessageLoading } from './hooks';
 import { receiveRealtimeMessage } from './realtimeOps';
 import { messageState } from './state';
 import { msg, readyWindow, resetStore, tearDownStore } from './storeTestKit';
 
 beforeEach(() => {
-  vi.spyOn(console, 'log').mockImplementation(() => {});
   resetStore();
 });
 afterEach(() => {
-  vi.restoreAllMocks();
   tearDownStore();
 });
 

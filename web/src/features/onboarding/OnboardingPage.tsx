@@ -4,7 +4,7 @@ import { toast } from '../../components/Toast';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { createLogger } from '../../lib/logger';
-import { AuthLayout } from '../auth/pages/AuthLayout';
+import { AuthLayout } from '../../components/AuthLayout';
 import { groupPacks, onboardingServices, type LanguageGroup, type LanguagePack, type ThemeMode } from './services';
 import { errorText } from '../../lib/result';
 

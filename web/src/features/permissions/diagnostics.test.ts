@@ -26,13 +26,12 @@ beforeEach(() => {
 afterEach(() => {
   delete (globalThis as { __PERM_DEBUG__?: boolean }).__PERM_DEBUG__;
   vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 describe('permission diagnostics', () => {
   it('traces every computation on "[PERM]" lines while __PERM_DEBUG__ is true', () => {
-    const log = vi.spyOn(console, 'log').mockImplementation(() => {});
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const log = vi.mocked(console.log);
+    const warn = vi.mocked(console.warn);
     store.setPermissionSeeds({ s1: { myRoleIds: ['r-gone'] } });
     expect(log).not.toHaveBeenCalled();
 
@@ -54,7 +53,6 @@ describe('permission diagnostics', () => {
 
   it('asks for the membership report of a server under its encoded id', async () => {
     vi.mocked(apiFetch).mockResolvedValueOnce({ isMember: true });
-    vi.spyOn(console, 'info').mockImplementation(() => {});
     expect(await permissionDiagnostics.debugUserMembership('a/b')).toEqual({ isMember: true });
     expect(vi.mocked(apiFetch)).toHaveBeenCalledWith(`${API_BACKEND}/debug/user-membership/a%2Fb`);
   });

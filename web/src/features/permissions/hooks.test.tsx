@@ -22,7 +22,6 @@ beforeEach(() => {
 
 afterEach(() => {
   queryClient.clear();
-  vi.restoreAllMocks();
 });
 
 describe('useServerPermission', () => {
@@ -67,7 +66,7 @@ describe('useServerPermissions', () => {
   });
 
   it('yields nothing granted for a server without a seed, with a warning naming it', async () => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const warn = vi.mocked(console.warn);
     const { result } = renderHook(() => useServerPermissions('s404'), { wrapper });
     await waitFor(() => expect(result.current.data).toBeDefined());
     expect(result.current.data).toMatchObject({
@@ -75,6 +74,7 @@ describe('useServerPermissions', () => {
       channelPermissions: {},
       roles: [],
     });
-    expect(String(warn.mock.calls[0]?.slice(1))).toContain('s404');
+    const warnings = warn.mock.calls.map((call) => String(call.slice(1)));
+    expect(warnings).toContainEqual(expect.stringContaining('No permission seed for server s404'));
   });
 });

@@ -93,7 +93,6 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 describe('seed changes', () => {
@@ -112,7 +111,7 @@ describe('seed changes', () => {
   });
 
   it('changes nothing for a server without a seed unless it was just joined', () => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const warn = vi.mocked(console.warn);
     const before = permissionState._permCacheVersion;
     run({ serverId: 's1', type: 'roles', reason: 'role_updated', seed: { ownerId: ME } });
     expect(permissionState.permissionSeeds).toEqual({});
@@ -142,7 +141,7 @@ describe('seed changes', () => {
   });
 
   it('logs a failure and leaves the store as it was', () => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const error = vi.mocked(console.error);
     setPermissionSeeds({ s1: {} });
     const before = permissionState.permissionSeeds.s1;
     permissionSession.set(() => {

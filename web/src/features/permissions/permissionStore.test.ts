@@ -41,7 +41,6 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 describe('recomputation', () => {
@@ -165,7 +164,7 @@ describe('queries', () => {
   });
 
   it('loadServerPermissions answers the cache unless forced, null without a seed', async () => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const warn = vi.mocked(console.warn);
     const cached = permissionState.bulkPermissionCache.s1!.data;
     expect(await store.loadServerPermissions('s1')).toBe(cached);
     vi.setSystemTime(NOW + 1000);
@@ -219,7 +218,6 @@ describe('channel overwrites over REST', () => {
     ['setUserChannelPermissions', () => store.setUserChannelPermissions('c1', 'u1'), false],
     ['setRoleChannelPermissions', () => store.setRoleChannelPermissions('c1', 'r1', [], []), false],
   ])('%s keeps the error text and answers its neutral value', async (_, call, neutral) => {
-    vi.spyOn(console, 'error').mockImplementation(() => {});
     mockedFetch.mockRejectedValueOnce(new Error('Missing permissions'));
     const pending = call();
     expect(permissionState.isLoading).toBe(true);

@@ -8,7 +8,7 @@ import { makeNonce } from '../../lib/nonces';
 import { pathSegment } from '../../lib/paths';
 import type { Channel, Server } from '../../lib/records/types';
 import { signedInUserId } from '../auth';
-import { setPermissionSeeds } from '../permissions/permissionStore';
+import { setPermissionSeeds } from '../permissions';
 import { app } from '../../lib/appPort';
 import { ports } from './ports';
 import { fetchChannels } from './channelActions';

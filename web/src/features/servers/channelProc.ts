@@ -7,11 +7,11 @@ import type { Channel, ChannelCategory } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
 import {
+  PERMISSIONS_QUERY_ROOT,
   removeChannelFromSeed,
   seedOf,
   updateServerSeed,
-} from '../permissions/permissionStore';
-import { PERMISSIONS_QUERY_ROOT } from '../permissions/queryKeys';
+} from '../permissions';
 import { SERVERS_QUERY_ROOT } from './serverProc';
 import { channelsOf, serverStoreState as state, setServerChannels } from './state';
 import {

@@ -4,7 +4,7 @@ import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
 import type { Channel, ChannelCategory, OwnMemberData, Server } from '../../lib/records/types';
-import { setPermissionSeeds } from '../permissions/permissionStore';
+import { setPermissionSeeds } from '../permissions';
 import { ports } from './ports';
 import { ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
 import { ref } from 'valtio';

@@ -31,7 +31,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   leaveMemberList();
-  vi.restoreAllMocks();
   vi.useRealTimers();
   tearDown();
 });

@@ -13,7 +13,7 @@ import type {
 } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
 import type { ProcessorTable } from '../../realtime/processors';
-import { PERMISSIONS_QUERY_ROOT } from '../permissions/queryKeys';
+import { PERMISSIONS_QUERY_ROOT } from '../permissions';
 import { removeServerLocally } from './actions';
 import { app } from '../../lib/appPort';
 import { ports, type TagFields } from './ports';

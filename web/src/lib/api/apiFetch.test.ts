@@ -73,14 +73,12 @@ function apiError(message: string, status: number, body: unknown, retryAfter: st
 beforeEach(() => {
   vi.useFakeTimers();
   vi.spyOn(Math, 'random').mockReturnValue(0.5);
-  vi.spyOn(console, 'debug').mockImplementation(() => {});
 });
 
 afterEach(() => {
   registerSession(null);
   vi.useRealTimers();
   vi.unstubAllGlobals();
-  vi.restoreAllMocks();
 });
 
 describe('auth modes', () => {
@@ -180,7 +178,6 @@ describe('refresh once on 401', () => {
       getJWT: () => 't1',
       refreshAccessToken: () => Promise.reject(new Error('down')),
     });
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
     scriptFetch(reply(401, { message: 'Expired' }));
     expect(await settle(URL_)).toEqual(apiError('Expired', 401, { message: 'Expired' }));
   });

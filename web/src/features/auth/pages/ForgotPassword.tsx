@@ -7,7 +7,7 @@ import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { createLogger } from '../../../lib/logger';
 import { authPost } from '../authPost';
-import { AuthLayout, Notice } from './AuthLayout';
+import { AuthLayout, Notice } from '../../../components/AuthLayout';
 import { errorText } from '../../../lib/result';
 
 const logger = createLogger('ForgotPassword');

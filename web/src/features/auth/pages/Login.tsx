@@ -10,7 +10,7 @@ import { createLogger } from '../../../lib/logger';
 import { authPost } from '../authPost';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { useAuthStore, type AccountPendingDeletion } from '..';
-import { AuthLayout, Notice } from './AuthLayout';
+import { AuthLayout, Notice } from '../../../components/AuthLayout';
 import { filterCode, isCodeValid, loginSchema } from './forms';
 import { judgeReturnTo } from './redirect';
 import { errorText } from '../../../lib/result';

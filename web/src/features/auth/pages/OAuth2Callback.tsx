@@ -2,7 +2,7 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { clock } from '../../../lib/clock';
-import { AuthLayout, Notice } from './AuthLayout';
+import { AuthLayout, Notice } from '../../../components/AuthLayout';
 
 export const CLOSE_AFTER_MS = 3_000;
 

@@ -5,7 +5,7 @@ import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { clock, type TimerHandle } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '..';
-import { AuthLayout } from './AuthLayout';
+import { AuthLayout } from '../../../components/AuthLayout';
 
 const logger = createLogger('PendingVerification');
 export const REVIEW_POLL_MS = 15_000;

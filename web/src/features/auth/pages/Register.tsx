@@ -7,7 +7,7 @@ import { Field, PasswordField } from '../../../components/Field';
 import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '..';
-import { AuthLayout, Notice } from './AuthLayout';
+import { AuthLayout, Notice } from '../../../components/AuthLayout';
 import { emailRefusal, MIN_PASSWORD, passwordHint } from './forms';
 
 const logger = createLogger('Register');

@@ -8,7 +8,7 @@ import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '..';
 import { authPost } from '../authPost';
-import { AuthLayout, Notice } from './AuthLayout';
+import { AuthLayout, Notice } from '../../../components/AuthLayout';
 import { MIN_PASSWORD } from './forms';
 import { errorText } from '../../../lib/result';
 

@@ -7,7 +7,7 @@ import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { getJWT, useAuthStore } from '..';
 import { authPost } from '../authPost';
-import { AuthLayout } from './AuthLayout';
+import { AuthLayout } from '../../../components/AuthLayout';
 import { errorText } from '../../../lib/result';
 
 const logger = createLogger('VerifyEmail');

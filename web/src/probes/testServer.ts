@@ -1,9 +1,9 @@
 // Test pages reach the local platform server of their run: "?api=" replaces the built REST base,
-// "?rt=" the realtime address.
-import { API_BACKEND } from '../api/endpoints';
-import { socketService } from '../../realtime/socketService';
+// "?rt=" the realtime address, since that server's port is only known at run time.
+import { API_BACKEND } from '../lib/api/endpoints';
+import { socketService } from '../realtime/socketService';
 
-export function pointAtTestServerFromQuery(): void {
+export function pointAtTestServer(): void {
   const params = new URLSearchParams(location.search);
   const base = params.get('api');
   if (base) {

@@ -1,12 +1,10 @@
 // A test page that runs the real session, gateway and message buffers against a local platform
-// server. Built on its own (vite.messagesProbe.config.ts), never part of the web client.
-// ?api=<base> and ?rt=<address> point it at the server under test.
-import { activateEnglish } from '../../../../i18n/catalogs';
+// server; never part of the web client.
 import { subscribe } from 'valtio';
-import { bootProbe } from '../../../../app/testing/probeBoot';
-import { eventRouter } from '../../../../realtime/eventRouter';
-import { socketService } from '../../../../realtime/socketService';
-import { authState, initialize, login } from '../../../auth';
+import { activateEnglish } from '../../i18n/catalogs';
+import { eventRouter } from '../../realtime/eventRouter';
+import { socketService } from '../../realtime/socketService';
+import { authState, initialize, login } from '../../features/auth';
 import {
   ensureBuffer,
   fetchInitialMessages,
@@ -17,56 +15,12 @@ import {
   sendMessage,
   setActiveChannel,
   type Message,
-  type SendPayload,
   type SendResult,
-} from '../../index';
-import { getBuffer } from '../../state';
-import { fillNewerSide, fillOlderSide, setWindow } from '../../window';
-
-export interface BufferView {
-  ready: boolean;
-  ids: string[];
-  contents: string[];
-  statuses: (string | null)[];
-  older: string[];
-  newer: string[];
-  hasMoreBefore: boolean;
-  hasMoreAfter: boolean;
-  gapCount: number;
-}
-
-export interface IngestFigures {
-  eventMs: number;
-  longestEventMs: number;
-  /** 99 in 100 events took at most this long. */
-  p99EventMs: number;
-  plainEventMs: number;
-}
-
-export interface MessagesProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  userId(): string | null;
-  connected(): boolean;
-  open(key: string, isDM: boolean): Promise<BufferView | null>;
-  view(key: string): BufferView | null;
-  older(key: string): Promise<unknown>;
-  newer(key: string): Promise<unknown>;
-  jump(key: string, messageId: string, isDM: boolean): Promise<unknown>;
-  /** Starts a send and answers its index; `result` answers its outcome once settled. */
-  send(payload: SendPayload): number;
-  result(index: number): SendResult | null;
-  benchIngest(conversations: number, events: number): Promise<IngestFigures>;
-  /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
-  benchFill(conversations: number): void;
-  benchClear(): void;
-}
-
-declare global {
-  interface Window {
-    messagesProbe?: MessagesProbe;
-  }
-}
+} from '../../features/messages';
+import { getBuffer } from '../../features/messages/state';
+import { fillNewerSide, fillOlderSide, setWindow } from '../../features/messages/window';
+import { bootProbe } from '../boot';
+import type { BufferView, IngestFigures, ProbeSend } from './types';
 
 bootProbe();
 
@@ -97,7 +51,7 @@ function view(key: string): BufferView | null {
 const sends: Promise<SendResult>[] = [];
 const settled = new Map<number, SendResult>();
 
-function send(payload: SendPayload): number {
+function send(payload: ProbeSend): number {
   const index = sends.length;
   const promise = sendMessage(payload, []);
   sends.push(promise);
@@ -214,6 +168,7 @@ function plainIngest(keys: string[], payloads: Message[]): number {
   return (performance.now() - started) / payloads.length;
 }
 
+// Its type, for the suites too: ./types.ts.
 window.messagesProbe = {
   // The stores' dialog and toast texts need an active catalog.
   ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),

@@ -1,6 +1,5 @@
-// A test page that runs the authentication session against a running local platform server.
-// Built on its own (vite.authprobe.config.ts), never part of the web client. ?api=<base> sends the
-// endpoint table's requests to the server under test, whose port is only known at run time.
+// A test page that runs the authentication session against a running local platform server;
+// never part of the web client.
 import { subscribe } from 'valtio';
 import {
   authState,
@@ -12,45 +11,11 @@ import {
   refreshAccessToken,
   register,
   SESSION_REVOKED_EVENT,
-} from '../../../features/auth';
-import { apiFetch } from '../../api/apiFetch';
-import { API_ENDPOINTS } from '../../api/endpoints';
-import { bootProbe } from '../../../app/testing/probeBoot';
-import { describeError } from '../../result';
-
-export interface AuthProbeState {
-  isAuthenticated: boolean;
-  isLoading: boolean;
-  userId: string | null;
-  username: string | null;
-  mfa: boolean | null;
-  jwt: string | null;
-  refreshToken: string | null;
-  sessionId: string | null;
-  error: string | null;
-}
-
-export interface AuthProbe {
-  /** Settles when the start-up restore has. */
-  ready: Promise<void>;
-  state(): AuthProbeState;
-  register(email: string, password: string, name: string, username: string): Promise<unknown>;
-  login(email: string, password: string): Promise<unknown>;
-  completeMFALogin(email: string, password: string, code: string): Promise<unknown>;
-  logout(): Promise<void>;
-  refresh(): Promise<string | null>;
-  getJWT(): Promise<string | null>;
-  /** GET the own profile through apiFetch; answers "ok" or the failure's message. */
-  ownProfile(): Promise<string>;
-  /** Reasons of every "auth:session-revoked" event so far. */
-  revocations: string[];
-}
-
-declare global {
-  interface Window {
-    authProbe?: AuthProbe;
-  }
-}
+} from '../../features/auth';
+import { apiFetch } from '../../lib/api/apiFetch';
+import { API_ENDPOINTS } from '../../lib/api/endpoints';
+import { describeError } from '../../lib/result';
+import { bootProbe } from '../boot';
 
 bootProbe();
 
@@ -75,6 +40,7 @@ window.addEventListener(SESSION_REVOKED_EVENT, (event) => {
   events.append(item);
 });
 
+// Its type, for the suites too: ./types.ts.
 window.authProbe = {
   ready: initialize(),
   state: () => ({

@@ -1,21 +1,14 @@
 // A test page for the dialogs and toasts as the web client shows them: the real alert dialogs,
-// the real external-link warning and the toast area. Built on its own (vite.dialogProbe.config.ts),
-// never part of the web client.
+// the real external-link warning and the toast area; never part of the web client.
 import { I18nProvider } from '@lingui/react';
 import { createRoot } from 'react-dom/client';
-import { toast, ToastArea } from '../../../components/Toast';
-import { activateEnglish, i18n } from '../../../i18n/catalogs';
-import { checkExternalLink } from '../../../lib/externalLinks';
-import '../../app.css';
-import { showConfirm, showError } from '../../services/alerts';
-import { ExternalLinkDialog } from '../../services/ExternalLinkDialog';
-import type { DialogProbe, DialogProbeAnswer } from './types';
-
-declare global {
-  interface Window {
-    dialogProbe?: DialogProbe;
-  }
-}
+import { toast, ToastArea } from '../../components/Toast';
+import { activateEnglish, i18n } from '../../i18n/catalogs';
+import { checkExternalLink } from '../../lib/externalLinks';
+import '../../app/app.css';
+import { showConfirm, showError } from '../../app/services/alerts';
+import { ExternalLinkDialog } from '../../app/services/ExternalLinkDialog';
+import type { DialogProbeAnswer } from './types';
 
 const answers: DialogProbeAnswer[] = [];
 const opened: string[] = [];

@@ -1,58 +1,29 @@
 // A test page that runs the real gateway client, below the stores and without compose(), against a
-// local platform server. Built on its own (vite.gatewayProbe.config.ts), never part of the web client. ?rt=<address> points it at the
-// server under test, whose port is only known at run time.
-import { activateEnglish } from '../../../i18n/catalogs';
-import { EventRouter, eventRouter, type Processor } from '../../eventRouter';
-import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../../events';
-import type { NamedProcessor } from '../../processors';
-import { registerProcessors } from '../../realtime';
-import { reconnectProc } from '../../reconnectProc';
-import { registerRealtimeSession, type SessionSnapshot } from '../../session';
-import { socketService } from '../../socketService';
-import { threadProc } from '../../threadProc';
-
-export interface Routed {
-  event: string;
-  payload: unknown;
-  at: number;
-}
-
-export interface GatewayProbe {
-  /** Signs the probe in as this user with this token and connects. */
-  start(userId: string, token: string): boolean;
-  /** The token the next connection and every later message carry. */
-  setToken(token: string): void;
-  routed(): Routed[];
-  state(): { isConnected: boolean; sessionId: string | null; lastSeq: number; beats: number };
-  /**
-   * Routes a burst of synthetic events through a router with every processor registered, or
-   * through a bare map of the same processors; each event in a task of its own, or all in one.
-   */
-  benchRouter(
-    count: number,
-    via: 'eventRouter' | 'plain',
-    tasks: 'each' | 'one',
-  ): Promise<{ totalMs: number; longestTaskMs: number; longTasks: number }>;
-}
-
-declare global {
-  interface Window {
-    gatewayProbe?: GatewayProbe;
-  }
-}
+// local platform server; never part of the web client. It is the probe build's root page: the
+// shell's test host embeds the build and opens its index.html.
+import { activateEnglish } from '../../i18n/catalogs';
+import { EventRouter, eventRouter, type Processor } from '../../realtime/eventRouter';
+import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../../realtime/events';
+import type { NamedProcessor } from '../../realtime/processors';
+import { reconnectProc } from '../../realtime/reconnectProc';
+import type { SessionSnapshot } from '../../realtime/session';
+import { socketService } from '../../realtime/socketService';
+import { threadProc } from '../../realtime/threadProc';
+import { bootGatewayPage, routeThrough } from '../bootBelowStores';
+import { pointAtTestServer } from '../testServer';
+import type { Routed } from './types';
 
 // ?rt=<address>; the shell's test host also passes ?user=, &token=, &beatMs= and &report=1, since
 // nothing can reach into its page from outside.
+pointAtTestServer();
 const params = new URLSearchParams(location.search);
-const address = params.get('rt');
-if (address) socketService.serverUrl = address;
 const beatMs = Number(params.get('beatMs'));
 if (Number.isInteger(beatMs) && beatMs > 0) socketService.HEARTBEAT_INTERVAL = beatMs;
 
 let token: string | null = null;
 let snapshot: SessionSnapshot = { isAuthenticated: false, userId: null };
 const sessionListeners = new Set<() => void>();
-registerRealtimeSession({
+bootGatewayPage({
   getJWT: () => token,
   currentToken: () => token,
   snapshot: () => snapshot,
@@ -114,7 +85,7 @@ function benchRouters() {
     ['reconnectProc', reconnectProc],
   ];
   const router = new EventRouter();
-  registerProcessors(router, built);
+  routeThrough(router, built);
   const plain = new Map<string, Processor[]>();
   for (const [, table] of built) {
     for (const [event, processor] of Object.entries(table)) {
@@ -144,6 +115,7 @@ function nextTask(): Promise<void> {
 // The processors' dialog texts need an active catalog before any event is routed.
 await activateEnglish();
 
+// Its type, for the suites too: ./types.ts.
 window.gatewayProbe = {
   start(userId, jwt) {
     token = jwt;

@@ -1,31 +1,14 @@
-// A test page that drives apiFetch against a running local platform server. Built on its own
-// (vite.probe.config.ts), never part of the web client. ?api=<base> points the endpoint table's
-// addresses at the server under test, whose port is only known at run time.
-import { ApiError, apiFetch, registerSession, type ApiFetchOptions } from '../../api/apiFetch';
-import { API_BACKEND, API_ENDPOINTS } from '../../api/endpoints';
-
-export interface ApiProbe {
-  /** The token getJWT answers, and the one a refresh hands out next. */
-  setSession(token: string | null, refreshed?: string | null): void;
-  /** Fetches a user's profile and lists the outcome on the page; resolves to the listed text. */
-  profile(userId: string, options?: Omit<ApiFetchOptions, 'signal'>): Promise<string>;
-  /** The same call, unlisted: the benchmark's subject. */
-  fetchProfile(userId: string): Promise<unknown>;
-  /** Plain fetch of the same address: the benchmark's baseline. */
-  plainProfile(userId: string, token: string): Promise<unknown>;
-}
-
-declare global {
-  interface Window {
-    apiProbe?: ApiProbe;
-  }
-}
+// A test page that drives apiFetch against a running local platform server; never part of the web
+// client. ?api=<base> points the endpoint table's addresses at the server under test.
+import { ApiError, apiFetch } from '../../lib/api/apiFetch';
+import { API_BACKEND, API_ENDPOINTS } from '../../lib/api/endpoints';
+import { bootRestPage } from '../bootBelowStores';
 
 const base = new URLSearchParams(location.search).get('api') ?? API_BACKEND;
 let token: string | null = null;
 let nextToken: string | null = null;
 
-registerSession({
+bootRestPage({
   getJWT: () => token,
   refreshAccessToken: () => {
     token = nextToken;
@@ -50,6 +33,7 @@ function show(text: string): string {
   return text;
 }
 
+// Its type, for the suites too: ./types.ts.
 window.apiProbe = {
   setSession(current, refreshed = null) {
     token = current;

@@ -1,4 +1,5 @@
-// The window object of the dialog test page, shared with the browser suite.
+// What the dialog probe page offers on window.dialogProbe. Imports nothing of the app, so the
+// browser suites can import it.
 
 export interface DialogProbeAnswer {
   isConfirmed: boolean;
@@ -12,4 +13,10 @@ export interface DialogProbe {
   answers(): DialogProbeAnswer[];
   /** The addresses handed to window.open. */
   opened(): string[];
+}
+
+declare global {
+  interface Window {
+    dialogProbe?: DialogProbe;
+  }
 }

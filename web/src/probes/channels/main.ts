@@ -1,12 +1,10 @@
 // A test page that runs the real session, gateway, channel, unread and member stores against a
-// local platform server. Built on its own (vite.channelsProbe.config.ts), never part of the web
-// client. ?api=<base> and ?rt=<address> point it at the server under test.
-import { activateEnglish } from '../../../../i18n/catalogs';
+// local platform server; never part of the web client.
 import { ref, subscribe } from 'valtio';
-import { bootProbe } from '../../../../app/testing/probeBoot';
-import type { MemberListItem } from '../../../../lib/records/types';
-import { eventRouter } from '../../../../realtime/eventRouter';
-import { authState, initialize, login } from '../../../auth';
+import { activateEnglish } from '../../i18n/catalogs';
+import type { MemberListItem } from '../../lib/records/types';
+import { eventRouter } from '../../realtime/eventRouter';
+import { authState, initialize, login } from '../../features/auth';
 import {
   leaveMemberList,
   markChannelAsRead,
@@ -14,39 +12,8 @@ import {
   serverActions,
   serverStoreState,
   showMemberList,
-} from '../../index';
-
-export interface ChannelsProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  state(): {
-    signedIn: boolean;
-    bulkLoadedAt: number | null;
-    unreadCounts: Record<string, number>;
-    serverUnreadTotals: Record<string, number>;
-    members: string[];
-    totalItems: number;
-  };
-  selectServer(serverId: string): void;
-  markRead(channelId: string): Promise<void>;
-  showMembers(serverId: string): void;
-  scrollMembers(lastVisibleIndex: number): void;
-  leaveMembers(): void;
-  /**
-   * Applies `count` MEMBER_LIST_UPDATE "update" events and `count` PRESENCE_UPDATE events through
-   * the router to a synthetic current server of `members` members: page-thread ms per event.
-   */
-  benchMemberEvents(
-    members: number,
-    count: number,
-  ): { updateMs: number; presenceMs: number; plainUpdateMs: number; plainPresenceMs: number };
-}
-
-declare global {
-  interface Window {
-    channelsProbe?: ChannelsProbe;
-  }
-}
+} from '../../features/servers';
+import { bootProbe } from '../boot';
 
 bootProbe();
 
@@ -173,6 +140,7 @@ function plainBaseline(names: string[], count: number) {
   return { plainUpdateMs, plainPresenceMs };
 }
 
+// Its type, for the suites too: ./types.ts.
 window.channelsProbe = {
   // The stores' dialog and toast texts need an active catalog.
   ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),

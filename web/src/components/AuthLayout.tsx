@@ -1,8 +1,8 @@
 // The shared column of the sign-in, registration and recovery pages.
 import type { ReactNode } from 'react';
 import { Link } from 'react-router';
-import { HostedLogo } from '../../../components/HostedLogo';
-import './auth.css';
+import { HostedLogo } from './HostedLogo';
+import './authLayout.css';
 
 export function AuthLayout({
   heading,

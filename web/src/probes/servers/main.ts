@@ -1,49 +1,12 @@
 // A test page that runs the real session, gateway and server store against a local platform
-// server. Built on its own (vite.serversProbe.config.ts), never part of the web client.
-// ?api=<base> and ?rt=<address> point it at the server under test, whose port is only known at
-// run time.
-import { activateEnglish } from '../../../../i18n/catalogs';
+// server; never part of the web client.
 import { subscribe } from 'valtio';
-import { bootProbe } from '../../../../app/testing/probeBoot';
-import { PERMISSIONS, hasPermission } from '../../../../lib/permissions/permissions';
-import { normaliseHydratedChannel, normaliseServer } from '../../../../lib/records/normalise';
-import { authState, initialize, login } from '../../../auth';
-import { permissionSession, permissionState } from '../../../permissions/permissionStore';
-import { handleSessionReady, serverActions, serverStoreState } from '../../index';
-
-export interface ServersProbe {
-  ready: Promise<void>;
-  login(email: string, password: string): Promise<unknown>;
-  state(): {
-    servers: { id: string; name: string }[];
-    currentServerId: string | null;
-    bulkLoadedAt: number | null;
-    unreadTotals: Record<string, number>;
-    paths: string[];
-    dialogs: [string, string][];
-  };
-  select(serverId: string): void;
-  create(name: string): Promise<unknown>;
-  join(code: string): Promise<unknown>;
-  leave(serverId: string): Promise<unknown>;
-  remove(serverId: string): Promise<unknown>;
-  /**
-   * Hydrates a synthetic SESSION_READY of servers x channels `rounds` times, and runs the same
-   * payload through a plain fold (server records and normalised channel maps, no store): the
-   * page-thread time of each, in ms.
-   */
-  benchHydration(
-    servers: number,
-    channels: number,
-    rounds: number,
-  ): { hydrateMs: number[]; plainMs: number[] };
-}
-
-declare global {
-  interface Window {
-    serversProbe?: ServersProbe;
-  }
-}
+import { activateEnglish } from '../../i18n/catalogs';
+import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
+import { authState, initialize, login } from '../../features/auth';
+import { handleSessionReady, serverActions, serverStoreState } from '../../features/servers';
+import { asStandInUser, bootProbe } from '../boot';
+import { mountGatedControl } from './GatedControl';
 
 const paths: string[] = [];
 const dialogs: [string, string][] = [];
@@ -60,12 +23,6 @@ bootProbe({
   },
 });
 
-function canManageCurrent(): boolean {
-  const serverId = serverStoreState.currentServer?.id;
-  const set = serverId ? permissionState.userPermissions[serverId]?.server : undefined;
-  return set !== undefined && hasPermission(set, PERMISSIONS.MANAGE_SERVER);
-}
-
 function render() {
   element('status').textContent = authState.isAuthenticated
     ? `signed in as ${authState.user?.username ?? ''}`
@@ -81,22 +38,12 @@ function render() {
   element('current').textContent = serverStoreState.currentServer?.name ?? '';
   element('path').textContent = paths.at(-1) ?? '';
   element('dialog').textContent = dialogs.map(([title, text]) => `${title}: ${text}`).join('\n');
-  const controls = element('controls');
-  // The gated control: only a member who may manage the server is offered its settings.
-  if (canManageCurrent()) {
-    if (!controls.firstChild) {
-      const button = document.createElement('button');
-      button.textContent = 'Server Settings';
-      controls.append(button);
-    }
-  } else {
-    controls.replaceChildren();
-  }
 }
 subscribe(authState, render);
 subscribe(serverStoreState, render);
-subscribe(permissionState, render);
+mountGatedControl(element('controls'));
 
+// Its type, for the suites too: ./types.ts.
 window.serversProbe = {
   // The stores' dialog and toast texts need an active catalog.
   ready: Promise.all([activateEnglish(), initialize()]).then(() => undefined),
@@ -163,12 +110,11 @@ function plainFold(payload: ReturnType<typeof syntheticReady>): number {
 
 function benchHydration(servers: number, channels: number, rounds: number) {
   const payload = syntheticReady(servers, channels);
-  // Seeds are computed for a signed-in user; the bench stands in for one.
-  permissionSession.set(() => 'u-bench');
   const hydrateMs: number[] = [];
   const plainMs: number[] = [];
   let sink = 0;
-  try {
+  // Seeds are computed for a signed-in user; the bench stands in for one.
+  asStandInUser('u-bench', () => {
     for (let r = 0; r <= rounds; r++) {
       let started = performance.now();
       sink += plainFold(payload);
@@ -183,9 +129,7 @@ function benchHydration(servers: number, channels: number, rounds: number) {
         hydrateMs.push(hydrate);
       }
     }
-  } finally {
-    permissionSession.set(() => authState.user?.$id ?? null);
-  }
+  });
   if (sink < 0) throw new Error('unreachable');
   return { hydrateMs, plainMs };
 }

@@ -1,0 +1,67 @@
+// What the message buffer probe page offers on window.messagesProbe. Imports nothing of the app,
+// so the browser suites and benchmarks can import it.
+export interface BufferView {
+  ready: boolean;
+  ids: string[];
+  contents: string[];
+  statuses: (string | null)[];
+  older: string[];
+  newer: string[];
+  hasMoreBefore: boolean;
+  hasMoreAfter: boolean;
+  gapCount: number;
+}
+
+export interface IngestFigures {
+  eventMs: number;
+  longestEventMs: number;
+  /** 99 in 100 events took at most this long. */
+  p99EventMs: number;
+  plainEventMs: number;
+}
+
+/** A message to send: where it goes and what it says. */
+export interface ProbeSend {
+  content?: string;
+  channelId?: string | null;
+  serverId?: string | null;
+  isDirect?: boolean;
+  receiverId?: string | null;
+  replyToId?: string | null;
+  [field: string]: unknown;
+}
+
+export type ProbeSendResult =
+  | { success: true; message: { id: string; content: string } }
+  | { success: false; error: string; type?: string; retryAfter?: number };
+
+export interface ProbeHistoryResult {
+  success: boolean;
+  targetMessageFound?: boolean;
+  error?: string;
+}
+
+export interface MessagesProbe {
+  ready: Promise<void>;
+  login(email: string, password: string): Promise<unknown>;
+  userId(): string | null;
+  connected(): boolean;
+  open(key: string, isDM: boolean): Promise<BufferView | null>;
+  view(key: string): BufferView | null;
+  older(key: string): Promise<ProbeHistoryResult>;
+  newer(key: string): Promise<ProbeHistoryResult>;
+  jump(key: string, messageId: string, isDM: boolean): Promise<ProbeHistoryResult>;
+  /** Starts a send and answers its index; `result` answers its outcome once settled. */
+  send(payload: ProbeSend): number;
+  result(index: number): ProbeSendResult | null;
+  benchIngest(conversations: number, events: number): Promise<IngestFigures>;
+  /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
+  benchFill(conversations: number): void;
+  benchClear(): void;
+}
+
+declare global {
+  interface Window {
+    messagesProbe?: MessagesProbe;
+  }
+}
