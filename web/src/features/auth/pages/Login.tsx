@@ -366,6 +366,7 @@ export default function Login() {
             <PasswordField
               label={t`Password`}
               aside={<Link to="/forgot-password">{t`Forgot it?`}</Link>}
+              withToggle={false}
               autoComplete="current-password"
               error={errors.password?.message}
               {...register('password')}

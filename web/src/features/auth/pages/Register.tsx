@@ -142,6 +142,7 @@ export default function Register() {
         <Field label={t`Email`} type="email" autoComplete="email" error={refusal} {...register('email')} />
         <PasswordField
           label={t`Password`}
+          withToggle={false}
           autoComplete="new-password"
           hint={passwordHint(password)}
           {...register('password')}
