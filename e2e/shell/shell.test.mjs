@@ -17,7 +17,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 before(async () => {
   windowManager = spawn("openbox", [], { stdio: "ignore" });
-  await sleep(500);
+  // A window manager announces itself on the root window once it manages the screen.
+  await until("the window manager", () => /window id # 0x/.test(x("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"])), 10_000);
 });
 after(() => windowManager?.kill());
 
@@ -49,9 +50,20 @@ function launch(binary, home, extraEnv = {}) {
 async function until(what, fn, ms = 20000) {
   const end = Date.now() + ms;
   for (;;) {
-    const value = fn();
+    const value = await fn();
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// Samples until accept(sample) holds or the time is up, and returns the last sample, so the
+// assertions that follow report what was seen.
+async function settle(sample, accept, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await sample();
+    if (accept(value) || Date.now() > end) return value;
     await sleep(100);
   }
 }
@@ -92,14 +104,20 @@ test("the shell shows main with the embedded client, undecorated, and keeps over
     // The page draws its own title bar: the desktop is asked for no decorations of its own.
     const hints = x("xprop", ["-id", main.id, "_MOTIF_WM_HINTS"]);
     assert.match(hints, /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0,/, "decorations flag set, none asked for");
-    await sleep(1500);
     const shot = join(home, "main.png");
-    x("import", ["-window", main.id, shot]);
     const geometry = x("xwininfo", ["-id", main.id]);
     const width = Number(/Width: (\d+)/.exec(geometry)[1]);
     const height = Number(/Height: (\d+)/.exec(geometry)[1]);
-    assert.equal(pixel(shot, Math.floor(width / 2), Math.floor(height * 0.9)), "1A1A1C", "the client's dark page fills the window");
-    assert.equal(pixel(shot, Math.floor(width / 2), 60), "1A1A1C", "no desktop title bar above the page");
+    const dark = "1A1A1C";
+    const seen = await settle(
+      () => {
+        x("import", ["-window", main.id, shot]);
+        return { body: pixel(shot, Math.floor(width / 2), Math.floor(height * 0.9)), top: pixel(shot, Math.floor(width / 2), 60) };
+      },
+      ({ body, top }) => body === dark && top === dark,
+    );
+    assert.equal(seen.body, dark, "the client's dark page fills the window");
+    assert.equal(seen.top, dark, "no desktop title bar above the page");
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
   } finally {
     await stop(shell);
@@ -190,7 +208,18 @@ function freePort() {
   });
 }
 
+function portIsFree(port) {
+  return new Promise((resolve) => {
+    const probe = createServer();
+    probe.once("error", () => resolve(false));
+    probe.listen(port, "127.0.0.1", () => probe.close(() => resolve(true)));
+  });
+}
+
 async function startPlatform(fixedPort) {
+  if (fixedPort !== undefined && !(await portIsFree(fixedPort))) {
+    throw new Error(`port ${fixedPort} on 127.0.0.1 is taken (the built client calls the platform server there): stop whatever listens on it`);
+  }
   const port = fixedPort ?? (await freePort());
   const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port)], {
     stdio: ["ignore", "pipe", "pipe"],
@@ -200,7 +229,15 @@ async function startPlatform(fixedPort) {
   child.stderr.on("data", (d) => (child.output += d));
   child.ended = new Promise((r) => child.on("exit", (code) => r(code)));
   child.url = `http://127.0.0.1:${port}`;
-  await until("the platform server", () => child.output.includes("listening on"));
+  try {
+    await until("the platform server", () => {
+      if (child.exitCode !== null) throw new Error(`the platform server on port ${port} exited:\n${child.output}`);
+      return child.output.includes("listening on");
+    });
+  } catch (error) {
+    child.kill("SIGTERM");
+    throw error;
+  }
   return child;
 }
 
@@ -248,11 +285,15 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
     await until("the page to be hidden", () => probeReport(shell)?.visibility === "hidden");
     const beatsWhenHidden = await heartbeatsOf(platform, user.id);
     const ackedWhenHidden = probeReport(shell).beats;
-    await sleep(12_000);
 
-    const after = probeReport(shell);
+    // Four more beats at one every 2 s, with room for a loaded machine.
+    const after = await settle(
+      async () => ({ ...probeReport(shell), sent: await heartbeatsOf(platform, user.id) }),
+      (s) => s.sent >= beatsWhenHidden + 4 && s.beats >= ackedWhenHidden + 4,
+      30_000,
+    );
     assert.equal(after.visibility, "hidden", "still hidden");
-    assert.ok((await heartbeatsOf(platform, user.id)) >= beatsWhenHidden + 4, "heartbeats kept coming while hidden");
+    assert.ok(after.sent >= beatsWhenHidden + 4, "heartbeats kept coming while hidden");
     assert.ok(after.beats >= ackedWhenHidden + 4, "and were acknowledged");
     assert.equal(after.isConnected, true);
     const still = (await control(platform, "gateway/connections")).connections.filter((c) => c.userId === user.id);
@@ -290,12 +331,18 @@ test("the real client boots from the asset store to the signed-out start page", 
     };
     await until("the splash logo", () => !["1A1A1C", "FFFFFF", ""].includes(at()), 10_000);
     await until("the splash replaced by the root view", () => at() === "1A1A1C", 10_000);
-    await sleep(1000);
     // Signed out: the sign-in page is drawn on the plain background; no loading screen, no splash.
     // Inset past the client-side frame's edge.
-    assert.ok(colours(main.id, `${width - 16}x${height - 16}+8+8`) > 1, "the sign-in page is drawn");
-    x("import", ["-window", main.id, shot]);
-    assert.equal(pixel(shot, 10, 10), "1A1A1C");
+    const drawn = await settle(
+      () => {
+        x("import", ["-window", main.id, shot]);
+        return { colours: colours(main.id, `${width - 16}x${height - 16}+8+8`), corner: pixel(shot, 10, 10) };
+      },
+      (s) => s.colours > 1 && s.corner === "1A1A1C",
+      10_000,
+    );
+    assert.ok(drawn.colours > 1, "the sign-in page is drawn");
+    assert.equal(drawn.corner, "1A1A1C");
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
     assert.doesNotMatch(shell.output, /error|failed/i, "nothing failed on the shell's side");
   } finally {
