@@ -3,7 +3,7 @@
 
 #include "base/json.h"
 #include "fuzz_input.h"
-#include "main/args.h"
+#include "command/args.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 namespace vornel {
 
-Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this}; }
+Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
 Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label) {
   calls.push_back(fmt::format("{} {}", verb, label));
@@ -112,5 +112,7 @@ void FakePlatform::exit(int status) {
 void FakePlatform::deliver_event(std::string_view label, std::int64_t handler, const Json& event) {
   deliveries.push_back({std::string(label), handler, event});
 }
+
+bool FakePlatform::has_interface(std::string_view name) { return network_interfaces.contains(name); }
 
 }  // namespace vornel
