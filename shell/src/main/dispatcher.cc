@@ -34,19 +34,18 @@ const Command* find_command(std::span<const Command> table, std::string_view nam
   return nullptr;
 }
 
-bool dispatch_command(Shell& shell, std::string_view name, const Json& args, Reply reply) {
-  return dispatch_from(command_table(), shell, name, args, std::move(reply));
+bool dispatch_command(Shell& shell, std::string_view name, Json args, Reply reply) {
+  return dispatch_from(command_table(), shell, name, std::move(args), std::move(reply));
 }
 
-bool dispatch_from(std::span<const Command> table, Shell& shell, std::string_view name, const Json& args,
-                   Reply reply) {
+bool dispatch_from(std::span<const Command> table, Shell& shell, std::string_view name, Json args, Reply reply) {
   const Command* command = find_command(table, name);
   if (command == nullptr) return false;
   if (command->runs == Runs::InPlace) {
     reply(command->run(args, shell));
     return true;
   }
-  asio::post(shell.runtime, [command, args, reply = std::move(reply), &shell]() mutable {
+  asio::post(shell.runtime, [command, args = std::move(args), reply = std::move(reply), &shell]() mutable {
     auto result = command->run(args, shell);
     shell.platform.loop.post_to_main(
         [reply = std::move(reply), result = std::move(result)]() mutable { reply(std::move(result)); });

@@ -11,9 +11,9 @@ std::span<const Command> command_table();
 
 const Command* find_command(std::span<const Command> table, std::string_view name);
 
-// Returns whether the call was taken; a taken call is answered exactly once.
-bool dispatch_command(Shell& shell, std::string_view name, const Json& args, Reply reply);
-bool dispatch_from(std::span<const Command> table, Shell& shell, std::string_view name, const Json& args,
-                   Reply reply);
+// Returns whether the call was taken; a taken call is answered exactly once. The arguments are
+// moved to a task, never copied.
+bool dispatch_command(Shell& shell, std::string_view name, Json args, Reply reply);
+bool dispatch_from(std::span<const Command> table, Shell& shell, std::string_view name, Json args, Reply reply);
 
 }  // namespace vornel

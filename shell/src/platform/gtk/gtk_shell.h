@@ -20,7 +20,7 @@ inline constexpr const char* kBridgeHandler = "vornelBridge";
 struct PageMessage {
   std::string window;
   bool app_origin = false;
-  std::string text;
+  std::string_view text;  // valid during the hook's call only
 };
 
 struct GtkShellHooks {
@@ -54,7 +54,7 @@ class GtkShell final : public WindowPort, public WebViewPort, public AppLoop, pu
   Result<void> unminimize(std::string_view label) override;
   Result<void> focus(std::string_view label) override;
 
-  void deliver_event(std::string_view label, std::int64_t handler, const Json& event) override;
+  void deliver_event(std::string_view label, const EventDelivery& delivery) override;
   void post_to_main(std::function<void()> fn) override;
   void exit(int status) override;
   Result<void> open(const std::string& url) override;
