@@ -181,8 +181,15 @@ test("a page in the real web view gets exact replies and refusals, and its stora
     assert.deepEqual(report.acl, { error: "Command plugin:shell|spawn not allowed by ACL" });
     assert.match(report.badArgs.error, /^invalid args: /);
     assert.deepEqual(report.noToken, { value: { ok: false, error: "Message refused: missing or wrong bridge token" } });
-    assert.deepEqual(report.notText, { value: { ok: false, error: "Malformed message" } });
-    assert.deepEqual(report.event, { event: "test://ping", id: 1, payload: { n: 1 } });
+    assert.deepEqual(report.notText, { value: { ok: false, error: "Message refused: missing or wrong bridge token" } });
+    assert.deepEqual(report.surrogate, { value: "Hello, Ada \ufffd! You've been greeted from the native shell." });
+    assert.deepEqual(report.replacedBuiltins, { value: "Hello, Bo! You've been greeted from the native shell." });
+    assert.equal(report.seenByReplacedBuiltins, 0, "the bridge uses the built-ins it took at injection");
+    // One emit, one call into the page: both listeners get their own envelope around one payload.
+    assert.deepEqual(report.event, [
+      { event: "test://ping", id: 1, payload: { n: 1 } },
+      { event: "test://ping", id: 2, payload: { n: 1 } },
+    ]);
     // A frame of another origin gets no bridge, and its guessed messages are refused.
     assert.equal(report.frame.hasBridge, false);
     assert.deepEqual(report.frame.reply, { ok: false, error: "Message refused: missing or wrong bridge token" });

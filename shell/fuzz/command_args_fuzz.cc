@@ -3,6 +3,7 @@
 
 #include "base/json.h"
 #include "fuzz_input.h"
+#include "page_call.h"
 #include "command/args.h"
 
 namespace {
@@ -17,8 +18,10 @@ void read_every_way(const vornel::Json& args, std::string_view key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = vornel::fuzz::as_text(data, size);
-  const vornel::Json args = vornel::Json::parse(text.begin(), text.end(), nullptr, false);
-  if (args.is_discarded()) return 0;
+  // Arguments reach the commands through the bridge's reader, as a page sends them.
+  const auto call = vornel::fuzz::page_call_with_args(text);
+  if (!call) return 0;
+  const vornel::Json& args = call->args;
   for (std::string_view key : {"enabled", "host", "config", ""}) {
     read_every_way<bool>(args, key);
     read_every_way<std::string>(args, key);

@@ -22,8 +22,8 @@ const C* find_in(std::span<const C> commands, std::string_view name) {
   return nullptr;
 }
 
-void run_task(const TaskCommand& command, Shell& shell, const Json& args, Reply reply) {
-  asio::post(shell.runtime, [&command, &shell, args, reply = std::move(reply)]() mutable {
+void run_task(const TaskCommand& command, Shell& shell, Json args, Reply reply) {
+  asio::post(shell.runtime, [&command, &shell, args = std::move(args), reply = std::move(reply)]() mutable {
     TaskServices services = shell.task_services();
     auto result = command.run(args, services);
     shell.platform.loop.post_to_main([&shell, reply = std::move(reply), result = std::move(result)]() mutable {
@@ -47,18 +47,18 @@ CommandTable command_table() {
   return {in_place, tasks};
 }
 
-bool dispatch_command(Shell& shell, std::string_view name, const Json& args, Reply reply) {
-  return dispatch_from(command_table(), shell, name, args, std::move(reply));
+bool dispatch_command(Shell& shell, std::string_view name, Json args, Reply reply) {
+  return dispatch_from(command_table(), shell, name, std::move(args), std::move(reply));
 }
 
-bool dispatch_from(const CommandTable& table, Shell& shell, std::string_view name, const Json& args, Reply reply) {
+bool dispatch_from(const CommandTable& table, Shell& shell, std::string_view name, Json args, Reply reply) {
   if (name.size() < kShortestName || name.size() > kLongestName) return false;
   if (const auto* command = find_in(table.in_place, name)) {
     reply(command->run(args, shell));
     return true;
   }
   if (const auto* task = find_in(table.tasks, name)) {
-    run_task(*task, shell, args, std::move(reply));
+    run_task(*task, shell, std::move(args), std::move(reply));
     return true;
   }
   return false;

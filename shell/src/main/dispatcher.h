@@ -23,8 +23,8 @@ struct CommandTable {
 CommandTable command_table();
 
 // Returns whether the call was taken; a taken call is answered exactly once, on the main thread,
-// unless shutdown begins first.
-bool dispatch_command(Shell& shell, std::string_view name, const Json& args, Reply reply);
-bool dispatch_from(const CommandTable& table, Shell& shell, std::string_view name, const Json& args, Reply reply);
+// unless shutdown begins first. The arguments are moved to a task, never copied.
+bool dispatch_command(Shell& shell, std::string_view name, Json args, Reply reply);
+bool dispatch_from(const CommandTable& table, Shell& shell, std::string_view name, Json args, Reply reply);
 
 }  // namespace vornel

@@ -25,8 +25,13 @@ std::optional<double> read_decimal(std::string_view run) {
   if (run.size() == (point == std::string_view::npos ? 0u : 1u)) return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), value, std::chars_format::fixed);
-  // Too many digits for a double reads as infinity.
-  if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+  // Out of range either way: too many digits before the point read as infinity, a time below the
+  // smallest double (only zeros before the point) as 0.
+  if (ec == std::errc::result_out_of_range) {
+    const std::string_view whole = run.substr(0, point);
+    const bool below_one = whole.find_first_not_of('0') == std::string_view::npos;
+    return below_one ? 0.0 : std::numeric_limits<double>::infinity();
+  }
   if (ec != std::errc() || end != run.data() + run.size()) return std::nullopt;
   return value;
 }

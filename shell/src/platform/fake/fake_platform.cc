@@ -109,8 +109,10 @@ void FakePlatform::exit(int status) {
   exit_status = status;
 }
 
-void FakePlatform::deliver_event(std::string_view label, std::int64_t handler, const Json& event) {
-  deliveries.push_back({std::string(label), handler, event});
+void FakePlatform::deliver_event(std::string_view label, const EventDelivery& delivery) {
+  deliveries.push_back({std::string(label), std::string(delivery.event),
+                        {delivery.handlers.begin(), delivery.handlers.end()}, std::string(delivery.payload_json),
+                        reinterpret_cast<std::uintptr_t>(delivery.payload_json.data())});
 }
 
 bool FakePlatform::has_interface(std::string_view name) { return network_interfaces.contains(name); }

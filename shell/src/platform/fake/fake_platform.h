@@ -1,6 +1,7 @@
 #pragma once
 // A platform that records every call, for tests of the logic above the platform layer.
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,8 +20,10 @@ namespace vornel {
 
 struct Delivery {
   std::string window;
-  std::int64_t handler;
-  Json event;
+  std::string event;
+  std::vector<std::int64_t> handlers;
+  std::string payload_json;
+  std::uintptr_t payload_address;  // equal for two deliveries of one emit: the text was shared
 };
 
 class FakePlatform final : public WindowPort,
@@ -76,7 +79,7 @@ class FakePlatform final : public WindowPort,
   Result<std::filesystem::path> log_dir() override;
   void post_to_main(std::function<void()> fn) override;
   void exit(int status) override;
-  void deliver_event(std::string_view label, std::int64_t handler, const Json& event) override;
+  void deliver_event(std::string_view label, const EventDelivery& delivery) override;
   bool has_interface(std::string_view name) override;
 
  private:

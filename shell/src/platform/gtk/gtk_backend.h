@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "context/app_context.h"
@@ -21,7 +22,7 @@ inline constexpr const char* kBridgeHandler = "vornelBridge";
 struct PageMessage {
   std::string window;
   bool app_origin = false;
-  std::string text;
+  std::string_view text;  // valid during the hook's call only
 };
 
 struct BackendHooks {

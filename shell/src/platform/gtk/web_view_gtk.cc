@@ -61,21 +61,21 @@ void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptM
   message.window = view_data->label;
   const char* uri = webkit_web_view_get_uri(view_data->view);
   message.app_origin = uri != nullptr && is_app_uri(uri);
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    message.text = text ? text : "";
-    g_free(text);
-  }
+  // Any frame can post here; the bridge refuses a message without the token on its first bytes,
+  // before any parse, so a foreign frame costs little more than this conversion.
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  message.text = text ? text : "";
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
-  view_data->views->hooks().on_page_message(message, [reply, js](std::string text) {
-    JSCValue* answer = jsc_value_new_string(js, text.c_str());
+  view_data->views->hooks().on_page_message(message, [reply, js](std::string answer_text) {
+    JSCValue* answer = jsc_value_new_string(js, answer_text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   });
+  g_free(text);
 }
 
 void hand_to_desktop(GtkWebViews* views, const std::string& uri) {
@@ -216,19 +216,23 @@ WebKitWebView* GtkWebViews::make_view(const WindowDefinition& definition) {
   return view;
 }
 
-void GtkWebViews::deliver_event(std::string_view label, std::int64_t handler, const Json& event) {
+void GtkWebViews::deliver_event(std::string_view label, const EventDelivery& delivery) {
   assert_main_thread();
   auto it = views_.find(label);
   if (it == views_.end()) return;
+  // The call's arguments take numbers, texts and dictionaries only, so the handler list goes as
+  // JSON text too; the page's bridge parses both with the built-ins it captured.
+  const std::string event(delivery.event);
+  const std::string handlers = Json(std::vector<std::int64_t>(delivery.handlers.begin(), delivery.handlers.end())).dump();
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "handler", g_variant_new_int64(handler));
-  const std::string text = event.dump(-1, ' ', false, Json::error_handler_t::replace);
-  g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(text.c_str()));
+  g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&args, "{sv}", "handlers", g_variant_new_string(handlers.c_str()));
+  g_variant_builder_add(&args, "{sv}", "payload",
+                        g_variant_new_take_string(g_strndup(delivery.payload_json.data(), delivery.payload_json.size())));
   webkit_web_view_call_async_javascript_function(
-      it->second,
-      "const bridge = window.__DESKTOP_BRIDGE__; if (bridge) bridge.__deliver(handler, JSON.parse(event));", -1,
-      g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+      it->second, "const bridge = window.__DESKTOP_BRIDGE__; if (bridge) bridge.__deliver(event, handlers, payload);",
+      -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace vornel

@@ -34,7 +34,7 @@ class GtkWebViews final : public WebViewPort {
   // The window that held the view is gone.
   void forget(std::string_view label);
 
-  void deliver_event(std::string_view label, std::int64_t handler, const Json& event) override;
+  void deliver_event(std::string_view label, const EventDelivery& delivery) override;
 
   const WebViewHooks& hooks() const { return hooks_; }
   UrlOpener& urls() { return urls_; }
