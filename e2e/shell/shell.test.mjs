@@ -29,6 +29,12 @@ function scratchHome() {
   return root;
 }
 
+// The web view's helper processes outlive the shell by a moment and may still write its data
+// folder, so the removal retries for a while.
+function removeHome(home) {
+  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+}
+
 function launch(binary, home, extraEnv = {}) {
   const child = spawn(binary, [], {
     env: {
@@ -121,7 +127,7 @@ test("the shell shows main with the embedded client, undecorated, and keeps over
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
   } finally {
     await stop(shell);
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
@@ -148,7 +154,7 @@ test("settings drive the start: tray first, then main shown and minimised, in or
     assert.ok(windowsByTitle("Vornel Overlay").every((w) => !w.mapped), "the overlay window stays hidden");
   } finally {
     await stop(shell);
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
@@ -200,7 +206,7 @@ test("a page in the real web view gets exact replies and refusals, and its stora
     await stop(second);
     assert.equal(again.storedBefore, "kept");
   } finally {
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
@@ -310,7 +316,7 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
     if (shell) await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
@@ -356,6 +362,6 @@ test("the real client boots from the asset store to the signed-out start page", 
     await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
