@@ -27,7 +27,8 @@ class ProcessRunner {
   virtual Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) = 0;
   // Runs a program with standard input from /dev/null and captures both output streams until it
   // ends; a child still running at the deadline is killed and the run fails with a plain text.
-  // Output written after the child's own end (by a grandchild that kept the pipes) is not waited for.
+  // Output written after the child's own end (by a grandchild that kept the pipes) is not waited for;
+  // each stream keeps its first 16 MiB.
   // Fails when the program cannot be started.
   virtual Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
                                     std::chrono::milliseconds deadline) = 0;
