@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/core.h>
@@ -47,7 +48,10 @@ class VpnTest : public ShellTest {
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     use_tools({"pkexec", "wg-quick"});
     ::setenv("FAKE_WG_RECORD", record_file().c_str(), 1);
-    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR"}) ::unsetenv(name);
+    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR",
+                             "FAKE_WG_READ", "FAKE_WG_STATE", "FAKE_PKEXEC_WAIT_FOR"}) {
+      ::unsetenv(name);
+    }
   }
 
   ~VpnTest() override { ::setenv("PATH", saved_path_.c_str(), 1); }
@@ -81,6 +85,19 @@ class VpnTest : public ShellTest {
     EXPECT_TRUE(dispatch_command(*shell_, name, args, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
     fake_.run_posted(1, std::chrono::seconds(20));
     return answer ? *answer : Result<Json>(fail("no answer"));
+  }
+
+  // The record of one run of the tool on the copy that the root script handed it.
+  static std::string tool_call(std::string_view verb) {
+    return std::string(verb) + " vornel-vpn.conf mode=600 folder=700";
+  }
+
+  // Waits (bounded) until the file exists.
+  static bool appears(const std::filesystem::path& path) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::filesystem::exists(path);
   }
 
   std::filesystem::path record_file() const { return scratch_ / "wg-quick-calls"; }

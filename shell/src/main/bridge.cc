@@ -1,11 +1,8 @@
 #include "main/bridge.h"
 
-#include <sys/random.h>
-
-#include <array>
-
 #include <fmt/core.h>
 
+#include "base/random.h"
 #include "context/access_table.h"
 #include "main/dispatcher.h"
 #include "main/event_bus.h"
@@ -37,17 +34,7 @@ Result<Json> run_plugin_command(Shell& shell, const CallOrigin& origin, const Pa
 
 }  // namespace
 
-std::string make_bridge_token() {
-  std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
-  std::string token;
-  for (unsigned char b : bytes) token += fmt::format("{:02x}", b);
-  return token;
-}
+Result<std::string> make_bridge_token() { return random_hex(32); }
 
 Result<PageCall> read_page_call(std::string_view message, std::string_view token) {
   if (message.size() > kMaxMessageBytes) return fail("Message too large");

@@ -21,7 +21,8 @@ struct CallOrigin {
   bool app_origin = false;  // the page's address is of the app's own scheme and host
 };
 
-std::string make_bridge_token();
+// 32 random bytes as hexadecimal, drawn anew at every launch.
+Result<std::string> make_bridge_token();
 
 Result<PageCall> read_page_call(std::string_view message, std::string_view token);
 

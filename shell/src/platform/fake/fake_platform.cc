@@ -39,9 +39,11 @@ Result<void> FakePlatform::spawn_detached(const std::string& program, const std:
   return {};
 }
 
-Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args) {
+Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args,
+                                        std::string_view input) {
   std::string line = "run " + program;
   for (const auto& arg : args) line += " " + arg;
+  if (!input.empty()) line += fmt::format(" <{} bytes in", input.size());
   std::lock_guard lock(run_mutex_);
   run_calls_.push_back(line);
   auto answer = run_answers.find(program);

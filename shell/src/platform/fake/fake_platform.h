@@ -64,7 +64,8 @@ class FakePlatform final : public WindowPort,
   Result<void> open(const std::string& url) override;
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
   // Records "run <program> <args...>" under a lock: tunnel commands call it from pool threads.
-  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args) override;
+  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
+                            std::string_view input = {}) override;
   std::vector<std::string> run_calls();
   Result<bool> is_enabled() override;
   Result<void> set_enabled(bool enabled) override;

@@ -74,6 +74,7 @@ class GtkShell final : public WindowPort, public WebViewPort, public AppLoop, pu
   int exit_status_ = 0;
 };
 
+// `web_data_dir` exists and is private to the user (run_shell makes it so).
 WebKitWebContext* make_web_context(const AppContext& context, const std::filesystem::path& web_data_dir);
 
 // Only these leave the app: everything else a page tries to open is dropped.

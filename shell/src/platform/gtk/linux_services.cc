@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <fmt/core.h>
 #include <glib.h>
 
+#include "base/files.h"
 #include "base/text.h"
 
 extern char** environ;
@@ -25,7 +27,7 @@ namespace {
 
 // Closes the descriptors it holds on every path out.
 struct Fds {
-  int fd[4] = {-1, -1, -1, -1};
+  int fd[6] = {-1, -1, -1, -1, -1, -1};
   ~Fds() {
     for (int f : fd) close_fd(f);
   }
@@ -35,18 +37,28 @@ struct Fds {
   }
 };
 
-// Reads both pipes until both are closed; draining them together keeps a child that fills one
-// pipe while we wait on the other from blocking forever.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+// Hands the child what its standard input takes now; MSG_NOSIGNAL, so a child that stops reading
+// costs an error here instead of a SIGPIPE. The socket is closed once all is written or refused.
+void feed(int& in_fd, std::string_view& input) {
+  const ssize_t n = ::send(in_fd, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
+  if (input.empty() || (n < 0 && errno != EINTR && errno != EAGAIN)) Fds::close_fd(in_fd);
+}
+
+// Feeds standard input and reads both output pipes until both are closed; doing it all in one
+// loop keeps a child that fills one pipe while we wait on another from blocking forever.
+void exchange(int& in_fd, std::string_view input, int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = 2;
   char buffer[65536];
   while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    fds[2].fd = in_fd;
+    if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
+    if (in_fd >= 0 && fds[2].revents != 0) feed(in_fd, input);
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || fds[k].revents == 0) continue;
       const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
@@ -85,14 +97,22 @@ Result<void> default_signals(posix_spawnattr_t& attr) {
 
 }  // namespace
 
-Result<ProcessOutput> SpawnProcessRunner::run(const std::string& program, const std::vector<std::string>& args) {
-  Fds fds;  // stdout read, stdout write, stderr read, stderr write
+Result<ProcessOutput> SpawnProcessRunner::run(const std::string& program, const std::vector<std::string>& args,
+                                              std::string_view input) {
+  Fds fds;  // stdout read, stdout write, stderr read, stderr write, stdin ours, stdin the child's
   // Close-on-exec, so a child started at the same moment by another thread never keeps our pipes open.
   if (::pipe2(&fds.fd[0], O_CLOEXEC) != 0 || ::pipe2(&fds.fd[2], O_CLOEXEC) != 0) return fail(os_error_text(errno));
+  if (!input.empty() && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, &fds.fd[4]) != 0) {
+    return fail(os_error_text(errno));
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, fds.fd[5], 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, fds.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds.fd[3], 2);
   posix_spawnattr_t attr;
@@ -112,9 +132,11 @@ Result<ProcessOutput> SpawnProcessRunner::run(const std::string& program, const 
 
   Fds::close_fd(fds.fd[1]);
   Fds::close_fd(fds.fd[3]);
+  Fds::close_fd(fds.fd[5]);
   std::string out;
   std::string err;
-  drain(fds.fd[0], fds.fd[2], out, err);
+  exchange(fds.fd[4], input, fds.fd[0], fds.fd[2], out, err);
+  Fds::close_fd(fds.fd[4]);  // a child that closed its output early still sees its input end
   ProcessOutput result;
   result.exit_code = wait_exit_code(pid);
   result.stdout_text = decode_utf8_lossy(out);
@@ -186,6 +208,9 @@ Result<void> XdgAutostart::set_enabled(bool enabled) {
   auto exec = desktop_entry_exec(program);
   if (!exec) return fail(exec.error());
   std::filesystem::create_directories(entry_path_.parent_path(), ec);
+  if (ec) {
+    return fail(fmt::format("Couldn't create {}: {}", entry_path_.parent_path().string(), os_error_text(ec.value())));
+  }
   std::ostringstream entry;
   entry << "[Desktop Entry]\n"
         << "Type=Application\n"
@@ -193,15 +218,9 @@ Result<void> XdgAutostart::set_enabled(bool enabled) {
         << "Exec=" << *exec << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
-  auto temp = entry_path_;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << entry.str();
-    if (!out.flush()) return fail(fmt::format("Couldn't write {}", entry_path_.string()));
+  if (auto written = replace_file_durably(entry_path_, entry.str(), 0644); !written) {
+    return fail(fmt::format("Couldn't write the login item: {}", written.error()));
   }
-  std::filesystem::rename(temp, entry_path_, ec);
-  if (ec) return fail(fmt::format("Couldn't write {}: {}", entry_path_.string(), ec.message()));
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The platform ports that need no window: tray, programs, login item, folders.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -9,18 +10,21 @@ namespace vornel {
 
 class AppIndicatorTray final : public TrayPort {
  public:
-  explicit AppIndicatorTray(std::filesystem::path icon_dir) : icon_dir_(std::move(icon_dir)) {}
+  // The indicator reads its image from a file: it goes into `icon_dir` (made private), or without
+  // one into a fresh folder of an unguessable name in the temporary directory.
+  explicit AppIndicatorTray(std::optional<std::filesystem::path> icon_dir) : icon_dir_(std::move(icon_dir)) {}
   Result<void> create(const TraySpec& spec) override;
 
  private:
-  std::filesystem::path icon_dir_;
+  std::optional<std::filesystem::path> icon_dir_;
   TraySpec spec_;
 };
 
 class SpawnProcessRunner final : public ProcessRunner {
  public:
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
-  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args) override;
+  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
+                            std::string_view input = {}) override;
 };
 
 // An XDG autostart entry, $XDG_CONFIG_HOME/autostart/<id>.desktop.
