@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/gtk/linux_services.h"
+#include "platform/linux/autostart_xdg.h"
 
 namespace vornel {
 namespace {

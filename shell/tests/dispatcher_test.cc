@@ -174,11 +174,12 @@ TEST_F(DispatcherTest, NotificationSettingsOpenerFollowsTheDesktop) {
 
 TEST_F(DispatcherTest, TaskCommandsRunOnTheRunTimeAndAnswerOnTheMainThread) {
   static std::thread::id ran_on;
-  const Command table[] = {{"slow_task", Runs::Task, [](const Json& args, Shell&) -> Result<Json> {
+  const TaskCommand tasks[] = {{"slow_task", [](const Json& args, TaskServices&) -> Result<Json> {
                               ran_on = std::this_thread::get_id();
                               if (!args.contains("n")) return fail("no n");
                               return Json(args.at("n").get<int>() * 2);
                             }}};
+  const CommandTable table{{}, tasks};
   std::vector<Result<Json>> answers;
   auto collect = [&answers](Result<Json> r) { answers.push_back(std::move(r)); };
   EXPECT_TRUE(dispatch_from(table, *shell_, "slow_task", Json{{"n", 21}}, collect));
@@ -193,6 +194,16 @@ TEST_F(DispatcherTest, TaskCommandsRunOnTheRunTimeAndAnswerOnTheMainThread) {
   EXPECT_EQ(value.value(), Json(42));
   EXPECT_EQ(error.error(), "no n");
   EXPECT_TRUE(ran_on != std::this_thread::get_id());
+}
+
+TEST_F(DispatcherTest, RepliesThatArriveAfterShutdownBeganAreDropped) {
+  const TaskCommand tasks[] = {{"quick_task", [](const Json&, TaskServices&) -> Result<Json> { return Json(1); }}};
+  bool answered = false;
+  ASSERT_TRUE(dispatch_from(CommandTable{{}, tasks}, *shell_, "quick_task", Json::object(),
+                            [&answered](Result<Json>) { answered = true; }));
+  shell_->shutting_down = true;
+  ASSERT_EQ(fake_.run_posted(1, std::chrono::seconds(5)), 1u);
+  EXPECT_FALSE(answered);
 }
 
 }  // namespace

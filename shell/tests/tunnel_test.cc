@@ -55,7 +55,13 @@ TEST_F(TunnelTest, StatusIsIdleAtLaunchWithTheTunnelName) {
 }
 
 TEST_F(TunnelTest, StartWritesThePrivateFileRunsTheToolAndGoesConnected) {
+  const auto elevated = scratch_ / "elevated";
+  ::setenv("FAKE_PKEXEC_RECORD", elevated.c_str(), 1);
   auto reply = call("vpn_start", {{"config", kConfig}});
+  ::unsetenv("FAKE_PKEXEC_RECORD");
+  // The elevation runs the fixed root script, which is handed the tool by its resolved path, never
+  // a name to look up.
+  EXPECT_EQ(read_file(elevated), "/bin/sh\n" + std::string(VORNEL_TUNNEL_TOOLS) + "/wg-quick/wg-quick\n");
   ASSERT_TRUE(reply.ok()) << reply.error();
   EXPECT_EQ(reply.value(), Json(nullptr));
   // The tool read a root-only copy; the file holds the text as received.
@@ -211,7 +217,9 @@ TEST_F(TunnelTest, APlantedEntryAtThePathIsRefusedByStartAndLeftAsItIs) {
               "Failed to write tunnel config: " + fmt::format(fmt::runtime(entry.reason), conf_path().string()))
         << entry.what;
     EXPECT_EQ(kind_of(conf_path()), kind) << entry.what;
-    if (std::filesystem::exists(scratch_ / "other")) EXPECT_EQ(read_file(scratch_ / "other"), "keep") << entry.what;
+    if (std::filesystem::exists(scratch_ / "other")) {
+      EXPECT_EQ(read_file(scratch_ / "other"), "keep") << entry.what;
+    }
     EXPECT_THAT(tool_calls(), IsEmpty());
     EXPECT_EQ(status(), "idle");
   }

@@ -1,7 +1,5 @@
 #include "commands/vpn/tunnel.h"
 
-#include <net/if.h>
-
 #include <array>
 
 #include <fmt/core.h>
@@ -10,12 +8,19 @@
 #include "base/text.h"
 #include "commands/vpn/config_check.h"
 #include "commands/vpn/vpn_log.h"
-#include "main/args.h"
-#include "main/shell.h"
+#include "command/args.h"
+#include "commands/vpn/vpn_state.h"
+#include "platform/network.h"
+#include "platform/paths.h"
 
 namespace vornel {
 
 namespace {
+
+// Long enough for the user to answer the password prompt of the elevation; wg-quick itself takes
+// seconds. Shutdown ends the wait earlier.
+constexpr std::chrono::minutes kElevatedToolDeadline{5};
+constexpr std::chrono::seconds kHelpDeadline{10};
 
 constexpr std::string_view kInstallHint =
     "WireGuard isn't installed. Install it with your distribution's package manager, for example "
@@ -31,8 +36,8 @@ std::string path_text(const std::filesystem::path& path) { return decode_utf8_lo
 // Run as root by pkexec, which passes standard input through and closes every other descriptor.
 // Root never opens a path of the user's: the checked text arrives on standard input and goes into
 // a fresh root-only folder, under the name wg-quick takes the interface's name from. $1 is "up" or
-// "down", $2 the tunnel tool; its own tools are named by path. Nothing from outside is spliced into
-// this text.
+// "down", $2 the tunnel tool's absolute path; the script's own tools are named by path too, so
+// nothing is looked up through a search path. Nothing from outside is spliced into this text.
 constexpr std::string_view kRootScript =
     "umask 077\n"
     "dir=$(/bin/mktemp -d) || exit 1\n"
@@ -57,10 +62,12 @@ std::optional<std::filesystem::path> active_path(VpnState& state) {
 
 // The tool reads exactly these bytes, whatever happens to the file meanwhile (a password prompt
 // can take minutes).
-Result<ProcessOutput> run_wg_quick(Shell& shell, std::string_view verb, std::string_view config) {
-  return shell.platform.processes.run(
-      "pkexec", {"/bin/sh", "-c", std::string(kRootScript), std::string(kTunnelName), std::string(verb), "wg-quick"},
-      config);
+Result<ProcessOutput> run_wg_quick(TaskServices& services, std::string_view verb, std::string_view config) {
+  auto tool = services.processes.find_tool("wg-quick");
+  if (!tool) return fail(tool.error());
+  return services.processes.run(
+      "pkexec", {"/bin/sh", "-c", std::string(kRootScript), std::string(kTunnelName), std::string(verb), tool->native()},
+      kElevatedToolDeadline, config);
 }
 
 // The file's bytes, refused unless it is the user's own regular file and still passes the check.
@@ -78,12 +85,12 @@ std::string start_failure(const ProcessOutput& output) {
 }
 
 // Runs "wg-quick down" on the file's text and applies the stop rule; the error texts are those of `vpn_stop`.
-Result<void> bring_down(Shell& shell, const std::filesystem::path& path) {
+Result<void> bring_down(TaskServices& services, const std::filesystem::path& path) {
   auto text = read_tunnel_file(path);
   if (!text) return fail(fmt::format("Failed to invoke pkexec wg-quick down: {}", text.error()));
-  auto down = run_wg_quick(shell, "down", *text);
+  auto down = run_wg_quick(services, "down", *text);
   if (!down) return fail(fmt::format("Failed to invoke pkexec wg-quick down: {}", down.error()));
-  if (stop_counts_as_done(*down, tunnel_interface_exists())) return {};
+  if (stop_counts_as_done(*down, tunnel_interface_exists(services.interfaces))) return {};
   return fail(fmt::format("Tunnel stop failed (exit {}): {}", render_exit_code(down->exit_code),
                           trim_whitespace(down->stderr_text)));
 }
@@ -94,9 +101,9 @@ struct LiveTunnel {
   std::optional<std::string> text;
 };
 
-LiveTunnel live_tunnel(Shell& shell, const std::filesystem::path& path) {
+LiveTunnel live_tunnel(TaskServices& services, const std::filesystem::path& path) {
   LiveTunnel live;
-  live.up = active_path(shell.vpn) == path || tunnel_interface_exists();
+  live.up = active_path(services.vpn) == path || tunnel_interface_exists(services.interfaces);
   if (!live.up) return live;
   if (auto text = read_own_file(path, kMaxTunnelConfigBytes)) live.text = std::move(*text);
   return live;
@@ -114,103 +121,103 @@ Result<void> write_tunnel_file(const std::filesystem::path& path, std::string_vi
   return replace_file_durably(path, config, 0600);
 }
 
-Result<Json> vpn_start(const Json& args, Shell& shell) {
+Result<Json> vpn_start(const Json& args, TaskServices& services) {
   auto config = required_arg<std::string>(args, "vpn_start", "config");
   if (!config) return fail(config.error());
   auto split = optional_arg<bool>(args, "vpn_start", "splitTunnelEnabled");
   if (!split) return fail(split.error());
-  std::lock_guard serial(shell.vpn.lifecycle_mutex);
-  Paths& paths = shell.platform.paths;
+  std::lock_guard serial(services.vpn.lifecycle_mutex);
+  Paths& paths = services.paths;
   vpn_log(paths, kVpnLogSeparator);
   vpn_log(paths, fmt::format("vpn_start: invoked, conf len={} splitTunnel={}", config->size(), render_flag(*split)));
   if (trim_whitespace(*config).empty()) {
     vpn_log(paths, "vpn_start: empty config, returning error");
     return fail("Empty WireGuard config");
   }
-  shell.vpn.cancel_requested.store(false, std::memory_order_relaxed);
+  services.vpn.cancel_requested.store(false, std::memory_order_relaxed);
   vpn_log(paths, "vpn_start: cancel flag reset");
   // The AllowedIPs rewrite is not applied here: wg-quick on Linux sends a default route through
   // its own policy rules, while the two halves loop whenever the endpoint sits behind a gateway.
   if (auto checked = check_tunnel_config(*config); !checked) return fail(checked.error());
-  auto path = config_tempfile_path(shell);
+  auto path = config_tempfile_path(services.paths);
   if (!path) return fail(path.error());
   vpn_log(paths, fmt::format("vpn_start: conf path = {}", path_text(*path)));
-  const LiveTunnel live = live_tunnel(shell, *path);
+  const LiveTunnel live = live_tunnel(services, *path);
   if (auto written = write_tunnel_file(*path, *config); !written) {
     return fail(fmt::format("Failed to write tunnel config: {}", written.error()));
   }
   vpn_log(paths, "vpn_start: conf file written");
-  auto up = run_wg_quick(shell, "up", *config);
+  auto up = run_wg_quick(services, "up", *config);
   if (!up) return fail(fmt::format("Failed to invoke pkexec wg-quick: {}", up.error()));
   if (up->exit_code == 0) {
-    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
-    shell.vpn.active_conf_path = *path;
+    std::lock_guard lock(services.vpn.active_conf_path_mutex);
+    services.vpn.active_conf_path = *path;
     return Json(nullptr);
   }
   settle_failed_start(*path, live);
   return fail(start_failure(*up));
 }
 
-Result<Json> vpn_stop(const Json&, Shell& shell) {
-  std::lock_guard serial(shell.vpn.lifecycle_mutex);
-  Paths& paths = shell.platform.paths;
+Result<Json> vpn_stop(const Json&, TaskServices& services) {
+  std::lock_guard serial(services.vpn.lifecycle_mutex);
+  Paths& paths = services.paths;
   vpn_log(paths, kVpnLogSeparator);
   vpn_log(paths, "vpn_stop: invoked");
-  const auto path = active_path(shell.vpn);
+  const auto path = active_path(services.vpn);
   if (!path) {
     vpn_log(paths, "vpn_stop: no active_conf_path \u2192 idle, returning Ok");
     return Json(nullptr);
   }
   vpn_log(paths, fmt::format("vpn_stop: active_conf_path = {}", path_text(*path)));
-  if (auto down = bring_down(shell, *path); !down) return fail(down.error());
+  if (auto down = bring_down(services, *path); !down) return fail(down.error());
   {
-    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
-    shell.vpn.active_conf_path.reset();
+    std::lock_guard lock(services.vpn.active_conf_path_mutex);
+    services.vpn.active_conf_path.reset();
   }
   remove_quietly(*path);
   return Json(nullptr);
 }
 
-Result<Json> vpn_status(const Json&, Shell& shell) {
+Result<Json> vpn_status(const Json&, TaskServices& services) {
   bool connected = false;
   {
-    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
-    connected = shell.vpn.active_conf_path.has_value();
+    std::lock_guard lock(services.vpn.active_conf_path_mutex);
+    connected = services.vpn.active_conf_path.has_value();
   }
   return Json{{"status", connected ? "connected" : "idle"}, {"tunnel_name", kTunnelName}};
 }
 
-Result<Json> vpn_check_available(const Json&, Shell& shell) {
-  const bool available = shell.platform.processes.run("wg-quick", {"--help"}).ok();
+Result<Json> vpn_check_available(const Json&, TaskServices& services) {
+  const bool available = services.processes.run("wg-quick", {"--help"}, kHelpDeadline).ok();
   return Json{{"available", available}, {"install_hint", available ? "" : kInstallHint}, {"platform", "linux"}};
 }
 
-Result<Json> vpn_cancel_connect(const Json&, Shell& shell) {
-  Paths& paths = shell.platform.paths;
+Result<Json> vpn_cancel_connect(const Json&, TaskServices& services) {
+  Paths& paths = services.paths;
   vpn_log(paths, kVpnLogSeparator);
   vpn_log(paths, "vpn_cancel_connect: invoked");
-  shell.vpn.cancel_requested.store(true, std::memory_order_relaxed);
+  services.vpn.cancel_requested.store(true, std::memory_order_relaxed);
   vpn_log(paths, "vpn_cancel_connect: cancel flag set");
   vpn_log(paths, "vpn_cancel_connect: returning Ok");
   return Json(nullptr);
 }
 
-Result<Json> vpn_check_stale(const Json&, Shell& shell) {
-  if (tunnel_interface_exists()) return Json(true);
-  auto path = config_tempfile_path(shell);
+Result<Json> vpn_check_stale(const Json&, TaskServices& services) {
+  if (tunnel_interface_exists(services.interfaces)) return Json(true);
+  auto path = config_tempfile_path(services.paths);
   std::error_code ec;
   return Json(path && std::filesystem::exists(*path, ec));
 }
 
-Result<Json> vpn_can_reconnect_silently(const Json&, Shell&) { return Json(true); }
+Result<Json> vpn_can_reconnect_silently(const Json&, TaskServices&) { return Json(true); }
 
 // A leftover interface keeps its routes and rules until the tool takes it down, so it goes first.
-Result<Json> vpn_cleanup_stale(const Json&, Shell& shell) {
-  std::lock_guard serial(shell.vpn.lifecycle_mutex);
-  auto path = config_tempfile_path(shell);
+Result<Json> vpn_cleanup_stale(const Json&, TaskServices& services) {
+  std::lock_guard serial(services.vpn.lifecycle_mutex);
+  auto path = config_tempfile_path(services.paths);
   if (!path) return Json(nullptr);
-  if (tunnel_interface_exists()) {
-    if (auto down = bring_down(shell, *path); !down) return fail(down.error());
+  if (tunnel_interface_exists(services.interfaces)) {
+    if (auto down = bring_down(services, *path); !down) return fail(down.error());
   }
   remove_quietly(*path);
   return Json(nullptr);
@@ -218,8 +225,8 @@ Result<Json> vpn_cleanup_stale(const Json&, Shell& shell) {
 
 }  // namespace
 
-Result<std::filesystem::path> config_tempfile_path(Shell& shell) {
-  auto dir = shell.platform.paths.config_dir();
+Result<std::filesystem::path> config_tempfile_path(Paths& paths) {
+  auto dir = paths.config_dir();
   if (!dir) return fail(fmt::format("No app config dir: {}", dir.error()));
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
@@ -231,10 +238,7 @@ std::string render_exit_code(std::optional<int> code) {
   return code ? fmt::format("Some({})", *code) : std::string("None");
 }
 
-bool tunnel_interface_exists() {
-  const std::string name(kTunnelName);
-  return ::if_nametoindex(name.c_str()) != 0;
-}
+bool tunnel_interface_exists(NetworkInterfaces& interfaces) { return interfaces.has_interface(kTunnelName); }
 
 bool stop_counts_as_done(const ProcessOutput& output, bool interface_exists) {
   if (output.exit_code == 0) return true;
@@ -249,16 +253,16 @@ bool stop_counts_as_done(const ProcessOutput& output, bool interface_exists) {
   return text.find("does not exist") != std::string::npos && !interface_exists;
 }
 
-std::vector<Command> tunnel_commands() {
+std::vector<TaskCommand> tunnel_commands() {
   return {
-      {"vpn_start", Runs::Task, vpn_start},
-      {"vpn_stop", Runs::Task, vpn_stop},
-      {"vpn_status", Runs::Task, vpn_status},
-      {"vpn_check_available", Runs::Task, vpn_check_available},
-      {"vpn_cancel_connect", Runs::Task, vpn_cancel_connect},
-      {"vpn_check_stale", Runs::Task, vpn_check_stale},
-      {"vpn_can_reconnect_silently", Runs::Task, vpn_can_reconnect_silently},
-      {"vpn_cleanup_stale", Runs::Task, vpn_cleanup_stale},
+      {"vpn_start", vpn_start},
+      {"vpn_stop", vpn_stop},
+      {"vpn_status", vpn_status},
+      {"vpn_check_available", vpn_check_available},
+      {"vpn_cancel_connect", vpn_cancel_connect},
+      {"vpn_check_stale", vpn_check_stale},
+      {"vpn_can_reconnect_silently", vpn_can_reconnect_silently},
+      {"vpn_cleanup_stale", vpn_cleanup_stale},
   };
 }
 
