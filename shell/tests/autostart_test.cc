@@ -8,16 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/autostart_xdg.h"
+#include "read_file.h"
 
 namespace vornel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(XdgAutostart, WritesTheEntryWholeAndReplacesALinkInsteadOfWritingThroughIt) {
   const fs::path dir = fs::temp_directory_path() / ("vornel-autostart-" + std::to_string(::getpid()));
@@ -31,11 +27,11 @@ TEST(XdgAutostart, WritesTheEntryWholeAndReplacesALinkInsteadOfWritingThroughIt)
   XdgAutostart autostart(entry, "Vornel");
   ASSERT_TRUE(autostart.set_enabled(true).ok());
   EXPECT_FALSE(fs::is_symlink(entry));
-  EXPECT_THAT(slurp(entry), ::testing::StartsWith("[Desktop Entry]\nType=Application\nName=Vornel\nExec=\""));
+  EXPECT_THAT(read_file(entry), ::testing::StartsWith("[Desktop Entry]\nType=Application\nName=Vornel\nExec=\""));
   struct stat st {};
   ASSERT_EQ(::stat(entry.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
-  EXPECT_EQ(slurp(elsewhere), "keep");
+  EXPECT_EQ(read_file(elsewhere), "keep");
   EXPECT_EQ(autostart.is_enabled().value(), true);
   ASSERT_TRUE(autostart.set_enabled(false).ok());
   EXPECT_EQ(autostart.is_enabled().value(), false);

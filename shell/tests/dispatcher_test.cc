@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "main/dispatcher.h"
+#include "read_file.h"
 #include "shell_fixture.h"
 
 namespace vornel {
@@ -131,8 +132,7 @@ TEST_F(DispatcherTest, SavingReplacesALinkAtTheSettingsFileInsteadOfWritingThrou
   ASSERT_TRUE(answer.result.ok()) << answer.result.error();
   EXPECT_FALSE(std::filesystem::is_symlink(settings_file()));
   EXPECT_EQ(read_settings(), "{\n  \"close_to_tray\": false,\n  \"start_minimized\": true\n}");
-  std::ifstream in(elsewhere);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  EXPECT_EQ(read_file(elsewhere), "keep");
 }
 
 TEST_F(DispatcherTest, AutostartGoesThroughTheLoginItem) {

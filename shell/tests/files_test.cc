@@ -13,16 +13,12 @@
 
 #include "base/files.h"
 #include "base/random.h"
+#include "read_file.h"
 
 namespace vornel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 unsigned mode_of(const fs::path& path) {
   struct stat st {};
@@ -57,10 +53,10 @@ TEST_F(FilesTest, ReplacesTheWholeFileWithTheModeAskedAndLeavesNothingElse) {
   std::ofstream(path) << "an older and much longer text";
   ::chmod(path.c_str(), 0666);
   ASSERT_TRUE(replace_file_durably(path, "new", 0644).ok());
-  EXPECT_EQ(slurp(path), "new");
+  EXPECT_EQ(read_file(path), "new");
   EXPECT_EQ(mode_of(path), 0644u);
   ASSERT_TRUE(replace_file_durably(path, "", 0600).ok());
-  EXPECT_EQ(slurp(path), "");
+  EXPECT_EQ(read_file(path), "");
   EXPECT_EQ(mode_of(path), 0600u);
   EXPECT_THAT(others(path), ::testing::IsEmpty());
 }
@@ -83,8 +79,8 @@ TEST_F(FilesTest, ALinkAtThePathIsReplacedNeverWrittenThrough) {
     c.plant(path);
     ASSERT_TRUE(replace_file_durably(path, "mine", 0600).ok()) << c.what;
     EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular) << c.what;
-    EXPECT_EQ(slurp(path), "mine") << c.what;
-    EXPECT_EQ(slurp(target), "keep") << c.what;
+    EXPECT_EQ(read_file(path), "mine") << c.what;
+    EXPECT_EQ(read_file(target), "keep") << c.what;
     EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << c.what;
   }
 }
@@ -146,7 +142,7 @@ TEST_F(FilesTest, OnlyTheUsersOwnRegularFileIsRead) {
       EXPECT_EQ(check_own_file_or_absent(path).error(), error) << c.what;
     }
   }
-  EXPECT_EQ(slurp(other), "keep");
+  EXPECT_EQ(read_file(other), "keep");
 }
 
 TEST_F(FilesTest, AnotherUsersFileIsRefused) {

@@ -17,14 +17,10 @@
 #include "main/dispatcher.h"
 #include "platform/linux/network_linux.h"
 #include "platform/linux/process_posix.h"
+#include "read_file.h"
 #include "shell_fixture.h"
 
 namespace vornel {
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 inline std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
