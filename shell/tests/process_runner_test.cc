@@ -155,6 +155,12 @@ TEST(ProcessRunner, AChildPastItsDeadlineIsKilledWithAPlainError) {
   }
 }
 
+TEST(ProcessRunner, AFloodingChildStillMeetsItsDeadline) {
+  auto r = sh("exec yes", 300ms);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "sh did not end within 300 ms and was stopped");
+}
+
 TEST(ProcessRunner, CancelEndsEveryWaitAndRefusesNewRuns) {
   ScratchFolder scratch;
   const auto pid_file = scratch.path() / "pid";

@@ -29,7 +29,8 @@ class ProcessRunner {
   // Runs a program and captures both output streams until it ends; a child still running at the
   // deadline is killed and the run fails with a plain text. Standard input holds `input` and then
   // ends (nothing at all when it is empty). Output written after the child's own end (by a
-  // grandchild that kept the pipes) is not waited for. Fails when the program cannot be started.
+  // grandchild that kept the pipes) is not waited for; each stream keeps its first 16 MiB.
+  // Fails when the program cannot be started.
   virtual Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
                                     std::chrono::milliseconds deadline, std::string_view input = {}) = 0;
   // Shutdown: every wait ends at once (its child killed where we may, else left running) and no

@@ -26,6 +26,12 @@ namespace {
 
 // What a child may still have in its pipes when it ends is read at most this many times over.
 constexpr int kFinalReads = 16;
+// The tools we run print a few lines; a child that floods its pipes keeps only this much of each.
+constexpr std::size_t kMaxCapturedBytes = 16 << 20;
+
+void keep(std::string& sink, const char* bytes, std::size_t count) {
+  sink.append(bytes, std::min(count, kMaxCapturedBytes - std::min(sink.size(), kMaxCapturedBytes)));
+}
 
 // Closes the descriptor it holds on every path out.
 class Fd {
@@ -134,18 +140,16 @@ void reap_later(pid_t pid) {
   std::thread([pid] { (void)wait_exit_code(pid); }).detach();
 }
 
+// One read per wake-up, so a child that floods a pipe cannot keep us from the deadline.
 // Answers whether the pipe is still open.
-bool read_available(int fd, std::string& sink) {
+bool read_some(int fd, std::string& sink) {
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      sink.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) keep(sink, buffer, static_cast<std::size_t>(n));
+  return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 // What the child wrote before it ended; a grandchild that keeps writing is not followed.
@@ -156,7 +160,7 @@ void read_rest(int fd, std::string& sink) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    sink.append(buffer, static_cast<std::size_t>(n));
+    keep(sink, buffer, static_cast<std::size_t>(n));
   }
 }
 
@@ -199,7 +203,7 @@ Ending watch(Watch& w, std::chrono::steady_clock::time_point deadline, std::stri
     if (ready <= 0) continue;
     if (fds[4].fd >= 0 && fds[4].revents != 0) feed(w.in, w.input);
     for (int k = 2; k < 4; ++k) {
-      if (fds[k].fd >= 0 && fds[k].revents != 0 && !read_available(fds[k].fd, *sinks[k])) fds[k].fd = -1;
+      if (fds[k].fd >= 0 && fds[k].revents != 0 && !read_some(fds[k].fd, *sinks[k])) fds[k].fd = -1;
     }
     if (fds[1].revents != 0) return Ending::Cancelled;
     if (fds[0].revents != 0) {
