@@ -1,6 +1,6 @@
 // Drives the real shell binary: windows, the embedded client, the bridge in a real web view.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync, statSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { createServer } from "node:net";
 import { join } from "node:path";
@@ -152,6 +152,27 @@ test("settings drive the start: tray first, then main shown and minimised, in or
     );
     assert.equal(main.mapped, false);
     assert.ok(windowsByTitle("Vornel Overlay").every((w) => !w.mapped), "the overlay window stays hidden");
+    // The tray image and the web data live in folders of the user's own.
+    const mode = (path) => statSync(path).mode & 0o777;
+    assert.equal(mode(join(home, "runtime", "vornel")), 0o700);
+    const icon = join(home, "runtime", "vornel", "vornel-tray.png");
+    assert.equal(mode(icon), 0o600);
+    assert.deepEqual([...readFileSync(icon).subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+    assert.equal(mode(join(home, "data", "com.vornel.app")), 0o700);
+  } finally {
+    await stop(shell);
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("a web data folder that cannot be made ends the start with the reason", async () => {
+  const home = scratchHome();
+  const folder = join(home, "data", "com.vornel.app");
+  writeFileSync(folder, "a file where the folder goes");
+  const shell = launch(shellBinary, home);
+  try {
+    assert.equal(await shell.ended, 1);
+    assert.match(shell.output, new RegExp(`Failed to build the application: cannot (create|open) ${folder}: .*\\(os error \\d+\\)`));
   } finally {
     await stop(shell);
     removeHome(home);

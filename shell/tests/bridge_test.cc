@@ -273,8 +273,8 @@ TEST(BridgeText, RepliesAndUserScriptCarryValuesAsJson) {
   const std::string script = bridge_user_script("t\"k", "vornel-app://localhost", "h");
   EXPECT_THAT(script, ::testing::HasSubstr(R"(const prefix = "{\"token\":\"t\\\"k\",";)"));
   EXPECT_THAT(script, ::testing::HasSubstr(R"(window.location.origin !== "vornel-app://localhost")"));
-  EXPECT_NE(make_bridge_token(), make_bridge_token());
-  EXPECT_EQ(make_bridge_token().size(), 64u);
+  EXPECT_NE(make_bridge_token().value(), make_bridge_token().value());
+  EXPECT_EQ(make_bridge_token().value().size(), 64u);
 }
 
 }  // namespace

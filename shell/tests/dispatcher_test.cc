@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "main/dispatcher.h"
+#include "read_file.h"
 #include "shell_fixture.h"
 
 namespace vornel {
@@ -114,8 +115,24 @@ TEST_F(DispatcherTest, SetStartMinimizedReportsAFailedSaveAndKeepsTheOldValue) {
   std::ofstream(scratch_ / "file-not-folder") << "x";
   auto answer = call("set_start_minimized", Json{{"enabled", true}});
   ASSERT_FALSE(answer.result.ok());
-  EXPECT_THAT(answer.result.error(), ::testing::StartsWith("Couldn't save the start-minimized setting: "));
+  EXPECT_EQ(answer.result.error(), "Couldn't save the start-minimized setting: cannot create " +
+                                       (scratch_ / "file-not-folder" / "config").string() +
+                                       ": Not a directory (os error 20)");
   EXPECT_FALSE(shell_->flags.start_minimized);
+}
+
+TEST_F(DispatcherTest, SavingReplacesALinkAtTheSettingsFileInsteadOfWritingThroughIt) {
+  const auto elsewhere = scratch_ / "elsewhere";
+  std::ofstream(elsewhere) << "keep";
+  std::filesystem::create_directories(*fake_.config);
+  std::filesystem::create_symlink(elsewhere, settings_file());
+  ::testing::internal::CaptureStdout();
+  auto answer = call("set_start_minimized", Json{{"enabled", true}});
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(answer.result.ok()) << answer.result.error();
+  EXPECT_FALSE(std::filesystem::is_symlink(settings_file()));
+  EXPECT_EQ(read_settings(), "{\n  \"close_to_tray\": false,\n  \"start_minimized\": true\n}");
+  EXPECT_EQ(read_file(elsewhere), "keep");
 }
 
 TEST_F(DispatcherTest, AutostartGoesThroughTheLoginItem) {

@@ -87,6 +87,25 @@ TEST(ProcessRunner, StandardInputIsEmpty) {
   EXPECT_EQ(r->stdout_text, "done\n");
 }
 
+TEST(ProcessRunner, StandardInputCarriesTheGivenBytesWhileBothStreamsAreRead) {
+  // cat echoes a megabyte while more is still to come: feeding and reading must go on together.
+  std::string input(1 << 20, 'i');
+  input += "\xff end";
+  auto r = PosixProcessRunner().run("sh", {"-c", "cat; echo done >&2"}, 30s, input);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->exit_code, 0);
+  EXPECT_EQ(r->stdout_text, std::string(1 << 20, 'i') + "\uFFFD end");
+  EXPECT_EQ(r->stderr_text, "done\n");
+}
+
+TEST(ProcessRunner, AChildThatReadsNoInputEndsNormally) {
+  // What it leaves unread costs the caller no SIGPIPE.
+  auto r = PosixProcessRunner().run("sh", {"-c", "exec 0<&-; echo gone"}, 30s, std::string(4 << 20, 'x'));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->exit_code, 0);
+  EXPECT_EQ(r->stdout_text, "gone\n");
+}
+
 TEST(ProcessRunner, AMissingProgramIsAStartFailure) {
   auto r = PosixProcessRunner().run("vornel-no-such-program", {}, 30s);
   ASSERT_FALSE(r.ok());

@@ -154,11 +154,12 @@ TEST_F(TunnelInNamespace, TrafficCrossesTheTunnelUntilItIsStopped) {
   EXPECT_THAT(again.error(), HasSubstr("already exists"));
   EXPECT_TRUE(std::filesystem::exists(conf_path()));
 
-  // Without its file the tool says "does not exist" while the interface is still up: not stopped.
+  // Without its file there is nothing to hand the tool: not stopped.
   std::filesystem::remove(conf_path());
   auto orphan = call("vpn_stop");
   ASSERT_FALSE(orphan.ok());
-  EXPECT_THAT(orphan.error(), HasSubstr("does not exist"));
+  EXPECT_EQ(orphan.error(), "Failed to invoke pkexec wg-quick down: cannot open " + conf_path().string() +
+                                ": No such file or directory (os error 2)");
   EXPECT_TRUE(tunnel_interface_exists(interfaces_));
   EXPECT_EQ(status(), "connected");
   ASSERT_FALSE(call("vpn_start", {{"config", config()}}).ok());  // puts the file back

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/core.h>
@@ -16,14 +17,10 @@
 #include "main/dispatcher.h"
 #include "platform/linux/network_linux.h"
 #include "platform/linux/process_posix.h"
+#include "read_file.h"
 #include "shell_fixture.h"
 
 namespace vornel {
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 inline std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -47,7 +44,10 @@ class VpnTest : public ShellTest {
     fake_.logs = scratch_ / "log";
     use_tools({"pkexec", "wg-quick"});
     ::setenv("FAKE_WG_RECORD", record_file().c_str(), 1);
-    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR"}) ::unsetenv(name);
+    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR",
+                             "FAKE_WG_READ", "FAKE_WG_STATE", "FAKE_PKEXEC_WAIT_FOR"}) {
+      ::unsetenv(name);
+    }
   }
 
   // A new shell with a fresh tunnel state, as after a restart of the program. Call it only while
@@ -81,6 +81,19 @@ class VpnTest : public ShellTest {
     EXPECT_TRUE(dispatch_command(*shell_, name, args, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
     fake_.run_posted(1, std::chrono::seconds(20));
     return answer ? *answer : Result<Json>(fail("no answer"));
+  }
+
+  // The record of one run of the tool on the copy that the root script handed it.
+  static std::string tool_call(std::string_view verb) {
+    return std::string(verb) + " vornel-vpn.conf mode=600 folder=700";
+  }
+
+  // Waits (bounded) until the file exists.
+  static bool appears(const std::filesystem::path& path) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::filesystem::exists(path);
   }
 
   std::filesystem::path record_file() const { return scratch_ / "wg-quick-calls"; }

@@ -1,12 +1,9 @@
 #include "main/bridge.h"
 
-#include <sys/random.h>
-
-#include <array>
-
 #include <fmt/core.h>
 
 #include "base/json_reader.h"
+#include "base/random.h"
 #include "context/access_table.h"
 #include "main/dispatcher.h"
 #include "main/event_bus.h"
@@ -44,17 +41,7 @@ Result<Json> run_plugin_command(Shell& shell, const CallOrigin& origin, const Pa
 
 }  // namespace
 
-std::string make_bridge_token() {
-  std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
-  std::string token;
-  for (unsigned char b : bytes) token += fmt::format("{:02x}", b);
-  return token;
-}
+Result<std::string> make_bridge_token() { return random_hex(32); }
 
 std::string bridge_message_prefix(std::string_view token) {
   return fmt::format(R"({{"token":{},)", Json(std::string(token)).dump());

@@ -22,7 +22,8 @@ struct CallOrigin {
   bool app_origin = false;  // the page's address is of the app's own scheme and host
 };
 
-std::string make_bridge_token();
+// 32 random bytes as hexadecimal, drawn anew at every launch.
+Result<std::string> make_bridge_token();
 
 // The bytes every message of the injected script begins with: {"token":"<token>",
 std::string bridge_message_prefix(std::string_view token);

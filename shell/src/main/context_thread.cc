@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <exception>
+
 #include "base/text.h"
 
 namespace vornel {
@@ -13,9 +15,16 @@ struct Job {
   std::optional<Result<AppContext>> built;
 };
 
+// An exception must not leave the thread (that would abort the process): it counts as a failed build.
 void* run_job(void* data) {
   auto* job = static_cast<Job*>(data);
-  job->built.emplace(job->builder());
+  try {
+    job->built.emplace(job->builder());
+  } catch (const std::exception& e) {
+    job->built.emplace(fail(e.what()));
+  } catch (...) {
+    job->built.emplace(fail("the context builder threw"));
+  }
   return nullptr;
 }
 

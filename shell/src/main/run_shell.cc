@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <fmt/core.h>
 
+#include "base/files.h"
 #include "base/log.h"
 #include "main/bridge.h"
 #include "main/context_thread.h"
@@ -34,9 +36,11 @@ constexpr std::chrono::seconds kShutdownDeadline{3};
   std::exit(1);
 }
 
-std::filesystem::path runtime_folder() {
+// $XDG_RUNTIME_DIR/vornel, or ~/.cache/vornel; without either the tray makes a fresh folder of its own.
+std::optional<std::filesystem::path> runtime_folder() {
   auto base = vornel::xdg_base_dir("XDG_RUNTIME_DIR", ".cache");
-  return base ? *base / "vornel" : std::filesystem::temp_directory_path() / fmt::format("vornel-{}", getuid());
+  if (!base) return std::nullopt;
+  return *base / "vornel";
 }
 
 }  // namespace
@@ -71,6 +75,10 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
   XdgPaths paths(context.identity.identifier);
   auto web_data = paths.web_data_dir();
   if (!web_data) fatal(fmt::format("Failed to build the application: {}", web_data.error()));
+  // Local storage holds the sign-in: a folder that others can read, or none at all, is no start.
+  if (auto made = make_private_folder(*web_data); !made) {
+    fatal(fmt::format("Failed to build the application: {}", made.error()));
+  }
   auto config_home = xdg_base_dir("XDG_CONFIG_HOME", ".config");
   if (!config_home) fatal(fmt::format("Failed to build the application: {}", config_home.error()));
 
@@ -80,7 +88,9 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
   XdgAutostart autostart(*config_home / "autostart" / (context.identity.identifier + ".desktop"),
                          context.identity.product_name);
 
-  const std::string token = make_bridge_token();
+  auto drawn_token = make_bridge_token();
+  if (!drawn_token) fatal(fmt::format("Failed to build the application: {}", drawn_token.error()));
+  const std::string token = std::move(*drawn_token);
   Shell* shell_ref = nullptr;
   BackendHooks hooks;
   hooks.on_page_message = [&](const PageMessage& message, std::function<void(std::string)> send) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -25,13 +26,13 @@ class ProcessRunner {
   virtual Result<std::filesystem::path> find_tool(const std::string& name) = 0;
   // Starts a program and does not wait for it; it is reaped when it ends.
   virtual Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) = 0;
-  // Runs a program with standard input from /dev/null and captures both output streams until it
-  // ends; a child still running at the deadline is killed and the run fails with a plain text.
-  // Output written after the child's own end (by a grandchild that kept the pipes) is not waited for;
-  // each stream keeps its first 16 MiB.
+  // Runs a program and captures both output streams until it ends; a child still running at the
+  // deadline is killed and the run fails with a plain text. Standard input holds `input` and then
+  // ends (nothing at all when it is empty). Output written after the child's own end (by a
+  // grandchild that kept the pipes) is not waited for; each stream keeps its first 16 MiB.
   // Fails when the program cannot be started.
   virtual Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
-                                    std::chrono::milliseconds deadline) = 0;
+                                    std::chrono::milliseconds deadline, std::string_view input = {}) = 0;
   // Shutdown: every wait ends at once (its child killed where we may, else left running) and no
   // new run starts.
   virtual void cancel_all() = 0;

@@ -44,9 +44,10 @@ Result<std::filesystem::path> FakePlatform::find_tool(const std::string& name) {
 }
 
 Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args,
-                                        std::chrono::milliseconds deadline) {
+                                        std::chrono::milliseconds deadline, std::string_view input) {
   std::string line = "run " + program;
   for (const auto& arg : args) line += " " + arg;
+  if (!input.empty()) line += fmt::format(" <{} bytes in", input.size());
   std::lock_guard lock(run_mutex_);
   run_calls_.push_back(line);
   run_deadlines_.push_back(deadline);

@@ -73,7 +73,7 @@ class FakePlatform final : public WindowPort,
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
   // Records "run <program> <args...>" and the deadline under a lock: tasks call it from pool threads.
   Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
-                            std::chrono::milliseconds deadline) override;
+                            std::chrono::milliseconds deadline, std::string_view input = {}) override;
   void cancel_all() override;
   std::vector<std::string> run_calls();
   std::vector<std::chrono::milliseconds> run_deadlines();

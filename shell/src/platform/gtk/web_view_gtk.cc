@@ -1,7 +1,5 @@
 #include "platform/gtk/web_view_gtk.h"
 
-#include <sys/stat.h>
-
 #include <fmt/core.h>
 
 #include "base/log.h"
@@ -143,9 +141,6 @@ std::string start_url(const WindowDefinition& definition) {
 }  // namespace
 
 WebKitWebContext* make_web_context(const AppContext& context, const std::filesystem::path& web_data_dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(web_data_dir, ec);
-  ::chmod(web_data_dir.c_str(), 0700);
   const std::string base = web_data_dir.string();
   const std::string cache = (web_data_dir / "cache").string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", base.c_str(),

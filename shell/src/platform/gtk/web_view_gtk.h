@@ -47,6 +47,7 @@ class GtkWebViews final : public WebViewPort {
   std::map<std::string, WebKitWebView*, std::less<>> views_;
 };
 
+// `web_data_dir` exists and is private to the user (run_shell makes it so).
 WebKitWebContext* make_web_context(const AppContext& context, const std::filesystem::path& web_data_dir);
 
 }  // namespace vornel

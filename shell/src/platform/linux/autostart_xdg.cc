@@ -5,6 +5,9 @@
 
 #include <fmt/core.h>
 
+#include "base/files.h"
+#include "base/text.h"
+
 namespace vornel {
 
 Result<std::string> desktop_entry_exec(const std::filesystem::path& program) {
@@ -53,6 +56,9 @@ Result<void> XdgAutostart::set_enabled(bool enabled) {
   auto exec = desktop_entry_exec(program);
   if (!exec) return fail(exec.error());
   std::filesystem::create_directories(entry_path_.parent_path(), ec);
+  if (ec) {
+    return fail(fmt::format("Couldn't create {}: {}", entry_path_.parent_path().string(), os_error_text(ec.value())));
+  }
   std::ostringstream entry;
   entry << "[Desktop Entry]\n"
         << "Type=Application\n"
@@ -60,15 +66,9 @@ Result<void> XdgAutostart::set_enabled(bool enabled) {
         << "Exec=" << *exec << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
-  auto temp = entry_path_;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << entry.str();
-    if (!out.flush()) return fail(fmt::format("Couldn't write {}", entry_path_.string()));
+  if (auto written = replace_file_durably(entry_path_, entry.str(), 0644); !written) {
+    return fail(fmt::format("Couldn't write the login item: {}", written.error()));
   }
-  std::filesystem::rename(temp, entry_path_, ec);
-  if (ec) return fail(fmt::format("Couldn't write {}: {}", entry_path_.string(), ec.message()));
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -89,8 +90,9 @@ Result<void> default_signals(posix_spawnattr_t& attr) {
   return {};
 }
 
-// Descriptors for standard output and error; -1 for /dev/null. Standard input is always /dev/null.
+// Descriptors for the child's standard streams; -1 for /dev/null.
 struct Streams {
+  int in = -1;
   int out = -1;
   int err = -1;
 };
@@ -99,7 +101,11 @@ Result<pid_t> spawn(const std::filesystem::path& path, const std::string& progra
                     Streams streams) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (streams.in >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, streams.in, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   for (auto [fd, target] : {std::pair{streams.out, 1}, std::pair{streams.err, 2}}) {
     if (fd >= 0) {
       posix_spawn_file_actions_adddup2(&actions, fd, target);
@@ -170,19 +176,32 @@ struct Watch {
   int out;
   int err;
   int cancel;
+  Fd& in;  // our end of the child's standard input, closed once all is handed over
+  std::string_view input;
 };
 
-// Reads both pipes together (a child that fills one while we wait on the other would block
-// forever) until the child ends, the deadline passes or shutdown cancels.
-Ending watch(const Watch& w, std::chrono::steady_clock::time_point deadline, std::string& out, std::string& err) {
-  pollfd fds[4] = {{w.pidfd, POLLIN, 0}, {w.cancel, POLLIN, 0}, {w.out, POLLIN, 0}, {w.err, POLLIN, 0}};
+// Hands the child what its standard input takes now; MSG_NOSIGNAL, so a child that stops reading
+// costs an error here instead of a SIGPIPE. The end is closed once all is written or refused.
+void feed(Fd& in, std::string_view& input) {
+  const ssize_t n = ::send(in.get(), input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
+  if (input.empty() || (n < 0 && errno != EINTR && errno != EAGAIN)) in.reset();
+}
+
+// Feeds standard input and reads both pipes together (a child that fills one while we wait on
+// another would block forever) until the child ends, the deadline passes or shutdown cancels.
+Ending watch(Watch& w, std::chrono::steady_clock::time_point deadline, std::string& out, std::string& err) {
+  pollfd fds[5] = {{w.pidfd, POLLIN, 0}, {w.cancel, POLLIN, 0}, {w.out, POLLIN, 0}, {w.err, POLLIN, 0},
+                   {w.in.get(), POLLOUT, 0}};
   std::string* sinks[4] = {nullptr, nullptr, &out, &err};
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return Ending::Deadline;
-    const int ready = ::poll(fds, 4, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+    fds[4].fd = w.in.get();
+    const int ready = ::poll(fds, 5, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
     if (ready < 0 && errno != EINTR) return Ending::Failed;
     if (ready <= 0) continue;
+    if (fds[4].fd >= 0 && fds[4].revents != 0) feed(w.in, w.input);
     for (int k = 2; k < 4; ++k) {
       if (fds[k].fd >= 0 && fds[k].revents != 0 && !read_some(fds[k].fd, *sinks[k])) fds[k].fd = -1;
     }
@@ -250,7 +269,7 @@ Result<void> PosixProcessRunner::spawn_detached(const std::string& program, cons
 }
 
 Result<ProcessOutput> PosixProcessRunner::run(const std::string& program, const std::vector<std::string>& args,
-                                              std::chrono::milliseconds deadline) {
+                                              std::chrono::milliseconds deadline, std::string_view input) {
   const auto ends_at = std::chrono::steady_clock::now() + deadline;
   if (cancelled_.load() || cancel_fd_ < 0) return fail("the program is quitting");
   auto path = find_tool(program);
@@ -259,8 +278,18 @@ Result<ProcessOutput> PosixProcessRunner::run(const std::string& program, const 
   Pipe err;
   if (auto opened = open_pipe(out); !opened) return fail(opened.error());
   if (auto opened = open_pipe(err); !opened) return fail(opened.error());
-  auto pid = spawn(*path, program, args, Streams{out.write.get(), err.write.get()});
+  // A socket rather than a pipe for standard input: only a socket can refuse a write without SIGPIPE.
+  Fd in_ours;
+  Fd in_child;
+  if (!input.empty()) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return fail(os_error_text(errno));
+    in_ours.reset(pair[0]);
+    in_child.reset(pair[1]);
+  }
+  auto pid = spawn(*path, program, args, Streams{in_child.get(), out.write.get(), err.write.get()});
   if (!pid) return fail(pid.error());
+  in_child.reset();
   out.write.reset();
   err.write.reset();
   // A process descriptor tells us when the child itself has ended, whoever else holds the pipes.
@@ -273,7 +302,8 @@ Result<ProcessOutput> PosixProcessRunner::run(const std::string& program, const 
   }
   std::string out_bytes;
   std::string err_bytes;
-  switch (watch({pidfd.get(), out.read.get(), err.read.get(), cancel_fd_}, ends_at, out_bytes, err_bytes)) {
+  Watch w{pidfd.get(), out.read.get(), err.read.get(), cancel_fd_, in_ours, input};
+  switch (watch(w, ends_at, out_bytes, err_bytes)) {
     case Ending::Deadline:
       return fail(stop_child(*pid, program, fmt::format("did not end within {}", duration_text(deadline))));
     case Ending::Cancelled:

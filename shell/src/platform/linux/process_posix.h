@@ -21,7 +21,7 @@ class PosixProcessRunner final : public ProcessRunner {
   Result<std::filesystem::path> find_tool(const std::string& name) override;
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
   Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
-                            std::chrono::milliseconds deadline) override;
+                            std::chrono::milliseconds deadline, std::string_view input = {}) override;
   void cancel_all() override;
 
   // For tests: tools come from these folders from now on, each name resolved anew.

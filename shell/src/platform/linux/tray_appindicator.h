@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 
 #include "platform/tray.h"
 
@@ -8,11 +9,13 @@ namespace vornel {
 // The desktop's indicator service: a menu only (no click event, no tooltip). Main thread only.
 class AppIndicatorTray final : public TrayPort {
  public:
-  explicit AppIndicatorTray(std::filesystem::path icon_dir) : icon_dir_(std::move(icon_dir)) {}
+  // The indicator reads its image from a file: it goes into `icon_dir` (made private), or without
+  // one into a fresh folder of an unguessable name in the temporary directory.
+  explicit AppIndicatorTray(std::optional<std::filesystem::path> icon_dir) : icon_dir_(std::move(icon_dir)) {}
   Result<void> create(const TraySpec& spec) override;
 
  private:
-  std::filesystem::path icon_dir_;
+  std::optional<std::filesystem::path> icon_dir_;
   TraySpec spec_;
 };
 
