@@ -161,7 +161,7 @@ test("settings drive the start: tray first, then main shown and minimised, in or
     assert.equal(mode(join(home, "data", "com.vornel.app")), 0o700);
   } finally {
     await stop(shell);
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
