@@ -157,11 +157,12 @@ TEST_F(DispatcherTest, NotificationSettingsOpenerFollowsTheDesktop) {
 
 TEST_F(DispatcherTest, TaskCommandsRunOnTheRunTimeAndAnswerOnTheMainThread) {
   static std::thread::id ran_on;
-  const Command table[] = {{"slow_task", Runs::Task, [](const Json& args, Shell&) -> Result<Json> {
+  const TaskCommand tasks[] = {{"slow_task", [](const Json& args, TaskServices&) -> Result<Json> {
                               ran_on = std::this_thread::get_id();
                               if (!args.contains("n")) return fail("no n");
                               return Json(args.at("n").get<int>() * 2);
                             }}};
+  const CommandTable table{{}, tasks};
   std::vector<Result<Json>> answers;
   auto collect = [&answers](Result<Json> r) { answers.push_back(std::move(r)); };
   EXPECT_TRUE(dispatch_from(table, *shell_, "slow_task", Json{{"n", 21}}, collect));

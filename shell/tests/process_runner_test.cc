@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "platform/gtk/linux_services.h"
+#include "platform/linux/process_posix.h"
 
 namespace vornel {
 namespace {
 
-Result<ProcessOutput> sh(const std::string& script) { return SpawnProcessRunner().run("sh", {"-c", script}); }
+Result<ProcessOutput> sh(const std::string& script) { return PosixProcessRunner().run("sh", {"-c", script}); }
 
 TEST(ProcessRunner, ReportsExitCodeAndBothStreams) {
   auto r = sh("printf out; printf err >&2; exit 3");
@@ -41,7 +41,7 @@ TEST(ProcessRunner, StandardInputIsEmpty) {
 }
 
 TEST(ProcessRunner, AMissingProgramIsAStartFailure) {
-  auto r = SpawnProcessRunner().run("vornel-no-such-program", {});
+  auto r = PosixProcessRunner().run("vornel-no-such-program", {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
 }

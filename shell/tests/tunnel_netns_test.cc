@@ -24,7 +24,7 @@ std::string env(const char* name) {
 }
 
 Result<ProcessOutput> run(const std::vector<std::string>& argv) {
-  return SpawnProcessRunner().run(argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end()));
+  return PosixProcessRunner().run(argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end()));
 }
 
 // Runs a set-up command; a failure is reported with its output.
@@ -142,7 +142,7 @@ TEST_F(TunnelInNamespace, TrafficCrossesTheTunnelUntilItIsStopped) {
   ASSERT_EQ(call("vpn_check_available").value().at("available"), true);
   auto up = call("vpn_start", {{"config", config()}});
   ASSERT_TRUE(up.ok()) << up.error();
-  EXPECT_TRUE(tunnel_interface_exists());
+  EXPECT_TRUE(tunnel_interface_exists(interfaces_));
   EXPECT_EQ(status(), "connected");
   EXPECT_TRUE(ping_peer().is_number());
   EXPECT_EQ(call("vpn_check_stale").value(), Json(true));
@@ -159,12 +159,12 @@ TEST_F(TunnelInNamespace, TrafficCrossesTheTunnelUntilItIsStopped) {
   auto orphan = call("vpn_stop");
   ASSERT_FALSE(orphan.ok());
   EXPECT_THAT(orphan.error(), HasSubstr("does not exist"));
-  EXPECT_TRUE(tunnel_interface_exists());
+  EXPECT_TRUE(tunnel_interface_exists(interfaces_));
   EXPECT_EQ(status(), "connected");
   ASSERT_FALSE(call("vpn_start", {{"config", config()}}).ok());  // puts the file back
 
   ASSERT_TRUE(call("vpn_stop").ok());
-  EXPECT_FALSE(tunnel_interface_exists());
+  EXPECT_FALSE(tunnel_interface_exists(interfaces_));
   EXPECT_FALSE(std::filesystem::exists(conf_path()));
   EXPECT_EQ(status(), "idle");
   EXPECT_TRUE(ping_peer().is_null());
@@ -175,7 +175,7 @@ TEST_F(TunnelInNamespace, TrafficCrossesTheTunnelUntilItIsStopped) {
   EXPECT_EQ(status(), "idle");
   EXPECT_EQ(call("vpn_check_stale").value(), Json(true));
   EXPECT_EQ(call("vpn_cleanup_stale").value(), Json(nullptr));
-  EXPECT_FALSE(tunnel_interface_exists());
+  EXPECT_FALSE(tunnel_interface_exists(interfaces_));
   EXPECT_FALSE(std::filesystem::exists(conf_path()));
   EXPECT_EQ(call("vpn_check_stale").value(), Json(false));
 }

@@ -14,7 +14,8 @@
 #include "commands/vpn/tunnel.h"
 #include "commands/vpn/vpn_log.h"
 #include "main/dispatcher.h"
-#include "platform/gtk/linux_services.h"
+#include "platform/linux/network_linux.h"
+#include "platform/linux/process_posix.h"
 #include "shell_fixture.h"
 
 namespace vornel {
@@ -57,7 +58,7 @@ class VpnTest : public ShellTest {
   void restart_shell() {
     const Platform fake = fake_.platform();
     shell_ = std::make_unique<Shell>(Platform{fake.windows, fake.tray, fake.urls, runner_, fake.autostart, fake.paths,
-                                              fake.loop, fake.web_views},
+                                              fake.loop, fake.web_views, interfaces_},
                                      context_, runtime_);
   }
 
@@ -103,7 +104,8 @@ class VpnTest : public ShellTest {
 
   std::string status() { return call("vpn_status").value().at("status").get<std::string>(); }
 
-  SpawnProcessRunner runner_;
+  PosixProcessRunner runner_;
+  LinuxNetworkInterfaces interfaces_;
   std::string saved_path_;
 };
 

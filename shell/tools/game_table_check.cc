@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "activity/game_table.h"
-#include "activity/text.h"
+#include "platform/text_case.h"
 #include "base/json.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "main/command.h"
+#include "command/command.h"
 
 namespace vornel {
 

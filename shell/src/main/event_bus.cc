@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "main/args.h"
+#include "command/args.h"
 #include "main/shell.h"
 
 namespace vornel {

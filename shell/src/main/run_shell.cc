@@ -1,11 +1,12 @@
 // Run time, context, windows, set-up step, event loop.
 #include "main/run_shell.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 
 #include <fmt/core.h>
-#include <gtk/gtk.h>
 
 #include "base/log.h"
 #include "main/bridge.h"
@@ -14,8 +15,13 @@
 #include "main/setup_step.h"
 #include "main/shell.h"
 #include "main/window_events.h"
-#include "platform/gtk/gtk_shell.h"
-#include "platform/gtk/linux_services.h"
+#include "platform/gtk/app_loop_gtk.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/linux/autostart_xdg.h"
+#include "platform/linux/network_linux.h"
+#include "platform/linux/paths_xdg.h"
+#include "platform/linux/process_posix.h"
+#include "platform/linux/tray_appindicator.h"
 
 namespace {
 
@@ -55,9 +61,8 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
     }
   }
 
-  // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
-  gdk_set_allowed_backends("x11,wayland");
-  if (!gtk_init_check(&argc, &argv)) fatal("Failed to build the application: no display");
+  if (!init_gtk_display(argc, argv)) fatal("Failed to build the application: no display");
+  GtkAppLoop loop;
 
   XdgPaths paths(context.identity.identifier);
   auto web_data = paths.web_data_dir();
@@ -66,13 +71,14 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
   if (!config_home) fatal(fmt::format("Failed to build the application: {}", config_home.error()));
 
   AppIndicatorTray tray(runtime_folder());
-  SpawnProcessRunner processes;
+  PosixProcessRunner processes;
+  LinuxNetworkInterfaces interfaces;
   XdgAutostart autostart(*config_home / "autostart" / (context.identity.identifier + ".desktop"),
                          context.identity.product_name);
 
   const std::string token = make_bridge_token();
   Shell* shell_ref = nullptr;
-  GtkShellHooks hooks;
+  BackendHooks hooks;
   hooks.on_page_message = [&](const PageMessage& message, std::function<void(std::string)> send) {
     handle_page_message(*shell_ref, CallOrigin{message.window, message.app_origin}, message.text, token,
                         [send = std::move(send)](Result<Json> result) { send(bridge_reply_text(result)); });
@@ -80,16 +86,19 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
   hooks.on_close_requested = [&](const std::string& window) { return on_close_requested(*shell_ref, window); };
   hooks.on_page_load_started = [&](const std::string& window) { forget_window_listeners(shell_ref->events, window); };
 
-  GtkShell gtk(context, *web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler), std::move(hooks),
-               options.page_console_to_stdout);
-  Shell shell(Platform{gtk, tray, gtk, processes, autostart, paths, gtk, gtk}, context, *runtime);
+  GtkBackend gtk(context,
+                 WebViewSettings{*web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler),
+                                 options.page_console_to_stdout},
+                 std::move(hooks));
+  Shell shell(Platform{gtk.windows(), tray, gtk.urls(), processes, autostart, paths, loop, gtk.web_views(), interfaces},
+              context, *runtime);
   shell_ref = &shell;
 
   gtk.create_windows();
-  gtk.post_to_main([&shell] {
+  loop.post_to_main([&shell] {
     if (auto setup = run_setup_step(shell); !setup) fatal(fmt::format("Failed to setup app: {}", setup.error()));
   });
-  const int status = gtk.run();
+  const int status = loop.run();
   runtime->stop();
   runtime->join();
   return status;

@@ -1,7 +1,6 @@
 #include "commands/vpn/tunnel.h"
 
 #include <fcntl.h>
-#include <net/if.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +12,10 @@
 #include "base/text.h"
 #include "commands/vpn/config_check.h"
 #include "commands/vpn/vpn_log.h"
-#include "main/args.h"
-#include "main/shell.h"
+#include "command/args.h"
+#include "commands/vpn/vpn_state.h"
+#include "platform/network.h"
+#include "platform/paths.h"
 
 namespace vornel {
 
@@ -61,8 +62,8 @@ std::optional<std::filesystem::path> active_path(VpnState& state) {
 }
 
 // The path goes to the tool as its bytes: a lossy rendering would name another file.
-Result<ProcessOutput> run_wg_quick(Shell& shell, std::string_view verb, const std::filesystem::path& path) {
-  return shell.platform.processes.run("pkexec", {"wg-quick", std::string(verb), path.native()});
+Result<ProcessOutput> run_wg_quick(TaskServices& services, std::string_view verb, const std::filesystem::path& path) {
+  return services.processes.run("pkexec", {"wg-quick", std::string(verb), path.native()});
 }
 
 std::string start_failure(const ProcessOutput& output) {
@@ -72,108 +73,108 @@ std::string start_failure(const ProcessOutput& output) {
 }
 
 // Runs "wg-quick down" and applies the stop rule; the error texts are those of `vpn_stop`.
-Result<void> bring_down(Shell& shell, const std::filesystem::path& path) {
-  auto down = run_wg_quick(shell, "down", path);
+Result<void> bring_down(TaskServices& services, const std::filesystem::path& path) {
+  auto down = run_wg_quick(services, "down", path);
   if (!down) return fail(fmt::format("Failed to invoke pkexec wg-quick down: {}", down.error()));
-  if (stop_counts_as_done(*down, tunnel_interface_exists())) return {};
+  if (stop_counts_as_done(*down, tunnel_interface_exists(services.interfaces))) return {};
   return fail(fmt::format("Tunnel stop failed (exit {}): {}", render_exit_code(down->exit_code),
                           trim_whitespace(down->stderr_text)));
 }
 
-Result<Json> vpn_start(const Json& args, Shell& shell) {
+Result<Json> vpn_start(const Json& args, TaskServices& services) {
   auto config = required_arg<std::string>(args, "vpn_start", "config");
   if (!config) return fail(config.error());
   auto split = optional_arg<bool>(args, "vpn_start", "splitTunnelEnabled");
   if (!split) return fail(split.error());
-  Paths& paths = shell.platform.paths;
+  Paths& paths = services.paths;
   vpn_log(paths, kVpnLogSeparator);
   vpn_log(paths, fmt::format("vpn_start: invoked, conf len={} splitTunnel={}", config->size(), render_flag(*split)));
   if (trim_whitespace(*config).empty()) {
     vpn_log(paths, "vpn_start: empty config, returning error");
     return fail("Empty WireGuard config");
   }
-  shell.vpn.cancel_requested.store(false, std::memory_order_relaxed);
+  services.vpn.cancel_requested.store(false, std::memory_order_relaxed);
   vpn_log(paths, "vpn_start: cancel flag reset");
   // The AllowedIPs rewrite is not applied here: wg-quick on Linux sends a default route through
   // its own policy rules, while the two halves loop whenever the endpoint sits behind a gateway.
   if (auto checked = check_tunnel_config(*config); !checked) return fail(checked.error());
-  auto path = config_tempfile_path(shell);
+  auto path = config_tempfile_path(services.paths);
   if (!path) return fail(path.error());
   vpn_log(paths, fmt::format("vpn_start: conf path = {}", path_text(*path)));
   if (auto written = write_private_file(*path, *config); !written) {
     return fail(fmt::format("Failed to write tunnel config: {}", written.error()));
   }
   vpn_log(paths, "vpn_start: conf file written");
-  auto up = run_wg_quick(shell, "up", *path);
+  auto up = run_wg_quick(services, "up", *path);
   if (!up) return fail(fmt::format("Failed to invoke pkexec wg-quick: {}", up.error()));
   if (up->exit_code == 0) {
-    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
-    shell.vpn.active_conf_path = *path;
+    std::lock_guard lock(services.vpn.active_conf_path_mutex);
+    services.vpn.active_conf_path = *path;
     return Json(nullptr);
   }
   // A tunnel that is up runs from this very file; "wg-quick down" needs it later.
-  if (active_path(shell.vpn) != *path && !tunnel_interface_exists()) remove_quietly(*path);
+  if (active_path(services.vpn) != *path && !tunnel_interface_exists(services.interfaces)) remove_quietly(*path);
   return fail(start_failure(*up));
 }
 
-Result<Json> vpn_stop(const Json&, Shell& shell) {
-  Paths& paths = shell.platform.paths;
+Result<Json> vpn_stop(const Json&, TaskServices& services) {
+  Paths& paths = services.paths;
   vpn_log(paths, kVpnLogSeparator);
   vpn_log(paths, "vpn_stop: invoked");
-  const auto path = active_path(shell.vpn);
+  const auto path = active_path(services.vpn);
   if (!path) {
     vpn_log(paths, "vpn_stop: no active_conf_path \u2192 idle, returning Ok");
     return Json(nullptr);
   }
   vpn_log(paths, fmt::format("vpn_stop: active_conf_path = {}", path_text(*path)));
-  if (auto down = bring_down(shell, *path); !down) return fail(down.error());
+  if (auto down = bring_down(services, *path); !down) return fail(down.error());
   {
-    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
-    shell.vpn.active_conf_path.reset();
+    std::lock_guard lock(services.vpn.active_conf_path_mutex);
+    services.vpn.active_conf_path.reset();
   }
   remove_quietly(*path);
   return Json(nullptr);
 }
 
-Result<Json> vpn_status(const Json&, Shell& shell) {
+Result<Json> vpn_status(const Json&, TaskServices& services) {
   bool connected = false;
   {
-    std::lock_guard lock(shell.vpn.active_conf_path_mutex);
-    connected = shell.vpn.active_conf_path.has_value();
+    std::lock_guard lock(services.vpn.active_conf_path_mutex);
+    connected = services.vpn.active_conf_path.has_value();
   }
   return Json{{"status", connected ? "connected" : "idle"}, {"tunnel_name", kTunnelName}};
 }
 
-Result<Json> vpn_check_available(const Json&, Shell& shell) {
-  const bool available = shell.platform.processes.run("wg-quick", {"--help"}).ok();
+Result<Json> vpn_check_available(const Json&, TaskServices& services) {
+  const bool available = services.processes.run("wg-quick", {"--help"}).ok();
   return Json{{"available", available}, {"install_hint", available ? "" : kInstallHint}, {"platform", "linux"}};
 }
 
-Result<Json> vpn_cancel_connect(const Json&, Shell& shell) {
-  Paths& paths = shell.platform.paths;
+Result<Json> vpn_cancel_connect(const Json&, TaskServices& services) {
+  Paths& paths = services.paths;
   vpn_log(paths, kVpnLogSeparator);
   vpn_log(paths, "vpn_cancel_connect: invoked");
-  shell.vpn.cancel_requested.store(true, std::memory_order_relaxed);
+  services.vpn.cancel_requested.store(true, std::memory_order_relaxed);
   vpn_log(paths, "vpn_cancel_connect: cancel flag set");
   vpn_log(paths, "vpn_cancel_connect: returning Ok");
   return Json(nullptr);
 }
 
-Result<Json> vpn_check_stale(const Json&, Shell& shell) {
-  if (tunnel_interface_exists()) return Json(true);
-  auto path = config_tempfile_path(shell);
+Result<Json> vpn_check_stale(const Json&, TaskServices& services) {
+  if (tunnel_interface_exists(services.interfaces)) return Json(true);
+  auto path = config_tempfile_path(services.paths);
   std::error_code ec;
   return Json(path && std::filesystem::exists(*path, ec));
 }
 
-Result<Json> vpn_can_reconnect_silently(const Json&, Shell&) { return Json(true); }
+Result<Json> vpn_can_reconnect_silently(const Json&, TaskServices&) { return Json(true); }
 
 // A leftover interface keeps its routes and rules until the tool takes it down, so it goes first.
-Result<Json> vpn_cleanup_stale(const Json&, Shell& shell) {
-  auto path = config_tempfile_path(shell);
+Result<Json> vpn_cleanup_stale(const Json&, TaskServices& services) {
+  auto path = config_tempfile_path(services.paths);
   if (!path) return Json(nullptr);
-  if (tunnel_interface_exists()) {
-    if (auto down = bring_down(shell, *path); !down) return fail(down.error());
+  if (tunnel_interface_exists(services.interfaces)) {
+    if (auto down = bring_down(services, *path); !down) return fail(down.error());
   }
   remove_quietly(*path);
   return Json(nullptr);
@@ -181,8 +182,8 @@ Result<Json> vpn_cleanup_stale(const Json&, Shell& shell) {
 
 }  // namespace
 
-Result<std::filesystem::path> config_tempfile_path(Shell& shell) {
-  auto dir = shell.platform.paths.config_dir();
+Result<std::filesystem::path> config_tempfile_path(Paths& paths) {
+  auto dir = paths.config_dir();
   if (!dir) return fail(fmt::format("No app config dir: {}", dir.error()));
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
@@ -194,10 +195,7 @@ std::string render_exit_code(std::optional<int> code) {
   return code ? fmt::format("Some({})", *code) : std::string("None");
 }
 
-bool tunnel_interface_exists() {
-  const std::string name(kTunnelName);
-  return ::if_nametoindex(name.c_str()) != 0;
-}
+bool tunnel_interface_exists(NetworkInterfaces& interfaces) { return interfaces.has_interface(kTunnelName); }
 
 bool stop_counts_as_done(const ProcessOutput& output, bool interface_exists) {
   if (output.exit_code == 0) return true;
@@ -212,16 +210,16 @@ bool stop_counts_as_done(const ProcessOutput& output, bool interface_exists) {
   return text.find("does not exist") != std::string::npos && !interface_exists;
 }
 
-std::vector<Command> tunnel_commands() {
+std::vector<TaskCommand> tunnel_commands() {
   return {
-      {"vpn_start", Runs::Task, vpn_start},
-      {"vpn_stop", Runs::Task, vpn_stop},
-      {"vpn_status", Runs::Task, vpn_status},
-      {"vpn_check_available", Runs::Task, vpn_check_available},
-      {"vpn_cancel_connect", Runs::Task, vpn_cancel_connect},
-      {"vpn_check_stale", Runs::Task, vpn_check_stale},
-      {"vpn_can_reconnect_silently", Runs::Task, vpn_can_reconnect_silently},
-      {"vpn_cleanup_stale", Runs::Task, vpn_cleanup_stale},
+      {"vpn_start", vpn_start},
+      {"vpn_stop", vpn_stop},
+      {"vpn_status", vpn_status},
+      {"vpn_check_available", vpn_check_available},
+      {"vpn_cancel_connect", vpn_cancel_connect},
+      {"vpn_check_stale", vpn_check_stale},
+      {"vpn_can_reconnect_silently", vpn_can_reconnect_silently},
+      {"vpn_cleanup_stale", vpn_cleanup_stale},
   };
 }
 

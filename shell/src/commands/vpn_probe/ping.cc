@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "main/args.h"
-#include "main/shell.h"
+#include "command/args.h"
+#include "platform/process.h"
 
 namespace vornel {
 
@@ -50,12 +50,12 @@ std::optional<std::uint32_t> rtt_in_line(std::string_view line) {
   return rounded >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(rounded);
 }
 
-Result<Json> vpn_ping_host(const Json& args, Shell& shell) {
+Result<Json> vpn_ping_host(const Json& args, TaskServices& services) {
   auto host = required_arg<std::string>(args, "vpn_ping_host", "host");
   if (!host) return fail(host.error());
   if (!is_valid_ping_host(*host)) return fail("Invalid host");
   // Linux's ping reads -W in seconds: one request, at most 2 s for its reply.
-  auto ping = shell.platform.processes.run("ping", {"-c", "1", "-W", "2", *host});
+  auto ping = services.processes.run("ping", {"-c", "1", "-W", "2", *host});
   if (!ping || ping->exit_code != 0) return Json(nullptr);
   auto rtt = parse_ping_rtt(ping->stdout_text);
   return rtt ? Json(*rtt) : Json(nullptr);
@@ -82,6 +82,6 @@ std::optional<std::uint32_t> parse_ping_rtt(std::string_view output) {
   return std::nullopt;
 }
 
-std::vector<Command> ping_commands() { return {{"vpn_ping_host", Runs::Task, vpn_ping_host}}; }
+std::vector<TaskCommand> ping_commands() { return {{"vpn_ping_host", vpn_ping_host}}; }
 
 }  // namespace vornel

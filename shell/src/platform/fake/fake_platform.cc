@@ -4,7 +4,7 @@
 
 namespace vornel {
 
-Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this}; }
+Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
 Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label) {
   calls.push_back(fmt::format("{} {}", verb, label));
@@ -114,5 +114,7 @@ void FakePlatform::deliver_event(std::string_view label, const EventDelivery& de
                         {delivery.handlers.begin(), delivery.handlers.end()}, std::string(delivery.payload_json),
                         reinterpret_cast<std::uintptr_t>(delivery.payload_json.data())});
 }
+
+bool FakePlatform::has_interface(std::string_view name) { return network_interfaces.contains(name); }
 
 }  // namespace vornel

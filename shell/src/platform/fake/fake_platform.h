@@ -33,7 +33,8 @@ class FakePlatform final : public WindowPort,
                            public Autostart,
                            public Paths,
                            public AppLoop,
-                           public WebViewPort {
+                           public WebViewPort,
+                           public NetworkInterfaces {
  public:
   // Every call in order, e.g. "show main", "tray create", "spawn gnome-control-center notifications".
   std::vector<std::string> calls;
@@ -49,6 +50,8 @@ class FakePlatform final : public WindowPort,
   std::optional<TraySpec> tray;
   std::vector<Delivery> deliveries;
   std::optional<std::filesystem::path> logs;  // none: no log folder
+  // Names of the network interfaces that exist.
+  std::set<std::string, std::less<>> network_interfaces;
   // Scripted answers of `run` by program name; a program without one cannot be started.
   std::map<std::string, Result<ProcessOutput>> run_answers;
 
@@ -77,6 +80,7 @@ class FakePlatform final : public WindowPort,
   void post_to_main(std::function<void()> fn) override;
   void exit(int status) override;
   void deliver_event(std::string_view label, const EventDelivery& delivery) override;
+  bool has_interface(std::string_view name) override;
 
  private:
   Result<void> window_call(std::string_view verb, std::string_view label);

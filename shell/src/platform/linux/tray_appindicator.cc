@@ -1,9 +1,11 @@
+#include "platform/linux/tray_appindicator.h"
+
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <fmt/core.h>
 #include <gtk/gtk.h>
 
-#include "platform/gtk/linux_services.h"
+#include "base/main_thread.h"
 
 namespace vornel {
 
@@ -35,6 +37,7 @@ Result<std::filesystem::path> write_icon(const TraySpec& spec, const std::filesy
 }  // namespace
 
 Result<void> AppIndicatorTray::create(const TraySpec& spec) {
+  assert_main_thread();
   if (spec.icon_rgba.size() != static_cast<std::size_t>(spec.icon_size * spec.icon_size * 4)) {
     return fail("default_window_icon() returned None — cannot build tray icon");
   }
