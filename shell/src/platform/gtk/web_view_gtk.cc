@@ -135,9 +135,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 std::string start_url(const WindowDefinition& definition) {
-  std::string path = definition.url;
-  if (!path.starts_with('/')) path.insert(0, "/");
-  return std::string(kAppOrigin) + path;
+  return fmt::format("{}{}{}", kAppOrigin, definition.url.starts_with('/') ? "" : "/", definition.url);
 }
 
 }  // namespace
