@@ -179,5 +179,15 @@ TEST_F(DispatcherTest, TaskCommandsRunOnTheRunTimeAndAnswerOnTheMainThread) {
   EXPECT_TRUE(ran_on != std::this_thread::get_id());
 }
 
+TEST_F(DispatcherTest, RepliesThatArriveAfterShutdownBeganAreDropped) {
+  const TaskCommand tasks[] = {{"quick_task", [](const Json&, TaskServices&) -> Result<Json> { return Json(1); }}};
+  bool answered = false;
+  ASSERT_TRUE(dispatch_from(CommandTable{{}, tasks}, *shell_, "quick_task", Json::object(),
+                            [&answered](Result<Json>) { answered = true; }));
+  shell_->shutting_down = true;
+  ASSERT_EQ(fake_.run_posted(1, std::chrono::seconds(5)), 1u);
+  EXPECT_FALSE(answered);
+}
+
 }  // namespace
 }  // namespace vornel

@@ -24,7 +24,8 @@ std::string env(const char* name) {
 }
 
 Result<ProcessOutput> run(const std::vector<std::string>& argv) {
-  return PosixProcessRunner().run(argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end()));
+  return PosixProcessRunner().run(argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end()),
+                                  std::chrono::seconds(60));
 }
 
 // Runs a set-up command; a failure is reported with its output.
@@ -107,8 +108,7 @@ TEST_F(TunnelBetweenNamespaces, StartAndStopThroughTheRealTools) {
   ASSERT_TRUE(must({"ip", "-n", ns.b, "addr", "add", "10.9.0.1/24", "dev", peer_if}));
   ASSERT_TRUE(must({"ip", "-n", ns.b, "link", "set", peer_if, "up"}));
 
-  const std::string path = std::string(VORNEL_TUNNEL_TOOLS) + "/pkexec:" + saved_path_;
-  auto inner = run({"ip", "netns", "exec", ns.a, "env", std::string(kInner) + "=1", "PATH=" + path,
+  auto inner = run({"ip", "netns", "exec", ns.a, "env", std::string(kInner) + "=1",
                     "VORNEL_NETNS_KEY=" + key[0], "VORNEL_NETNS_PEER=" + key[3],
                     std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=TunnelInNamespace.*"});
   ASSERT_TRUE(inner.ok()) << inner.error();
@@ -121,7 +121,7 @@ class TunnelInNamespace : public VpnTest {
  protected:
   void SetUp() override {
     if (env(kInner).empty()) GTEST_SKIP() << "runs only inside the namespace that TunnelBetweenNamespaces creates";
-    use_tools({}, true);  // the PATH the outer test set: pass-through pkexec, then the real tools
+    use_tools({"pkexec"}, true);  // pass-through pkexec, then the real tools
     ::unsetenv("FAKE_WG_RECORD");
   }
   std::string config() const {

@@ -51,7 +51,12 @@ TEST_F(TunnelTest, StatusIsIdleAtLaunchWithTheTunnelName) {
 }
 
 TEST_F(TunnelTest, StartWritesThePrivateFileRunsTheToolAndGoesConnected) {
+  const auto elevated = scratch_ / "elevated";
+  ::setenv("FAKE_PKEXEC_RECORD", elevated.c_str(), 1);
   auto reply = call("vpn_start", {{"config", kConfig}});
+  ::unsetenv("FAKE_PKEXEC_RECORD");
+  // The elevation is handed the tool by its resolved path, never a name to look up.
+  EXPECT_EQ(read_file(elevated), std::string(VORNEL_TUNNEL_TOOLS) + "/wg-quick/wg-quick\n");
   ASSERT_TRUE(reply.ok()) << reply.error();
   EXPECT_EQ(reply.value(), Json(nullptr));
   // The tool saw the file already restricted; the text is written as received.

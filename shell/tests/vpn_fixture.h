@@ -1,6 +1,6 @@
 #pragma once
-// The shell with the real child-process runner, the fake tunnel tools first on PATH and scratch
-// configuration and log folders.
+// The shell with the real child-process runner, its tool folders pointed at the fake tunnel tools,
+// and scratch configuration and log folders.
 #include <chrono>
 #include <functional>
 #include <cstdlib>
@@ -45,13 +45,10 @@ class VpnTest : public ShellTest {
   VpnTest() {
     restart_shell();
     fake_.logs = scratch_ / "log";
-    saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     use_tools({"pkexec", "wg-quick"});
     ::setenv("FAKE_WG_RECORD", record_file().c_str(), 1);
     for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR"}) ::unsetenv(name);
   }
-
-  ~VpnTest() override { ::setenv("PATH", saved_path_.c_str(), 1); }
 
   // A new shell with a fresh tunnel state, as after a restart of the program. Call it only while
   // no command is running.
@@ -62,13 +59,15 @@ class VpnTest : public ShellTest {
                                      context_, runtime_);
   }
 
-  // Puts the named fake tools on PATH, followed by the machine's own search path only when asked,
+  // The runner finds the named fake tools, followed by the system's tool folders only when asked,
   // so a real pkexec or wg-quick is never found by accident.
   void use_tools(const std::vector<std::string>& tools, bool system_tools = false) {
-    std::string path;
-    for (const auto& tool : tools) path += std::string(VORNEL_TUNNEL_TOOLS) + "/" + tool + ":";
-    path += system_tools ? saved_path_ : std::string("/nonexistent");
-    ::setenv("PATH", path.c_str(), 1);
+    std::vector<std::filesystem::path> folders;
+    for (const auto& tool : tools) folders.push_back(std::filesystem::path(VORNEL_TUNNEL_TOOLS) / tool);
+    if (system_tools) {
+      for (const auto& folder : system_tool_folders()) folders.push_back(folder);
+    }
+    runner_.use_tool_folders(folders);
   }
 
   void tool_answers(int exit_code, const std::string& out = "", const std::string& err = "") {
@@ -104,9 +103,8 @@ class VpnTest : public ShellTest {
 
   std::string status() { return call("vpn_status").value().at("status").get<std::string>(); }
 
-  PosixProcessRunner runner_;
+  PosixProcessRunner runner_{{}};
   LinuxNetworkInterfaces interfaces_;
-  std::string saved_path_;
 };
 
 }  // namespace vornel

@@ -111,6 +111,8 @@ TEST_F(PingCommandTest, AnswersFollowTheExitCode) {
     EXPECT_EQ(ping({{"host", "::1"}}).value(), c.reply);
   }
   EXPECT_EQ(fake_.run_calls().front(), "run ping -c 1 -W 2 ::1");
+  // ping's own two seconds and a margin.
+  EXPECT_EQ(fake_.run_deadlines().front(), std::chrono::seconds(5));
 }
 
 class RealPingTest : public VpnTest {};

@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include "base/text.h"
 
 namespace vornel {
 
@@ -28,14 +28,14 @@ ContextOutcome build_context_on_thread(std::function<Result<AppContext>()> build
   ContextOutcome outcome;
   if (int rc = pthread_attr_setstacksize(&attr, kContextStackBytes); rc != 0) {
     pthread_attr_destroy(&attr);
-    outcome.thread_error = std::strerror(rc);
+    outcome.thread_error = os_error_text(rc);
     return outcome;
   }
   pthread_t thread;
   const int rc = pthread_create(&thread, &attr, run_job, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    outcome.thread_error = std::strerror(rc);
+    outcome.thread_error = os_error_text(rc);
     return outcome;
   }
   pthread_join(thread, nullptr);

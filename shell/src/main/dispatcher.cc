@@ -22,13 +22,16 @@ const C* find_in(std::span<const C> commands, std::string_view name) {
   return nullptr;
 }
 
+// The pool thread touches only the task's services, the loop's post and the shutdown flag.
 void run_task(const TaskCommand& command, Shell& shell, Json args, Reply reply) {
-  asio::post(shell.runtime, [&command, &shell, args = std::move(args), reply = std::move(reply)]() mutable {
-    TaskServices services = shell.task_services();
+  AppLoop& loop = shell.platform.loop;
+  std::atomic<bool>& shutting_down = shell.shutting_down;
+  asio::post(shell.runtime, [&command, services = shell.task_services(), &loop, &shutting_down,
+                             args = std::move(args), reply = std::move(reply)]() mutable {
     auto result = command.run(args, services);
-    shell.platform.loop.post_to_main([&shell, reply = std::move(reply), result = std::move(result)]() mutable {
+    loop.post_to_main([&shutting_down, reply = std::move(reply), result = std::move(result)]() mutable {
       // The page may already be gone: nothing is answered once shutdown has begun.
-      if (shell.shutting_down.load()) return;
+      if (shutting_down.load()) return;
       reply(std::move(result));
     });
   });

@@ -13,6 +13,7 @@
 #include "main/context_thread.h"
 #include "main/event_bus.h"
 #include "main/setup_step.h"
+#include "main/shutdown.h"
 #include "main/shell.h"
 #include "main/window_events.h"
 #include "platform/gtk/app_loop_gtk.h"
@@ -24,6 +25,9 @@
 #include "platform/linux/tray_appindicator.h"
 
 namespace {
+
+// Tasks end within milliseconds once their children are stopped; this bounds anything else.
+constexpr std::chrono::seconds kShutdownDeadline{3};
 
 [[noreturn]] void fatal(std::string_view message) {
   vornel::log_error("", message);
@@ -94,13 +98,17 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
               context, *runtime);
   shell_ref = &shell;
 
+  loop.route_quit_signals([&shell] { on_quit_signal(shell); });
   gtk.create_windows();
   loop.post_to_main([&shell] {
     if (auto setup = run_setup_step(shell); !setup) fatal(fmt::format("Failed to setup app: {}", setup.error()));
   });
   const int status = loop.run();
-  runtime->stop();
-  runtime->join();
+  if (!shut_down(shell, kShutdownDeadline)) {
+    log_error("[Desktop]", "Tasks still running at exit were abandoned");
+    std::fflush(stdout);
+    std::_Exit(status);
+  }
   return status;
 }
 

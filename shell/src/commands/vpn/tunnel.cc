@@ -21,6 +21,11 @@ namespace vornel {
 
 namespace {
 
+// Long enough for the user to answer the password prompt of the elevation; wg-quick itself takes
+// seconds. Shutdown ends the wait earlier.
+constexpr std::chrono::minutes kElevatedToolDeadline{5};
+constexpr std::chrono::seconds kHelpDeadline{10};
+
 constexpr std::string_view kInstallHint =
     "WireGuard isn't installed. Install it with your distribution's package manager, for example "
     "`sudo apt install wireguard-tools`.";
@@ -61,9 +66,12 @@ std::optional<std::filesystem::path> active_path(VpnState& state) {
   return state.active_conf_path;
 }
 
-// The path goes to the tool as its bytes: a lossy rendering would name another file.
+// The path goes to the tool as its bytes: a lossy rendering would name another file. wg-quick is
+// named by its absolute path, so the elevation never looks it up through the caller's search path.
 Result<ProcessOutput> run_wg_quick(TaskServices& services, std::string_view verb, const std::filesystem::path& path) {
-  return services.processes.run("pkexec", {"wg-quick", std::string(verb), path.native()});
+  auto tool = services.processes.find_tool("wg-quick");
+  if (!tool) return fail(tool.error());
+  return services.processes.run("pkexec", {tool->native(), std::string(verb), path.native()}, kElevatedToolDeadline);
 }
 
 std::string start_failure(const ProcessOutput& output) {
@@ -146,7 +154,7 @@ Result<Json> vpn_status(const Json&, TaskServices& services) {
 }
 
 Result<Json> vpn_check_available(const Json&, TaskServices& services) {
-  const bool available = services.processes.run("wg-quick", {"--help"}).ok();
+  const bool available = services.processes.run("wg-quick", {"--help"}, kHelpDeadline).ok();
   return Json{{"available", available}, {"install_hint", available ? "" : kInstallHint}, {"platform", "linux"}};
 }
 

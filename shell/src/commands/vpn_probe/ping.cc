@@ -12,6 +12,8 @@ namespace vornel {
 namespace {
 
 constexpr std::size_t kMaxHostBytes = 253;
+// ping's own wait for the reply (-W 2) and a margin for resolving the name and starting up.
+constexpr std::chrono::seconds kPingDeadline{2 + 3};
 
 bool is_host_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -55,7 +57,7 @@ Result<Json> vpn_ping_host(const Json& args, TaskServices& services) {
   if (!host) return fail(host.error());
   if (!is_valid_ping_host(*host)) return fail("Invalid host");
   // Linux's ping reads -W in seconds: one request, at most 2 s for its reply.
-  auto ping = services.processes.run("ping", {"-c", "1", "-W", "2", *host});
+  auto ping = services.processes.run("ping", {"-c", "1", "-W", "2", *host}, kPingDeadline);
   if (!ping || ping->exit_code != 0) return Json(nullptr);
   auto rtt = parse_ping_rtt(ping->stdout_text);
   return rtt ? Json(*rtt) : Json(nullptr);

@@ -39,11 +39,17 @@ Result<void> FakePlatform::spawn_detached(const std::string& program, const std:
   return {};
 }
 
-Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args) {
+Result<std::filesystem::path> FakePlatform::find_tool(const std::string& name) {
+  return std::filesystem::path("/usr/bin") / name;
+}
+
+Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args,
+                                        std::chrono::milliseconds deadline) {
   std::string line = "run " + program;
   for (const auto& arg : args) line += " " + arg;
   std::lock_guard lock(run_mutex_);
   run_calls_.push_back(line);
+  run_deadlines_.push_back(deadline);
   auto answer = run_answers.find(program);
   if (answer == run_answers.end()) return fail("No such file or directory (os error 2)");
   return answer->second;
@@ -52,6 +58,16 @@ Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::v
 std::vector<std::string> FakePlatform::run_calls() {
   std::lock_guard lock(run_mutex_);
   return run_calls_;
+}
+
+std::vector<std::chrono::milliseconds> FakePlatform::run_deadlines() {
+  std::lock_guard lock(run_mutex_);
+  return run_deadlines_;
+}
+
+void FakePlatform::cancel_all() {
+  std::lock_guard lock(run_mutex_);
+  run_calls_.push_back("cancel_all");
 }
 
 Result<bool> FakePlatform::is_enabled() {

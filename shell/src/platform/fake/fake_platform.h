@@ -68,10 +68,15 @@ class FakePlatform final : public WindowPort,
 
   Result<void> create(const TraySpec& spec) override;
   Result<void> open(const std::string& url) override;
+  // "/usr/bin/<name>" for every name.
+  Result<std::filesystem::path> find_tool(const std::string& name) override;
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
-  // Records "run <program> <args...>" under a lock: tunnel commands call it from pool threads.
-  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args) override;
+  // Records "run <program> <args...>" and the deadline under a lock: tasks call it from pool threads.
+  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
+                            std::chrono::milliseconds deadline) override;
+  void cancel_all() override;
   std::vector<std::string> run_calls();
+  std::vector<std::chrono::milliseconds> run_deadlines();
   Result<bool> is_enabled() override;
   Result<void> set_enabled(bool enabled) override;
   Result<std::filesystem::path> config_dir() override;
@@ -87,6 +92,7 @@ class FakePlatform final : public WindowPort,
 
   std::mutex run_mutex_;
   std::vector<std::string> run_calls_;
+  std::vector<std::chrono::milliseconds> run_deadlines_;
   std::mutex posted_mutex_;
   std::condition_variable posted_cv_;
   std::deque<std::function<void()>> posted_;

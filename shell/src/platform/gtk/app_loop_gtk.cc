@@ -11,12 +11,18 @@ namespace vornel {
 
 namespace {
 
+struct Posted {
+  std::shared_ptr<std::atomic<bool>> open;
+  std::function<void()> fn;
+};
+
 gboolean run_posted(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
+  auto* posted = static_cast<Posted*>(data);
+  if (posted->open->load()) posted->fn();
   return G_SOURCE_REMOVE;
 }
 
-void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+void free_posted(gpointer data) { delete static_cast<Posted*>(data); }
 
 gboolean on_quit_signal(gpointer data) {
   const auto& on_quit = *static_cast<std::function<void()>*>(data);
@@ -28,8 +34,13 @@ gboolean on_quit_signal(gpointer data) {
 
 GtkAppLoop::GtkAppLoop() { claim_main_thread(); }
 
+GtkAppLoop::~GtkAppLoop() {
+  open_->store(false);
+  for (unsigned source : signal_sources_) g_source_remove(source);
+}
+
 void GtkAppLoop::post_to_main(std::function<void()> fn) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), free_posted);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new Posted{open_, std::move(fn)}, free_posted);
 }
 
 void GtkAppLoop::exit(int status) {
@@ -41,8 +52,7 @@ void GtkAppLoop::exit(int status) {
 void GtkAppLoop::route_quit_signals(std::function<void()> on_quit) {
   assert_main_thread();
   on_quit_ = std::move(on_quit);
-  g_unix_signal_add(SIGTERM, on_quit_signal, &on_quit_);
-  g_unix_signal_add(SIGINT, on_quit_signal, &on_quit_);
+  for (int number : {SIGTERM, SIGINT}) signal_sources_.push_back(g_unix_signal_add(number, on_quit_signal, &on_quit_));
 }
 
 int GtkAppLoop::run() {

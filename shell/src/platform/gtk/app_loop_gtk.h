@@ -1,5 +1,8 @@
 #pragma once
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/app_loop.h"
 
@@ -9,9 +12,13 @@ namespace vornel {
 class GtkAppLoop final : public AppLoop {
  public:
   GtkAppLoop();
+  ~GtkAppLoop() override;
+  GtkAppLoop(const GtkAppLoop&) = delete;
+  GtkAppLoop& operator=(const GtkAppLoop&) = delete;
 
   // Queues fn as an idle source of the default context; it never runs inline, also not before
-  // the loop starts or on a thread that could take the context.
+  // the loop starts or on a thread that could take the context. Once this loop is destroyed, what
+  // is still queued is dropped.
   void post_to_main(std::function<void()> fn) override;
   void exit(int status) override;
 
@@ -20,7 +27,9 @@ class GtkAppLoop final : public AppLoop {
   int run();  // answers the exit status
 
  private:
+  std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
   std::function<void()> on_quit_;
+  std::vector<unsigned> signal_sources_;
   int exit_status_ = 0;
 };
 

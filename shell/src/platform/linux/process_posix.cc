@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,53 +23,59 @@ namespace vornel {
 
 namespace {
 
-// Closes the descriptors it holds on every path out.
-struct Fds {
-  int fd[4] = {-1, -1, -1, -1};
-  ~Fds() {
-    for (int f : fd) close_fd(f);
+// What a child may still have in its pipes when it ends is read at most this many times over.
+constexpr int kFinalReads = 16;
+// The tools we run print a few lines; a child that floods its pipes keeps only this much of each.
+constexpr std::size_t kMaxCapturedBytes = 16 << 20;
+
+void keep(std::string& sink, const char* bytes, std::size_t count) {
+  sink.append(bytes, std::min(count, kMaxCapturedBytes - std::min(sink.size(), kMaxCapturedBytes)));
+}
+
+// Closes the descriptor it holds on every path out.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
   }
-  static void close_fd(int& f) {
-    if (f >= 0) ::close(f);
-    f = -1;
-  }
+
+ private:
+  int fd_ = -1;
 };
 
-// Reads both pipes until both are closed; draining them together keeps a child that fills one
-// pipe while we wait on the other from blocking forever.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  int open_count = 2;
-  char buffer[65536];
-  while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
-      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[k]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        fds[k].fd = -1;
-        --open_count;
-      }
-    }
-  }
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+// Close-on-exec, so a child started at the same moment by another thread never keeps our pipes
+// open; only our end is non-blocking, the child's end stays as programs expect it.
+Result<void> open_pipe(Pipe& pipe) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error_text(errno));
+  pipe.read.reset(fds[0]);
+  pipe.write.reset(fds[1]);
+  if (::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0) return fail(os_error_text(errno));
+  return {};
 }
 
-std::optional<int> wait_exit_code(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return std::nullopt;
+std::vector<char*> argv_of(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
 }
 
-// The run time's threads block every signal; a child must not inherit that mask or our dispositions.
+// The run time's threads block every signal, and the shell may ignore some: a child must inherit
+// neither that mask nor our dispositions.
 Result<void> default_signals(posix_spawnattr_t& attr) {
   sigset_t none;
   sigset_t all;
@@ -80,67 +89,213 @@ Result<void> default_signals(posix_spawnattr_t& attr) {
   return {};
 }
 
-}  // namespace
+// Descriptors for standard output and error; -1 for /dev/null. Standard input is always /dev/null.
+struct Streams {
+  int out = -1;
+  int err = -1;
+};
 
-Result<ProcessOutput> PosixProcessRunner::run(const std::string& program, const std::vector<std::string>& args) {
-  Fds fds;  // stdout read, stdout write, stderr read, stderr write
-  // Close-on-exec, so a child started at the same moment by another thread never keeps our pipes open.
-  if (::pipe2(&fds.fd[0], O_CLOEXEC) != 0 || ::pipe2(&fds.fd[2], O_CLOEXEC) != 0) return fail(os_error_text(errno));
-
+Result<pid_t> spawn(const std::filesystem::path& path, const std::string& program, const std::vector<std::string>& args,
+                    Streams streams) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds.fd[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds.fd[3], 2);
+  for (auto [fd, target] : {std::pair{streams.out, 1}, std::pair{streams.err, 2}}) {
+    if (fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, fd, target);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
+    }
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   auto signals = default_signals(attr);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  auto argv = argv_of(program, args);
   pid_t pid = 0;
-  const int rc = signals ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ) : 0;
+  const int rc = signals ? ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ) : 0;
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (!signals) return fail(signals.error());
   if (rc != 0) return fail(os_error_text(rc));
+  return pid;
+}
 
-  Fds::close_fd(fds.fd[1]);
-  Fds::close_fd(fds.fd[3]);
-  std::string out;
-  std::string err;
-  drain(fds.fd[0], fds.fd[2], out, err);
-  ProcessOutput result;
-  result.exit_code = wait_exit_code(pid);
-  result.stdout_text = decode_utf8_lossy(out);
-  result.stderr_text = decode_utf8_lossy(err);
-  return result;
+std::optional<int> wait_exit_code(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return std::nullopt;
+}
+
+// Nobody waits for it any more, so a thread of its own reaps it whenever it ends.
+void reap_later(pid_t pid) {
+  std::thread([pid] { (void)wait_exit_code(pid); }).detach();
+}
+
+// One read per wake-up, so a child that floods a pipe cannot keep us from the deadline.
+// Answers whether the pipe is still open.
+bool read_some(int fd, std::string& sink) {
+  char buffer[65536];
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) keep(sink, buffer, static_cast<std::size_t>(n));
+  return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+// What the child wrote before it ended; a grandchild that keeps writing is not followed.
+void read_rest(int fd, std::string& sink) {
+  if (fd < 0) return;
+  char buffer[65536];
+  for (int i = 0; i < kFinalReads; ++i) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    keep(sink, buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::string duration_text(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) return fmt::format("{} s", duration.count() / 1000);
+  return fmt::format("{} ms", duration.count());
+}
+
+enum class Ending { Exited, Deadline, Cancelled, Failed };
+
+struct Watch {
+  int pidfd;
+  int out;
+  int err;
+  int cancel;
+};
+
+// Reads both pipes together (a child that fills one while we wait on the other would block
+// forever) until the child ends, the deadline passes or shutdown cancels.
+Ending watch(const Watch& w, std::chrono::steady_clock::time_point deadline, std::string& out, std::string& err) {
+  pollfd fds[4] = {{w.pidfd, POLLIN, 0}, {w.cancel, POLLIN, 0}, {w.out, POLLIN, 0}, {w.err, POLLIN, 0}};
+  std::string* sinks[4] = {nullptr, nullptr, &out, &err};
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Ending::Deadline;
+    const int ready = ::poll(fds, 4, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+    if (ready < 0 && errno != EINTR) return Ending::Failed;
+    if (ready <= 0) continue;
+    for (int k = 2; k < 4; ++k) {
+      if (fds[k].fd >= 0 && fds[k].revents != 0 && !read_some(fds[k].fd, *sinks[k])) fds[k].fd = -1;
+    }
+    if (fds[1].revents != 0) return Ending::Cancelled;
+    if (fds[0].revents != 0) {
+      read_rest(fds[2].fd, out);
+      read_rest(fds[3].fd, err);
+      return Ending::Exited;
+    }
+  }
+}
+
+// Killed where we may; a child we may not signal (one that gained privileges) is left running.
+std::string stop_child(pid_t pid, const std::string& program, std::string_view why) {
+  const bool killed = ::kill(pid, SIGKILL) == 0;
+  reap_later(pid);
+  return fmt::format("{} {} and was {}", program, why, killed ? "stopped" : "left running");
+}
+
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+bool is_executable_file(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> system_tool_folders() { return {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}; }
+
+PosixProcessRunner::PosixProcessRunner(std::vector<std::filesystem::path> tool_folders)
+    : folders_(std::move(tool_folders)), cancel_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+PosixProcessRunner::~PosixProcessRunner() {
+  if (cancel_fd_ >= 0) ::close(cancel_fd_);
+}
+
+void PosixProcessRunner::use_tool_folders(std::vector<std::filesystem::path> folders) {
+  std::lock_guard lock(mutex_);
+  folders_ = std::move(folders);
+  resolved_.clear();
+}
+
+Result<std::filesystem::path> PosixProcessRunner::find_tool(const std::string& name) {
+  // A name with a folder in it would let the caller reach outside the tool folders.
+  if (name.empty() || name.find('/') != std::string::npos) return fail(fmt::format("{} is not a tool name", name));
+  std::lock_guard lock(mutex_);
+  if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+  for (const auto& folder : folders_) {
+    auto candidate = folder / name;
+    if (!is_executable_file(candidate)) continue;
+    resolved_.emplace(name, candidate);
+    return candidate;
+  }
+  return fail(os_error_text(ENOENT));
 }
 
 Result<void> PosixProcessRunner::spawn_detached(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  auto signals = default_signals(attr);
-  pid_t pid = 0;
-  const int rc = signals ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ) : 0;
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!signals) return fail(fmt::format("Failed to start {}: {}", program, signals.error()));
-  if (rc != 0) return fail(fmt::format("Failed to start {}: {}", program, os_error_text(rc)));
-  // Nobody waits for a detached program, so a thread of its own reaps it when it ends.
-  std::thread([pid] { (void)wait_exit_code(pid); }).detach();
+  auto path = find_tool(program);
+  if (!path) return fail(fmt::format("Failed to start {}: {}", program, path.error()));
+  auto pid = spawn(*path, program, args, Streams{});
+  if (!pid) return fail(fmt::format("Failed to start {}: {}", program, pid.error()));
+  reap_later(*pid);
   return {};
+}
+
+Result<ProcessOutput> PosixProcessRunner::run(const std::string& program, const std::vector<std::string>& args,
+                                              std::chrono::milliseconds deadline) {
+  const auto ends_at = std::chrono::steady_clock::now() + deadline;
+  if (cancelled_.load() || cancel_fd_ < 0) return fail("the program is quitting");
+  auto path = find_tool(program);
+  if (!path) return fail(path.error());
+  Pipe out;
+  Pipe err;
+  if (auto opened = open_pipe(out); !opened) return fail(opened.error());
+  if (auto opened = open_pipe(err); !opened) return fail(opened.error());
+  auto pid = spawn(*path, program, args, Streams{out.write.get(), err.write.get()});
+  if (!pid) return fail(pid.error());
+  out.write.reset();
+  err.write.reset();
+  // A process descriptor tells us when the child itself has ended, whoever else holds the pipes.
+  Fd pidfd(open_pidfd(*pid));
+  if (pidfd.get() < 0) {
+    const std::string reason = os_error_text(errno);
+    ::kill(*pid, SIGKILL);
+    reap_later(*pid);
+    return fail(fmt::format("cannot watch {}: {}", program, reason));
+  }
+  std::string out_bytes;
+  std::string err_bytes;
+  switch (watch({pidfd.get(), out.read.get(), err.read.get(), cancel_fd_}, ends_at, out_bytes, err_bytes)) {
+    case Ending::Deadline:
+      return fail(stop_child(*pid, program, fmt::format("did not end within {}", duration_text(deadline))));
+    case Ending::Cancelled:
+      return fail(stop_child(*pid, program, "was still running when the program quit"));
+    case Ending::Failed:
+      return fail(stop_child(*pid, program, fmt::format("could not be watched ({})", os_error_text(errno))));
+    case Ending::Exited:
+      break;
+  }
+  ProcessOutput result;
+  result.exit_code = wait_exit_code(*pid);
+  result.stdout_text = decode_utf8_lossy(out_bytes);
+  result.stderr_text = decode_utf8_lossy(err_bytes);
+  return result;
+}
+
+void PosixProcessRunner::cancel_all() {
+  cancelled_.store(true);
+  if (cancel_fd_ < 0) return;
+  // Never read back: the descriptor stays readable, so every wait, now or later, sees it.
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(cancel_fd_, &one, sizeof one);
 }
 
 }  // namespace vornel
