@@ -25,6 +25,7 @@
 #include "fixture_assets.h"
 #include "main/dispatcher.h"
 #include "main/shell.h"
+#include "median_reporter.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {
@@ -105,41 +106,6 @@ BENCHMARK(BM_LaterRunningGames)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ResourceSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TableParseOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_JsonParseBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-// Keeps each benchmark's median wall time (the mean of its runs when there are no repetitions).
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  MedianReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      Times& t = times_[run.run_name.function_name];
-      if (run.run_type == Run::RT_Iteration) {
-        t.total += run.GetAdjustedRealTime();
-        ++t.count;
-      } else if (run.aggregate_name == "median") {
-        t.median = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double median(const std::string& name) const {
-    const auto it = times_.find(name);
-    if (it == times_.end()) return 0;
-    if (it->second.median > 0) return it->second.median;
-    return it->second.count == 0 ? 0 : it->second.total / it->second.count;
-  }
-
- private:
-  struct Times {
-    double total = 0;
-    int count = 0;
-    double median = 0;
-  };
-  std::map<std::string, Times> times_;
-};
 
 std::vector<pid_t> fill_process_list() {
   std::vector<pid_t> idle;

@@ -2,18 +2,18 @@
 // brotli decoder writing the same streams into buffers sized in advance.
 // Measure in a Release build (-DCMAKE_BUILD_TYPE=Release) with a web build in VORNEL_WEB_DIST:
 //   asset_lookup_bench                                  full run
-//   asset_lookup_bench --benchmark_repetitions=5        steadier figures
+//   asset_lookup_bench --benchmark_repetitions=5        steadier figures (medians)
 //   asset_lookup_bench --benchmark_min_time=0.01        smoke run
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 #include <fmt/core.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "embedded_web_assets.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -74,52 +74,15 @@ void BM_BrotliDecompressBaseline(benchmark::State& state) {
 BENCHMARK(BM_AssetLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrotliDecompressBaseline)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's mean time per iteration so the ratio can be printed after the table;
-// with repetitions it takes the "mean" aggregate, which is all it sees when only aggregates are shown.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      Times& times = times_[run.run_name.function_name];
-      if (run.run_type == Run::RT_Iteration) {
-        times.total += run.GetAdjustedRealTime();
-        ++times.count;
-      } else if (run.aggregate_name == "mean") {
-        times.aggregate_mean = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double mean(const std::string& name) const {
-    const auto it = times_.find(name);
-    if (it == times_.end()) return 0.0;
-    const Times& t = it->second;
-    if (t.aggregate_mean > 0) return t.aggregate_mean;
-    return t.count == 0 ? 0.0 : t.total / t.count;
-  }
-
- private:
-  struct Times {
-    double total = 0;
-    int count = 0;
-    double aggregate_mean = 0;
-  };
-  std::map<std::string, Times> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double lookup = reporter.mean("BM_AssetLookup");
-  const double baseline = reporter.mean("BM_BrotliDecompressBaseline");
+  const double lookup = reporter.median("BM_AssetLookup");
+  const double baseline = reporter.median("BM_BrotliDecompressBaseline");
   if (lookup > 0 && baseline > 0) {
     fmt::print("asset_lookup / BrotliDecoderDecompress: {:.3f} ({} rows, {} bytes decompressed)\n",
                lookup / baseline, corpus().paths.size(), corpus().bytes);

@@ -14,7 +14,7 @@ struct Shell;
 
 struct PageCall {
   std::string command;
-  Json args = Json::object();  // what the page sent; an object unless the page sent something else
+  Json args = Json::object();  // as the page sent them; an empty object when it sent none or null
 };
 
 struct CallOrigin {

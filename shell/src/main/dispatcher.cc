@@ -26,8 +26,8 @@ const C* find_in(std::span<const C> commands, std::string_view name) {
 void run_task(const TaskCommand& command, Shell& shell, Json args, Reply reply) {
   AppLoop& loop = shell.platform.loop;
   std::atomic<bool>& shutting_down = shell.shutting_down;
-  asio::post(shell.runtime, [&command, services = shell.task_services(), &loop, &shutting_down, args = std::move(args),
-                             reply = std::move(reply)]() mutable {
+  asio::post(shell.runtime, [&command, services = shell.task_services(), &loop, &shutting_down,
+                             args = std::move(args), reply = std::move(reply)]() mutable {
     auto result = command.run(args, services);
     loop.post_to_main([&shutting_down, reply = std::move(reply), result = std::move(result)]() mutable {
       // The page may already be gone: nothing is answered once shutdown has begun.

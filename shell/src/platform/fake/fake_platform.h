@@ -1,8 +1,8 @@
 #pragma once
 // A platform that records every call, for tests of the logic above the platform layer.
 #include <chrono>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <filesystem>
