@@ -94,6 +94,13 @@ TEST_F(GtkLoopTest, PostToMainAlwaysQueuesAndRunsOnTheMainThread) {
   EXPECT_EQ(order, (std::vector<std::string>{"after posting", "posted from the main thread"}));
 }
 
+#ifndef NDEBUG
+TEST_F(GtkLoopTest, AMainThreadOnlyCallFromAnotherThreadStopsADebugBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(std::thread([this] { loop_.exit(0); }).join(), "main-thread-only call from another thread");
+}
+#endif
+
 const std::string kConfig =
     "[Interface]\nPrivateKey = aGVsbG8=\nAddress = 10.9.0.2/32\n\n[Peer]\nPublicKey = d29ybGQ=\n"
     "AllowedIPs = 0.0.0.0/0\nEndpoint = 192.0.2.1:51820\n";
