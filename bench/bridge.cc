@@ -58,7 +58,7 @@ struct Bridge {
   vornel::AppContext context = vornel::build_app_context(vornel::fixture_assets()).value();
   asio::thread_pool runtime{1};
   vornel::Shell shell{fake.platform(), context, runtime};
-  std::string token = vornel::make_bridge_token();
+  std::string token = vornel::make_bridge_token().value();
 
   Bridge() {
     for (std::int64_t id = 1; id <= kListeners; ++id) {
