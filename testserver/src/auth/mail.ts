@@ -2,11 +2,13 @@
 // address verification, password reset, onboarding completion and the OAuth2 authorize stand-in.
 import { createHash, randomBytes } from 'node:crypto';
 import { invalid, ok, type Reply } from '../http';
+import { newId } from '../ids';
 import { authed, isJsonObject, type AuthedContext, type RequestContext, type Route } from '../routes';
 import type { UserRecord, World } from '../world';
 import { refusal } from './routes';
 
 export interface Mail {
+  id: string;
   to: string;
   kind: 'verify-email' | 'reset-password';
   /** The client path the mail links to, token included. */
@@ -42,11 +44,19 @@ export class MailStore {
   readonly oauthClients = new Map<string, string[]>();
   readonly grants: { clientId: string; userId: string; code: string }[] = [];
 
+  clear(): void {
+    this.outbox.length = 0;
+    this.unverified.clear();
+    this.tokens.clear();
+    this.oauthClients.clear();
+  }
+
   send(user: UserRecord, kind: Mail['kind'], now: number): void {
     const token = randomBytes(32).toString('base64url');
     this.tokens.set(digest(token), { userId: user.id, kind, expiresAt: now + TOKEN_MS[kind] });
     const page = kind === 'verify-email' ? '/verify-email' : '/reset-password';
     this.outbox.push({
+      id: newId(),
       to: user.email,
       kind,
       path: `${page}?token=${encodeURIComponent(token)}`,
