@@ -32,7 +32,7 @@ async function signIn(page: import('@playwright/test').Page, email: string, pass
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
 }
 
-test('register, open the mailed link, sign in and reach the dashboard', async ({ page, platform }) => {
+test('register, open the whole mailed link, sign in and meet onboarding', async ({ page, platform }) => {
   const name = `newbie_${Date.now().toString(36)}`;
   const email = `${name}@example.com`;
   await page.goto('/register');
@@ -51,16 +51,16 @@ test('register, open the mailed link, sign in and reach the dashboard', async ({
   await signIn(page, email, 'long enough pw');
   await expect(page.getByText('Verify your email to continue')).toBeVisible();
 
-  const { mails } = await authControl<{ mails: { path: string }[] }>(
+  const { mails } = await authControl<{ mails: { link: string }[] }>(
     platform,
     `outbox?to=${encodeURIComponent(email)}`,
   );
-  await page.goto(mails.at(-1)!.path);
+  await page.goto(mails.at(-1)!.link);
   await expect(page.getByRole('heading', { name: 'Email Verified!' })).toBeVisible();
   await expect.poll(() => pathOf(page.url()), { timeout: 6_000 }).toBe('/login');
   await expect(page.getByText('Email verified! Please log in.')).toBeVisible();
   await signIn(page, email, 'long enough pw');
-  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  await expect(page.getByText('STEP 01 / 02')).toBeVisible();
 });
 
 test('registration refuses a "+" address and a disposable domain before any request', async ({ page }) => {

@@ -1,9 +1,12 @@
-// Starts the local platform server: `tsx src/main.ts [--port N] [--data DIR]` (default 8787, the
-// web client's default REST base; the world is kept in DIR, by default
-// $XDG_DATA_HOME/vornel-platform). Stops on SIGINT or SIGTERM.
+// Starts the local platform server: `tsx src/main.ts [--port N] [--data DIR] [--web DIR]
+// [--web-url URL]`. The port defaults to 8787, the web client's default REST base; the world is
+// kept in the data folder, by default $XDG_DATA_HOME/vornel-platform. With --web it also serves that
+// built web client on the next port, where mailed links lead unless --web-url names another
+// address. Stops on SIGINT or SIGTERM.
 import { parseArgs } from 'node:util';
 import { defaultDataFolder, openDataFolder } from './db/dataFolder';
 import { startPlatformServer } from './server';
+import { startStaticServer } from './staticServer';
 import { createTokenSigner } from './tokens';
 
 const DEFAULT_PORT = 8787;
@@ -19,8 +22,17 @@ function portFrom(text: string | undefined): number {
   return Number(text);
 }
 
-const { values } = parseArgs({ options: { port: { type: 'string' }, data: { type: 'string' } } });
+const { values } = parseArgs({
+  options: {
+    port: { type: 'string' },
+    data: { type: 'string' },
+    web: { type: 'string' },
+    'web-url': { type: 'string' },
+  },
+});
 const port = portFrom(values.port);
+const webPort = port === 0 ? 0 : port + 1;
+const webClientUrl = values['web-url'] ?? `http://127.0.0.1:${webPort}`;
 const opened = openDataFolder(values.data ?? defaultDataFolder());
 if (!opened.ok) fail(`cannot start: ${opened.message}`, 1);
 const { database, tokenKey } = opened.folder;
@@ -28,12 +40,19 @@ const server = await startPlatformServer({
   port,
   database,
   tokens: createTokenSigner(tokenKey),
+  webClientUrl,
 }).catch((error: unknown) =>
   fail(`cannot start: ${error instanceof Error ? error.message : String(error)}`, 1));
 console.log(`[testserver] listening on ${server.url}, world in ${database}`);
+const web =
+  values.web === undefined
+    ? null
+    : await startStaticServer(values.web, webPort).catch((error: unknown) =>
+        fail(`cannot serve ${values.web}: ${error instanceof Error ? error.message : error}`, 1));
+if (web) console.log(`[testserver] web client on ${web.url}`);
 
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {
   process.once(signal, () => {
-    server.close().finally(() => process.exit(0));
+    Promise.all([server.close(), web?.close()]).finally(() => process.exit(0));
   });
 }

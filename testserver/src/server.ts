@@ -47,6 +47,8 @@ export interface PlatformServerOptions {
   world?: World;
   tokens?: TokenSigner;
   gatewayTiming?: Partial<GatewayTiming>;
+  /** Where mailed links lead (no trailing slash); by default the run command's web client. */
+  webClientUrl?: string;
 }
 
 interface Services {
@@ -219,6 +221,7 @@ export async function startPlatformServer(
 ): Promise<PlatformServer> {
   const world = options.world ?? worldIn(options.database);
   const tokens = options.tokens ?? createTokenSigner();
+  if (options.webClientUrl !== undefined) world.mail.webClientUrl = options.webClientUrl;
   const services: Services = { world, tokens, gatewayRoutes: [] };
   const server = createServer((req, res) => {
     answer(req, res, services).catch((error: unknown) => {

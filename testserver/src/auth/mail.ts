@@ -11,8 +11,8 @@ export interface Mail {
   id: string;
   to: string;
   kind: 'verify-email' | 'reset-password';
-  /** The client path the mail links to, token included. */
-  path: string;
+  /** The web client's page the mail links to, whole, token included. */
+  link: string;
   token: string;
   sentAt: string;
 }
@@ -35,8 +35,13 @@ function digest(token: string): string {
   return createHash('sha256').update(token).digest('hex');
 }
 
+/** The run command's web client, which it serves next to the platform server's port. */
+export const DEFAULT_WEB_CLIENT_URL = 'http://127.0.0.1:8788';
+
 /** Mail, one-time tokens and OAuth2 clients of one server; only token digests are kept. */
 export class MailStore {
+  /** Where the links in mails lead. */
+  webClientUrl = DEFAULT_WEB_CLIENT_URL;
   readonly outbox: Mail[] = [];
   readonly unverified = new Set<string>();
   readonly tokens = new Map<string, OneTimeToken>();
@@ -59,7 +64,7 @@ export class MailStore {
       id: newId(),
       to: user.email,
       kind,
-      path: `${page}?token=${encodeURIComponent(token)}`,
+      link: `${this.webClientUrl}${page}?token=${encodeURIComponent(token)}`,
       token,
       sentAt: new Date(now).toISOString(),
     });
