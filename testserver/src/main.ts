@@ -1,10 +1,12 @@
 // Starts the local platform server: `tsx src/main.ts [--port N] [--data DIR] [--web DIR]
 // [--web-url URL]`. The port defaults to 8787, the web client's default REST base; the world is
-// kept in the data folder, by default $XDG_DATA_HOME/vornel-platform. With --web it also serves that
-// built web client on the next port, where mailed links lead unless --web-url names another
-// address. Stops on SIGINT or SIGTERM.
+// kept in the data folder, by default $XDG_DATA_HOME/vornel-platform. With --web it also serves
+// that built web client on the next port, where mailed links lead unless --web-url names another
+// address. The first start, which makes the database, seeds a small community and prints its
+// sign-in. Stops on SIGINT or SIGTERM.
 import { parseArgs } from 'node:util';
 import { defaultDataFolder, openDataFolder } from './db/dataFolder';
+import { seedCommunity } from './seed/community';
 import { startPlatformServer } from './server';
 import { startStaticServer } from './staticServer';
 import { createTokenSigner } from './tokens';
@@ -35,7 +37,7 @@ const webPort = port === 0 ? 0 : port + 1;
 const webClientUrl = values['web-url'] ?? `http://127.0.0.1:${webPort}`;
 const opened = openDataFolder(values.data ?? defaultDataFolder());
 if (!opened.ok) fail(`cannot start: ${opened.message}`, 1);
-const { database, tokenKey } = opened.folder;
+const { database, tokenKey, created } = opened.folder;
 const server = await startPlatformServer({
   port,
   database,
@@ -44,6 +46,14 @@ const server = await startPlatformServer({
 }).catch((error: unknown) =>
   fail(`cannot start: ${error instanceof Error ? error.message : String(error)}`, 1));
 console.log(`[testserver] listening on ${server.url}, world in ${database}`);
+if (created) {
+  const { world } = server;
+  const seeded = world.store.run(() => seedCommunity(world));
+  console.log(
+    `[testserver] first start: seeded the community "${seeded.serverName}". Sign in as ` +
+      `${seeded.email} with the password ${seeded.password}`,
+  );
+}
 const web =
   values.web === undefined
     ? null

@@ -10,6 +10,8 @@ const KEY_BYTES = 32;
 export interface DataFolder {
   database: string;
   tokenKey: Buffer;
+  /** Whether this call made the database file: the run command's first start. */
+  created: boolean;
 }
 
 export type Opened = { ok: true; folder: DataFolder } | { ok: false; message: string };
@@ -37,11 +39,12 @@ export function openDataFolder(dir: string): Opened {
     mkdirSync(dir, { recursive: true, mode: 0o700 });
     chmodSync(dir, 0o700);
     const database = join(dir, 'world.db');
-    if (!existsSync(database)) writeFileSync(database, '', { mode: 0o600, flag: 'wx' });
+    const created = !existsSync(database);
+    if (created) writeFileSync(database, '', { mode: 0o600, flag: 'wx' });
     chmodSync(database, 0o600);
     const key = tokenKeyIn(join(dir, 'token.key'));
     if (typeof key === 'string') return { ok: false, message: key };
-    return { ok: true, folder: { database, tokenKey: key } };
+    return { ok: true, folder: { database, tokenKey: key, created } };
   } catch (error) {
     return { ok: false, message: error instanceof Error ? error.message : String(error) };
   }
