@@ -28,7 +28,11 @@ function prepare(db: Db, path: string): string | null {
     return `${path} has schema version ${version}, newer than this server's ${SCHEMA_VERSION}`;
   }
   db.pragma('foreign_keys = ON');
-  if (path !== IN_MEMORY) db.pragma('journal_mode = WAL');
+  if (path !== IN_MEMORY) {
+    db.pragma('journal_mode = WAL');
+    // With the log, a power loss can only lose the last requests, never the file's consistency.
+    db.pragma('synchronous = NORMAL');
+  }
   migrate(db, version);
   return null;
 }

@@ -105,7 +105,8 @@ function layOut(server: ServerRecord): ChannelRecord[] {
     };
     server.categories.push(record);
     for (const name of names) {
-      const base = name === 'general' ? general : { ...general, id: newId(), createdAt: now, overwrites: [] };
+      const base =
+        name === 'general' ? general : { ...general, id: newId(), createdAt: now, overwrites: [] };
       channels.push({ ...base, name, categoryId: record.id, position: channels.length });
     }
   });
