@@ -192,7 +192,7 @@ function freePort() {
 
 async function startPlatform(fixedPort) {
   const port = fixedPort ?? (await freePort());
-  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port)], {
+  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port), "--memory"], {
     stdio: ["ignore", "pipe", "pipe"],
   });
   child.output = "";

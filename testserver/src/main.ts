@@ -1,11 +1,12 @@
-// Starts the local platform server: `tsx src/main.ts [--port N] [--data DIR] [--web DIR]
+// Starts the local platform server: `tsx src/main.ts [--port N] [--data DIR | --memory] [--web DIR]
 // [--web-url URL]`. The port defaults to 8787, the web client's default REST base; the world is
 // kept in the data folder, by default $XDG_DATA_HOME/vornel-platform. With --web it also serves
 // that built web client on the next port, where mailed links lead unless --web-url names another
 // address. The first start, which makes the database, seeds a small community and prints its
-// sign-in. Stops on SIGINT or SIGTERM.
+// sign-in. With --memory (for suites that run the program) the world lives in memory, unseeded,
+// and ends with the process. Stops on SIGINT or SIGTERM.
 import { parseArgs } from 'node:util';
-import { defaultDataFolder, openDataFolder } from './db/dataFolder';
+import { defaultDataFolder, openDataFolder, type DataFolder } from './db/dataFolder';
 import { seedCommunity } from './seed/community';
 import { startPlatformServer } from './server';
 import { startStaticServer } from './staticServer';
@@ -28,6 +29,7 @@ const { values } = parseArgs({
   options: {
     port: { type: 'string' },
     data: { type: 'string' },
+    memory: { type: 'boolean' },
     web: { type: 'string' },
     'web-url': { type: 'string' },
   },
@@ -35,18 +37,22 @@ const { values } = parseArgs({
 const port = portFrom(values.port);
 const webPort = port === 0 ? 0 : port + 1;
 const webClientUrl = values['web-url'] ?? `http://127.0.0.1:${webPort}`;
-const opened = openDataFolder(values.data ?? defaultDataFolder());
-if (!opened.ok) fail(`cannot start: ${opened.message}`, 1);
-const { database, tokenKey, created } = opened.folder;
+function kept(): DataFolder {
+  const opened = openDataFolder(values.data ?? defaultDataFolder());
+  if (!opened.ok) fail(`cannot start: ${opened.message}`, 1);
+  return opened.folder;
+}
+
+const folder = values.memory ? null : kept();
 const server = await startPlatformServer({
   port,
-  database,
-  tokens: createTokenSigner(tokenKey),
   webClientUrl,
+  ...(folder && { database: folder.database, tokens: createTokenSigner(folder.tokenKey) }),
 }).catch((error: unknown) =>
   fail(`cannot start: ${error instanceof Error ? error.message : String(error)}`, 1));
-console.log(`[testserver] listening on ${server.url}, world in ${database}`);
-if (created) {
+const where = folder ? folder.database : 'memory';
+console.log(`[testserver] listening on ${server.url}, world in ${where}`);
+if (folder?.created) {
   const { world } = server;
   const seeded = world.store.run(() => seedCommunity(world));
   console.log(
