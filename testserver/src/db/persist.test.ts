@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { afterEach, beforeEach, describe, test } from 'node:test';
 import Database from 'better-sqlite3';
 import { startPlatformServer, type PlatformServer } from '../server';
+import { restCall } from '../testing/client';
 import { createTokenSigner } from '../tokens';
 import { openDatabase } from './database';
 import { openDataFolder, type DataFolder } from './dataFolder';
@@ -38,17 +39,8 @@ async function start(): Promise<PlatformServer> {
   return running;
 }
 
-async function rest(method: string, path: string, body?: unknown, token?: string) {
-  const response = await fetch(`${running!.url}${path}`, {
-    method,
-    headers: {
-      'Content-Type': 'application/json',
-      ...(token ? { Authorization: `Bearer ${token}` } : {}),
-    },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: response.status, body: (await response.json()) as Json };
-}
+const rest = (method: string, path: string, body?: unknown, token?: string) =>
+  restCall(running!.url, method, path, body, token);
 
 async function signedInAccount() {
   const account = { username: 'ana', email: 'ana@example.test', password: 'correct horse' };

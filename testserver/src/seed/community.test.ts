@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { startPlatformServer, type PlatformServer } from '../server';
-import { gatewaySocket, next } from '../testing/client';
+import { gatewaySocket, next, restCall } from '../testing/client';
 import { seedCommunity, type SeededSignIn } from './community';
 
 let server: PlatformServer;
@@ -16,17 +16,8 @@ after(() => server.close());
 
 type Json = Record<string, any>;
 
-async function rest(method: string, path: string, body?: unknown, token?: string) {
-  const response = await fetch(`${server.url}${path}`, {
-    method,
-    headers: {
-      'Content-Type': 'application/json',
-      ...(token ? { Authorization: `Bearer ${token}` } : {}),
-    },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: response.status, body: (await response.json()) as Json };
-}
+const rest = (method: string, path: string, body?: unknown, token?: string) =>
+  restCall(server.url, method, path, body, token);
 
 test('the seeded sign-in opens a server with categories, roles, history, presences', async () => {
   const login = await rest('POST', '/api/auth/login', seeded);
