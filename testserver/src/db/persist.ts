@@ -4,6 +4,7 @@
 // report their own changes). A request that fails rolls back and the stores are loaded again, so
 // neither the file nor memory keeps half of it.
 import type { Statement } from 'better-sqlite3';
+import type { Mail } from '../auth/mail';
 import type { MessageRecord } from '../messages/store';
 import type { ServerRecord } from '../servers/store';
 import type { World } from '../world';
@@ -84,6 +85,14 @@ function decodeServer(doc: StoredServer): ServerRecord {
 
 const parse = <T>(r: Row) => JSON.parse(r.doc) as T;
 
+interface StoredCredentials {
+  salt: string;
+  hash: string;
+  totpSecret: string | null;
+  lastTotpStep: number;
+  backupDigests: string[];
+}
+
 const COLLECTIONS: readonly Collection[] = [
   {
     table: 'users',
@@ -104,9 +113,9 @@ const COLLECTIONS: readonly Collection[] = [
         })),
     restore: (world, rows) =>
       rows.forEach((r) => {
-        const c = parse<{ salt: string; hash: string; backupDigests: string[] }>(r);
+        const c = parse<StoredCredentials>(r);
         world.auth.credentials.set(r.id, {
-          ...parse(r),
+          ...c,
           salt: Buffer.from(c.salt, 'hex'),
           hash: Buffer.from(c.hash, 'hex'),
           backupDigests: new Set(c.backupDigests),
@@ -141,7 +150,7 @@ const COLLECTIONS: readonly Collection[] = [
     table: 'outbox',
     owned: false,
     rows: (world) => world.mail.outbox.map((mail) => row(mail.id, mail)),
-    restore: (world, rows) => world.mail.outbox.push(...rows.map((r) => parse<never>(r))),
+    restore: (world, rows) => world.mail.outbox.push(...rows.map((r) => parse<Mail>(r))),
   },
   {
     table: 'oauth_clients',
