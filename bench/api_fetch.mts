@@ -7,7 +7,7 @@
 // Needs `scripts/setup` (npm installs) and Debian's chromium on PATH.
 import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { startStaticServer } from '../e2e/lib/staticServer';
+import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { startPlatformServer } from '../testserver/src/server';
 import { buildTestPages, median, top } from './lib.mts';

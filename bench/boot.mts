@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { startStaticServer } from '../e2e/lib/staticServer';
+import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { median, top } from './lib.mts';
 

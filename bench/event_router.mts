@@ -9,7 +9,7 @@
 // reconnectProc are the real ones. Needs `scripts/setup` and Debian's chromium on PATH.
 import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { startStaticServer } from '../e2e/lib/staticServer';
+import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { buildTestPages, median, top } from './lib.mts';
 

@@ -8,7 +8,7 @@
 // Needs `scripts/setup`, `npm run build:probe` in web/ and Debian's chromium on PATH.
 import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { startStaticServer } from '../e2e/lib/staticServer';
+import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { median } from './lib.mts';
 

@@ -22,11 +22,13 @@ require_free_port() {
   fi
 }
 
-# Returns once the server accepts connections; fails if it exits or does not within 10 s.
+# Returns once the server accepts connections; fails if it exits or does not within 10 s. Arguments
+# after the first go to the server (src/main.ts).
 start_platform_server() {
   local top=$1 _
+  shift
   require_free_port "$platform_port"
-  (cd "$top/testserver" && exec node --import tsx src/main.ts --port "$platform_port") &
+  (cd "$top/testserver" && exec node --import tsx src/main.ts --port "$platform_port" "$@") &
   children+=($!)
   for _ in $(seq 1 100); do
     kill -0 "${children[-1]}" 2>/dev/null || break

@@ -3,7 +3,7 @@ import type { Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import { control } from './platform';
 import { openProbe, probeCalls, waitForProbe } from './probe';
-import type { StaticServer } from './staticServer';
+import type { StaticServer } from '../../testserver/src/staticServer';
 
 /** A sign-in control call: a GET without a body, a POST with one. */
 export function authControl<T>(platform: PlatformServer, path: string, body?: unknown) {

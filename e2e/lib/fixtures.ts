@@ -1,7 +1,7 @@
 import { resolve } from 'node:path';
 import { test as base } from '@playwright/test';
 import { startPlatformServer, type PlatformServer } from '../../testserver/src/server';
-import { startStaticServer, type StaticServer } from './staticServer';
+import { startStaticServer, type StaticServer } from '../../testserver/src/staticServer';
 
 const built = (folder: string) => resolve(import.meta.dirname, '../../web', folder);
 
@@ -9,7 +9,8 @@ interface WorkerFixtures {
   webClient: StaticServer;
   /** The test pages (web/dist-probe, built by "npm run build:probe" in web/; see lib/probe.ts). */
   probes: StaticServer;
-  /** The local platform server, on a free loopback port unless platformPort names one. */
+  /** The local platform server, on a free loopback port unless platformPort names one; its mails
+   * link to webClient. */
   platform: PlatformServer;
   /** 0: a free port. The built web client calls 8787 (its built-in address). */
   platformPort: number;
@@ -40,8 +41,8 @@ export const test = base.extend<object, WorkerFixtures>({
   probes: staticSite(built('dist-probe')),
   platformPort: [0, { scope: 'worker', option: true }],
   platform: [
-    async ({ platformPort }, use) => {
-      const server = await startPlatformServer({ port: platformPort });
+    async ({ platformPort, webClient }, use) => {
+      const server = await startPlatformServer({ port: platformPort, webClientUrl: webClient.url });
       await use(server);
       await server.close();
     },

@@ -9,7 +9,7 @@ import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
-import type { StaticServer } from './staticServer';
+import type { StaticServer } from '../../testserver/src/staticServer';
 
 /** Each page's window object by its name. */
 export interface Probes {

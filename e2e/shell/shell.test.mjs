@@ -255,7 +255,7 @@ async function startPlatform(fixedPort) {
     throw new Error(`port ${fixedPort} on 127.0.0.1 is taken (the built client calls the platform server there): stop whatever listens on it`);
   }
   const port = fixedPort ?? (await freePort());
-  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port)], {
+  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port), "--memory"], {
     stdio: ["ignore", "pipe", "pipe"],
   });
   child.output = "";

@@ -4,7 +4,7 @@ import { expect, test } from '../lib/fixtures';
 import type { ProbeFetchOptions } from '../../web/src/probes/api/types';
 import { createUser, forgetReceived, mintToken, received, scriptFailure } from '../lib/platform';
 import { openProbe } from '../lib/probe';
-import type { StaticServer } from '../lib/staticServer';
+import type { StaticServer } from '../../testserver/src/staticServer';
 
 async function openApiProbe(page: Page, probes: StaticServer, platform: PlatformServer) {
   await openProbe(page, probes, 'apiProbe', { api: platform.url });

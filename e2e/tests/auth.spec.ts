@@ -13,7 +13,7 @@ import {
 } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 import { forgetReceived, received } from '../lib/platform';
-import type { StaticServer } from '../lib/staticServer';
+import type { StaticServer } from '../../testserver/src/staticServer';
 
 async function refreshRequests(platform: PlatformServer) {
   return (await received(platform)).filter((r) => r.path === '/api/auth/refresh');

@@ -1,25 +1,9 @@
-import type { BrowserContext } from '@playwright/test';
 import { totp } from '../../testserver/src/auth/totp';
-import type { PlatformServer } from '../../testserver/src/server';
-import { seedStoredSession, setGate } from '../lib/app';
+import { pointAt, seedStoredSession, setGate } from '../lib/app';
 import { authControl, createAccount, loginOverRest } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 
-// The built client calls its built-in address; this file sends that address's HTTP requests to its
-// own server, so it can run beside the suites that hold the port.
-const BUILT_IN = 'http://127.0.0.1:8787';
-
-async function pointAt(context: BrowserContext, platform: PlatformServer) {
-  await context.route(`${BUILT_IN}/**`, async (route) => {
-    const url = route.request().url().replace(BUILT_IN, platform.url);
-    const response = await route.fetch({ url, maxRedirects: 0 });
-    await route.fulfill({ response });
-  });
-  // A socket cannot be sent elsewhere; the gateway stays on its HTTP long-polling transport.
-  await context.routeWebSocket(`${BUILT_IN.replace('http', 'ws')}/**`, (socket) => socket.close());
-}
-
-test.beforeEach(async ({ context, platform }) => pointAt(context, platform));
+test.beforeEach(async ({ context, platform }) => pointAt(context, () => platform));
 
 const pathOf = (url: string) => {
   const parsed = new URL(url);
@@ -32,7 +16,7 @@ async function signIn(page: import('@playwright/test').Page, email: string, pass
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
 }
 
-test('register, open the mailed link, sign in and reach the dashboard', async ({ page, platform }) => {
+test('register, open the whole mailed link, sign in and meet onboarding', async ({ page, platform }) => {
   const name = `newbie_${Date.now().toString(36)}`;
   const email = `${name}@example.com`;
   await page.goto('/register');
@@ -51,16 +35,16 @@ test('register, open the mailed link, sign in and reach the dashboard', async ({
   await signIn(page, email, 'long enough pw');
   await expect(page.getByText('Verify your email to continue')).toBeVisible();
 
-  const { mails } = await authControl<{ mails: { path: string }[] }>(
+  const { mails } = await authControl<{ mails: { link: string }[] }>(
     platform,
     `outbox?to=${encodeURIComponent(email)}`,
   );
-  await page.goto(mails.at(-1)!.path);
+  await page.goto(mails.at(-1)!.link);
   await expect(page.getByRole('heading', { name: 'Email Verified!' })).toBeVisible();
   await expect.poll(() => pathOf(page.url()), { timeout: 6_000 }).toBe('/login');
   await expect(page.getByText('Email verified! Please log in.')).toBeVisible();
   await signIn(page, email, 'long enough pw');
-  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  await expect(page.getByText('STEP 01 / 02')).toBeVisible();
 });
 
 test('registration refuses a "+" address and a disposable domain before any request', async ({ page }) => {

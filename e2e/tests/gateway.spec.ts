@@ -10,7 +10,7 @@ import {
   withholdAcks,
 } from '../lib/platform';
 import { openProbe, probeCalls } from '../lib/probe';
-import type { StaticServer } from '../lib/staticServer';
+import type { StaticServer } from '../../testserver/src/staticServer';
 import type { Routed } from '../../web/src/probes/gateway/types';
 
 const call = probeCalls('gatewayProbe');

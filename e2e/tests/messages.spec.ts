@@ -5,7 +5,7 @@ import { expect, test } from '../lib/fixtures';
 import { createServer, received, scriptSendFault, seedMessages, storedMessages } from '../lib/platform';
 import type { BufferView } from '../../web/src/probes/messages/types';
 import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
-import type { StaticServer } from '../lib/staticServer';
+import type { StaticServer } from '../../testserver/src/staticServer';
 
 type Account = Awaited<ReturnType<typeof createAccount>>;
 

@@ -8,6 +8,8 @@ export interface Reply {
   body?: unknown;
   /** Sent as plain text instead, for answers that stand in for a broken upstream. */
   text?: string;
+  /** Sent as is instead, for the pages and images that browsers open. */
+  content?: { type: string; data: string | Buffer };
   headers?: Record<string, string>;
   /** The answer waits for this before it is sent. */
   hold?: Promise<void>;
@@ -96,6 +98,12 @@ export function send(
   if (reply.text !== undefined) {
     headers['Content-Type'] = 'text/plain; charset=utf-8';
     res.writeHead(reply.status, headers).end(reply.text);
+    return;
+  }
+  if (reply.content !== undefined) {
+    headers['Content-Type'] = reply.content.type;
+    headers['Content-Length'] = String(Buffer.byteLength(reply.content.data));
+    res.writeHead(reply.status, headers).end(reply.content.data);
     return;
   }
   if (reply.body === undefined) {

@@ -7,6 +7,7 @@ import { authed, type Route } from './routes';
 import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
 import { messageRoutes } from './messages/routes';
+import { pageRoutes } from './pages';
 import { serverRoutes } from './servers/routes';
 import { publicProfile, type World } from './world';
 
@@ -24,6 +25,7 @@ export const restRoutes: readonly Route[] = [
   ...channelRoutes,
   ...memberRoutes,
   ...messageRoutes,
+  ...pageRoutes,
   {
     method: 'GET',
     path: '/get_profile',

@@ -18,7 +18,8 @@ export interface RequestContext {
   tokens: TokenSigner;
 }
 
-export type Handler<C> = (context: C) => Reply | Promise<Reply>;
+/** Synchronous, so that a request's writes share one transaction. */
+export type Handler<C> = (context: C) => Reply;
 
 export interface Route {
   method: string;

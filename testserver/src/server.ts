@@ -12,7 +12,13 @@ import {
   send,
   type Reply,
 } from './http';
-import { attachGateway, type Gateway, type GatewayTiming } from './gateway/gateway';
+import { openDatabase } from './db/database';
+import {
+  attachGateway,
+  type ClientMessageHandler,
+  type Gateway,
+  type GatewayTiming,
+} from './gateway/gateway';
 import { gatewayControlRoutes } from './gateway/control';
 import { restRoutes } from './rest';
 import { memberControlRoutes, memberListHandlers } from './members/memberList';
@@ -35,10 +41,14 @@ export interface PlatformServer {
 export interface PlatformServerOptions {
   /** 0 picks a free port. */
   port?: number;
-  /** A restart keeps the users and the token key of the server it replaces. */
+  /** The world's database file; without it (and without `world`) a fresh one in memory. */
+  database?: string;
+  /** An in-process restart keeps the world and the token key of the server it replaces. */
   world?: World;
   tokens?: TokenSigner;
   gatewayTiming?: Partial<GatewayTiming>;
+  /** Where mailed links lead (no trailing slash); by default the run command's web client. */
+  webClientUrl?: string;
 }
 
 interface Services {
@@ -108,7 +118,8 @@ async function dispatch(
   if (!found) return failure(404, 'Not found', 'not_found');
   const { route, params } = found;
   const { seen: token, userId, sessionId } = auth;
-  return route.handle({ method, url, body, token, userId, sessionId, params, world, tokens });
+  return world.store.run(() =>
+    route.handle({ method, url, body, token, userId, sessionId, params, world, tokens }));
 }
 
 async function answerControl(req: IncomingMessage, url: URL, services: Services) {
@@ -185,11 +196,32 @@ async function answer(req: IncomingMessage, res: ServerResponse, services: Servi
   send(res, reply, cors);
 }
 
+function worldIn(database: string | undefined): World {
+  if (database === undefined) return new World();
+  const opened = openDatabase(database);
+  if (!opened.ok) throw new Error(opened.message);
+  return new World(opened.db);
+}
+
+/** Gateway messages change the world too: each is handled in one transaction. */
+function inTransactions(
+  world: World,
+  handlers: Map<string, ClientMessageHandler>,
+): Map<string, ClientMessageHandler> {
+  return new Map(
+    [...handlers].map(([event, handle]) => [
+      event,
+      (userId, payload, reply) => world.store.run(() => handle(userId, payload, reply)),
+    ]),
+  );
+}
+
 export async function startPlatformServer(
   options: PlatformServerOptions = {},
 ): Promise<PlatformServer> {
-  const world = options.world ?? new World();
+  const world = options.world ?? worldIn(options.database);
   const tokens = options.tokens ?? createTokenSigner();
+  if (options.webClientUrl !== undefined) world.mail.webClientUrl = options.webClientUrl;
   const services: Services = { world, tokens, gatewayRoutes: [] };
   const server = createServer((req, res) => {
     answer(req, res, services).catch((error: unknown) => {
@@ -200,7 +232,7 @@ export async function startPlatformServer(
   });
   const gateway = attachGateway(
     server,
-    { world, tokens, handlers: memberListHandlers(world) },
+    { world, tokens, handlers: inTransactions(world, memberListHandlers(world)) },
     options.gatewayTiming,
   );
   services.gatewayRoutes = gatewayControlRoutes(gateway);
@@ -223,7 +255,12 @@ export async function startPlatformServer(
       new Promise<void>((resolve, reject) => {
         gateway.close();
         server.closeAllConnections();
-        server.close((error) => (error ? reject(error) : resolve()));
+        server.close((error) => {
+          // A file is closed so its log is folded in; a world in memory may serve a restart.
+          if (options.database !== undefined) world.store.db.close();
+          if (error) reject(error);
+          else resolve();
+        });
       }),
   };
 }

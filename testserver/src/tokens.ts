@@ -1,5 +1,5 @@
-// Access tokens: HS256 JWTs signed with a key drawn afresh for every run, so a token never outlives
-// the server that minted it.
+// Access tokens: HS256 JWTs. The key is drawn afresh unless one is given: the run command keeps its
+// own in its data folder, so tokens outlive a restart.
 import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 
 export interface AccessClaims {

@@ -1,9 +1,19 @@
-// The server's in-memory state: users, scripted failures and every request received.
+// The server's state: the records (users, sign-in, mail, servers, messages), which db/persist.ts
+// keeps in the database, and what lives only as long as the process: scripted failures and every
+// request received.
 import { MailStore } from './auth/mail';
 import { AuthStore } from './auth/store';
 import { newId } from './ids';
+import { IN_MEMORY, openDatabase, type Db } from './db/database';
+import { WorldStore } from './db/persist';
 import { MessageStore } from './messages/store';
 import { ServerStore } from './servers/store';
+
+function memoryDatabase(): Db {
+  const opened = openDatabase(IN_MEMORY);
+  if (!opened.ok) throw new Error(opened.message);
+  return opened.db;
+}
 
 export interface UserRecord {
   id: string;
@@ -61,6 +71,21 @@ export class World {
   readonly mail = new MailStore();
   faults: Fault[] = [];
   received: ReceivedRequest[] = [];
+  readonly store: WorldStore;
+
+  /** The records in this database, by default a fresh one in memory. */
+  constructor(db: Db = memoryDatabase()) {
+    this.store = new WorldStore(db, this);
+    this.store.load();
+  }
+
+  /** Forgets every record, to load them again; scripted failures and the request log stay. */
+  clearRecords(): void {
+    this.users.clear();
+    this.auth.clear();
+    this.mail.clear();
+    this.servers.servers.clear();
+  }
 
   addUser(fields: { username: string; email: string; name: string }): UserRecord {
     const now = new Date().toISOString();

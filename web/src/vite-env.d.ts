@@ -1,5 +1,6 @@
 // Build-time settings; each is read once by src/lib/config.ts.
 interface ImportMetaEnv {
+  readonly VITE_LOCAL_PLATFORM_PORT?: string;
   readonly VITE_API_BACKEND?: string;
   readonly VITE_REALTIME_URL?: string;
   readonly VITE_APP_URL?: string;

@@ -93,7 +93,7 @@ async function newAccount(options: { totp?: boolean } = {}) {
 
 async function latestMail(to: string) {
   const answer = await call(`/__control/auth/outbox?to=${encodeURIComponent(to)}`);
-  const mails = answer.body?.mails as { path: string; token: string; kind: string }[];
+  const mails = answer.body?.mails as { link: string; token: string; kind: string }[];
   assert.ok(mails.length > 0, `no mail to ${to}`);
   return mails[mails.length - 1]!;
 }
@@ -118,7 +118,10 @@ describe('register and login', () => {
     const early = await call('/api/auth/login', account);
     assert.deepEqual([early.status, early.body?.error], [403, 'EMAIL_NOT_VERIFIED']);
     const mail = await latestMail(account.email);
-    assert.equal(mail.path, `/verify-email?token=${encodeURIComponent(mail.token)}`);
+    assert.equal(
+      mail.link,
+      `http://127.0.0.1:8788/verify-email?token=${encodeURIComponent(mail.token)}`,
+    );
     assert.equal((await call('/api/auth/verify-email', { token: mail.token })).status, 200);
     const reused = await call('/api/auth/verify-email', { token: mail.token });
     assert.deepEqual([reused.status, reused.body?.error], [400, 'INVALID_TOKEN']);
@@ -139,6 +142,12 @@ describe('register and login', () => {
       username: 'Ana_B',
     });
     assert.equal((await call('/check_username?username=nobody')).body?.exists, false);
+    // A new account meets onboarding first.
+    const status = () => call('/api/auth/status', undefined, signed.accessToken);
+    const gated = await status();
+    assert.deepEqual([gated.status, gated.body?.error], [403, 'onboarding_incomplete']);
+    await call('/api/auth/complete-onboarding', {}, signed.accessToken);
+    assert.equal((await status()).status, 200);
     const again = await call('/api/auth/register', {
       name: 'X',
       username: 'ana_b',

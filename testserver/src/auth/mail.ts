@@ -2,15 +2,17 @@
 // address verification, password reset, onboarding completion and the OAuth2 authorize stand-in.
 import { createHash, randomBytes } from 'node:crypto';
 import { invalid, ok, type Reply } from '../http';
+import { newId } from '../ids';
 import { authed, isJsonObject, type AuthedContext, type RequestContext, type Route } from '../routes';
 import type { UserRecord, World } from '../world';
 import { refusal } from './routes';
 
 export interface Mail {
+  id: string;
   to: string;
   kind: 'verify-email' | 'reset-password';
-  /** The client path the mail links to, token included. */
-  path: string;
+  /** The web client's page the mail links to, whole, token included. */
+  link: string;
   token: string;
   sentAt: string;
 }
@@ -33,8 +35,13 @@ function digest(token: string): string {
   return createHash('sha256').update(token).digest('hex');
 }
 
+/** The run command's web client, which it serves next to the platform server's port. */
+export const DEFAULT_WEB_CLIENT_URL = 'http://127.0.0.1:8788';
+
 /** Mail, one-time tokens and OAuth2 clients of one server; only token digests are kept. */
 export class MailStore {
+  /** Where the links in mails lead. */
+  webClientUrl = DEFAULT_WEB_CLIENT_URL;
   readonly outbox: Mail[] = [];
   readonly unverified = new Set<string>();
   readonly tokens = new Map<string, OneTimeToken>();
@@ -42,14 +49,22 @@ export class MailStore {
   readonly oauthClients = new Map<string, string[]>();
   readonly grants: { clientId: string; userId: string; code: string }[] = [];
 
+  clear(): void {
+    this.outbox.length = 0;
+    this.unverified.clear();
+    this.tokens.clear();
+    this.oauthClients.clear();
+  }
+
   send(user: UserRecord, kind: Mail['kind'], now: number): void {
     const token = randomBytes(32).toString('base64url');
     this.tokens.set(digest(token), { userId: user.id, kind, expiresAt: now + TOKEN_MS[kind] });
     const page = kind === 'verify-email' ? '/verify-email' : '/reset-password';
     this.outbox.push({
+      id: newId(),
       to: user.email,
       kind,
-      path: `${page}?token=${encodeURIComponent(token)}`,
+      link: `${this.webClientUrl}${page}?token=${encodeURIComponent(token)}`,
       token,
       sentAt: new Date(now).toISOString(),
     });

@@ -95,8 +95,10 @@ function register({ body, world }: RequestContext): Reply {
   }
   const user = world.addUser({ username, email, name: name.slice(0, 64) || username });
   world.auth.setPassword(user.id, password);
-  // A new account signs in only once its address is confirmed through the mailed link.
+  // A new account signs in only once its address is confirmed through the mailed link, and then
+  // meets onboarding first.
   world.mail.unverified.add(user.id);
+  world.auth.gates.set(user.id, 'onboarding_incomplete');
   world.mail.send(user, 'verify-email', world.auth.now());
   return ok(
     {

@@ -82,6 +82,14 @@ export class AuthStore {
   readonly disabled = new Set<string>();
   scriptedRefresh: ScriptedRefresh[] = [];
 
+  /** Forgets every record; the timing and the scripted answers stay. */
+  clear(): void {
+    for (const map of [this.credentials, this.sessions, this.refreshTokens, this.pendingDeletions, this.gates]) {
+      map.clear();
+    }
+    this.disabled.clear();
+  }
+
   setPassword(userId: string, password: string): void {
     const salt = randomBytes(16);
     const previous = this.credentials.get(userId);

@@ -159,6 +159,7 @@ function updateMessage(world: World, userId: string, body: JsonObject): Reply {
   if (content.trim() === '' && !hasExtras(message)) return invalid('A message needs content');
   const now = new Date().toISOString();
   Object.assign(message, { content, isEdited: true, editedAt: now, updatedAt: now });
+  world.messages.touch(message);
   publishTo(world, place, 'MESSAGE_UPDATE', message);
   return ok(message);
 }
@@ -205,6 +206,7 @@ function react(world: World, user: UserRecord, body: JsonObject): Reply {
     return forbidden('You do not have permission to add reactions');
   }
   message.reactions = toggled(message, emoji, user, listed);
+  world.messages.touch(message);
   const { id, channelId, serverId, isDirect, senderId, receiverId } = message;
   publishTo(world, place, listed ? 'MESSAGE_REACTION_REMOVE' : 'MESSAGE_REACTION_ADD', {
     messageId: id,

@@ -1,4 +1,5 @@
-// Messages of channels and direct conversations, in memory. Each conversation is kept ascending by
+// Messages of channels and direct conversations, worked on in memory; the changes since the last
+// write are kept for the database (see db/persist.ts). Each conversation is kept ascending by
 // (createdAt, id), and no two of its messages share a millisecond, so a time cursor alone pages
 // it without holes or duplicates.
 import type { SendFault } from './faults';
@@ -71,7 +72,32 @@ export class MessageStore {
   private readonly conversations = new Map<string, Conversation>();
   private readonly byId = new Map<string, MessageRecord>();
   private readonly nonces = new Map<string, string>();
+  /** Message id to its record as changed since the last write, or null when removed. */
+  private changes = new Map<string, MessageRecord | null>();
   sendFaults: SendFault[] = [];
+
+  /** Replaces every message with these, which count as written. */
+  load(records: readonly MessageRecord[]): void {
+    this.conversations.clear();
+    this.byId.clear();
+    this.nonces.clear();
+    this.add(records);
+    for (const record of records) {
+      this.take(this.conversation(record.channelId), Date.parse(record.createdAt));
+    }
+    this.changes.clear();
+  }
+
+  /** A record changed in place, to be written. */
+  touch(record: MessageRecord): void {
+    this.changes.set(record.id, record);
+  }
+
+  takeChanges(): Map<string, MessageRecord | null> {
+    const taken = this.changes;
+    this.changes = new Map();
+    return taken;
+  }
 
   private conversation(key: string): Conversation {
     let found = this.conversations.get(key);
@@ -125,6 +151,7 @@ export class MessageStore {
       conversation.messages.push(record);
       if (last && compareMessages(last, record) > 0) touched.add(conversation);
       this.byId.set(record.id, record);
+      this.changes.set(record.id, record);
       if (record.nonce !== null) {
         this.nonces.set(nonceKey(record.senderId, record.nonce), record.id);
       }
@@ -136,6 +163,7 @@ export class MessageStore {
     const conversation = this.conversations.get(record.channelId);
     if (conversation) conversation.messages = conversation.messages.filter((m) => m !== record);
     this.byId.delete(record.id);
+    this.changes.set(record.id, null);
     if (record.nonce !== null) this.nonces.delete(nonceKey(record.senderId, record.nonce));
   }
 }

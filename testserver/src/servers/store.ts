@@ -39,6 +39,14 @@ export interface ChannelRecord {
   overwrites: OverwriteRecord[];
 }
 
+export interface CategoryRecord {
+  id: string;
+  serverId: string;
+  name: string;
+  position: number;
+  createdAt: string;
+}
+
 export interface ServerRecord {
   id: string;
   name: string;
@@ -59,6 +67,7 @@ export interface ServerRecord {
   /** User id to role ids, in the server's order. */
   memberRoles: Map<string, string[]>;
   channels: ChannelRecord[];
+  categories: CategoryRecord[];
   /** User id to channel id to count. */
   unread: Map<string, Map<string, number>>;
 }
@@ -106,6 +115,7 @@ export class ServerStore {
       roles: [],
       memberRoles: new Map(),
       channels: [general],
+      categories: [],
       unread: new Map(),
     };
     this.refreshInvite(server);
@@ -186,7 +196,7 @@ export function unreadOf(server: ServerRecord, userId: string): Map<string, numb
 
 /** The server record as the REST API and the gateway deliver it. */
 export function publicServer(server: ServerRecord) {
-  const { roles, memberRoles, channels: _channels, unread: _unread, ...fields } = server;
+  const { roles, memberRoles, channels: _c, categories: _k, unread: _u, ...fields } = server;
   return {
     ...fields,
     memberCount: server.members.length,
@@ -213,7 +223,7 @@ export function serverEntry(server: ServerRecord, userId: string) {
       category_id: categoryId,
       ...rest,
     })),
-    categories: [],
+    categories: server.categories,
     permission_seed: seedFor(server, userId),
     unread_counts: Object.fromEntries(server.unread.get(userId) ?? []),
   };

@@ -46,6 +46,25 @@ export function clientOf(serverOf: () => PlatformServer) {
   };
 }
 
+/** A REST call to the server at `base`, with an access token when given: status and JSON answer. */
+export async function restCall(
+  base: string,
+  method: string,
+  path: string,
+  body?: unknown,
+  token?: string,
+) {
+  const response = await fetch(`${base}${path}`, {
+    method,
+    headers: {
+      'Content-Type': 'application/json',
+      ...(token ? { Authorization: `Bearer ${token}` } : {}),
+    },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return { status: response.status, body: (await response.json()) as Record<string, any> };
+}
+
 /** A gateway connection that never reconnects by itself. */
 export function gatewaySocket(
   url: string,

@@ -31,6 +31,15 @@ describe('config', () => {
     expect(config.adAccount).toBe('');
   });
 
+  it('moves every default address to the local platform port it was built for', async () => {
+    const config = await loadConfig({ VITE_LOCAL_PLATFORM_PORT: '9100' });
+    expect(config).toMatchObject({
+      apiBackend: 'http://127.0.0.1:9100',
+      previewUrl: 'http://127.0.0.1:9100/preview',
+      mediaServerUrl: 'ws://127.0.0.1:9100/media',
+    });
+  });
+
   it('takes the build settings, without trailing slashes', async () => {
     const config = await loadConfig({
       VITE_API_BACKEND: 'https://api.example.org/',

@@ -1,15 +1,18 @@
 // Every remote address of the web client, fixed at build time through Vite env (VITE_...).
 // The defaults point at the local platform server (testserver/, started by scripts/run).
 
-export const LOCAL_PLATFORM_PORT = 8787;
+const env = import.meta.env;
+
+/** `scripts/run --port N` builds the client for a platform server on another port. */
+export const LOCAL_PLATFORM_PORT = /^\d{1,5}$/.test(env.VITE_LOCAL_PLATFORM_PORT ?? '')
+  ? Number(env.VITE_LOCAL_PLATFORM_PORT)
+  : 8787;
 const LOCAL_PLATFORM = `http://127.0.0.1:${LOCAL_PLATFORM_PORT}`;
 
 function address(value: string | undefined, fallback: string): string {
   const chosen = value?.trim() || fallback;
   return chosen.replace(/\/+$/, '');
 }
-
-const env = import.meta.env;
 
 export interface ClientConfig {
   /** REST API base: scheme and host, no trailing slash. */

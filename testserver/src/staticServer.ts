@@ -1,5 +1,6 @@
 // Serves a built web folder on loopback the way the shell's scheme does: unknown paths get index.html
-// (a path ending in "/" first tries its folder's index.html).
+// (a path ending in "/" first tries its folder's index.html). The run command serves the web client
+// this way so mailed links open in any browser; the browser suites serve their builds with it.
 import { readFile, stat } from 'node:fs/promises';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -53,7 +54,8 @@ async function answer(root: string, req: IncomingMessage, res: ServerResponse): 
   res.end(req.method === 'HEAD' ? undefined : body);
 }
 
-export async function startStaticServer(root: string): Promise<StaticServer> {
+/** Port 0 picks a free one. */
+export async function startStaticServer(root: string, port = 0): Promise<StaticServer> {
   if (!(await isFile(join(root, 'index.html')))) {
     throw new Error(`${root}/index.html is missing: run "npm run build" in web/ first`);
   }
@@ -62,11 +64,11 @@ export async function startStaticServer(root: string): Promise<StaticServer> {
   });
   await new Promise<void>((resolve, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', resolve);
+    server.listen(port, '127.0.0.1', resolve);
   });
-  const { port } = server.address() as AddressInfo;
+  const bound = (server.address() as AddressInfo).port;
   return {
-    url: `http://127.0.0.1:${port}`,
+    url: `http://127.0.0.1:${bound}`,
     close: () =>
       new Promise<void>((resolve, reject) => {
         server.closeAllConnections();
