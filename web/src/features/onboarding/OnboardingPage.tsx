@@ -112,7 +112,6 @@ function ModeStep({ onBack }: { onBack: () => void }) {
   const [finishing, setFinishing] = useState(false);
 
   const choose = (next: ThemeMode) => {
-    if (!services.setThemeMode) return;
     services.setThemeMode(next);
     setMode(next);
   };
@@ -133,8 +132,6 @@ function ModeStep({ onBack }: { onBack: () => void }) {
     <button
       type="button"
       aria-pressed={mode === value}
-      // Without the theme module only the built-in mode can be shown.
-      disabled={!services.setThemeMode && mode !== value}
       onClick={() => choose(value)}
     >
       {label} {mode === value && <strong>{t`ACTIVE`}</strong>}
