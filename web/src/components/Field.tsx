@@ -6,8 +6,6 @@ import './Field.css';
 
 export interface FieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'children'> {
   label: ReactNode;
-  /** After the input, on its message line, so it comes after the input in the tab order ("Forgot it?"). */
-  aside?: ReactNode;
   hint?: ReactNode;
   /** Marks the hint for styling, e.g. "taken" or "available". */
   hintStatus?: string;
@@ -17,7 +15,7 @@ export interface FieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 
   ref?: Ref<HTMLInputElement>;
 }
 
-export function Field({ label, aside, hint, hintStatus, error, trailing, id, className, ref, ...input }: FieldProps) {
+export function Field({ label, hint, hintStatus, error, trailing, id, className, ref, ...input }: FieldProps) {
   const ownId = useId();
   const inputId = id ?? `${ownId}-input`;
   const hintId = `${ownId}-hint`;
@@ -60,7 +58,6 @@ export function Field({ label, aside, hint, hintStatus, error, trailing, id, cla
             </span>
           )}
         </span>
-        {aside}
       </div>
     </div>
   );
