@@ -1,5 +1,5 @@
 // The built web client in a test: storage seeded before it first loads, sessions, status gates.
-import type { Page } from '@playwright/test';
+import type { BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount, loginOverRest } from './auth';
 import { control } from './platform';
@@ -37,4 +37,18 @@ export async function seedStoredSession(page: Page, platform: PlatformServer, ba
 
 export function setGate(platform: PlatformServer, userId: string, type: string | null) {
   return control(platform, 'auth/gate', 'POST', { userId, type });
+}
+
+// The built client calls its built-in address; this sends that address's HTTP requests to the
+// given server, so a suite can run beside the suites that hold the port.
+const BUILT_IN = 'http://127.0.0.1:8787';
+
+export async function pointAt(context: BrowserContext, platform: PlatformServer): Promise<void> {
+  await context.route(`${BUILT_IN}/**`, async (route) => {
+    const url = route.request().url().replace(BUILT_IN, platform.url);
+    const response = await route.fetch({ url, maxRedirects: 0 });
+    await route.fulfill({ response });
+  });
+  // A socket cannot be sent elsewhere; the gateway stays on its HTTP long-polling transport.
+  await context.routeWebSocket(`${BUILT_IN.replace('http', 'ws')}/**`, (socket) => socket.close());
 }

@@ -1,23 +1,7 @@
-import type { BrowserContext } from '@playwright/test';
 import { totp } from '../../testserver/src/auth/totp';
-import type { PlatformServer } from '../../testserver/src/server';
-import { seedStoredSession, setGate } from '../lib/app';
+import { pointAt, seedStoredSession, setGate } from '../lib/app';
 import { authControl, createAccount, loginOverRest } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-
-// The built client calls its built-in address; this file sends that address's HTTP requests to its
-// own server, so it can run beside the suites that hold the port.
-const BUILT_IN = 'http://127.0.0.1:8787';
-
-async function pointAt(context: BrowserContext, platform: PlatformServer) {
-  await context.route(`${BUILT_IN}/**`, async (route) => {
-    const url = route.request().url().replace(BUILT_IN, platform.url);
-    const response = await route.fetch({ url, maxRedirects: 0 });
-    await route.fulfill({ response });
-  });
-  // A socket cannot be sent elsewhere; the gateway stays on its HTTP long-polling transport.
-  await context.routeWebSocket(`${BUILT_IN.replace('http', 'ws')}/**`, (socket) => socket.close());
-}
 
 test.beforeEach(async ({ context, platform }) => pointAt(context, platform));
 
