@@ -5,7 +5,6 @@ export {
   loadActiveTheme,
   setMode,
   themeState,
-  THEME_STORAGE,
   toggleMode,
   useTheme,
   useThemeStore,
