@@ -8,7 +8,7 @@ test.use({ reducedMotion: 'reduce' });
 
 for (const viewport of VIEWPORTS) {
   for (const mode of MODES) {
-    for (const entry of GALLERY_PAGES) {
+    for (const [order, entry] of GALLERY_PAGES.entries()) {
       test(`${entry.name} ${mode} ${viewport.name}`, async ({ page, context, platform, baseURL }) => {
         await pointAt(context, platform);
         await useMode(context, mode);
@@ -20,6 +20,7 @@ for (const viewport of VIEWPORTS) {
         const path = shotPath({
           pass: 'chromium',
           page: entry.name,
+          order,
           title: entry.title,
           mode,
           viewport: viewport.name,

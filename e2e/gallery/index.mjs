@@ -17,7 +17,7 @@ const escape = (text) =>
   String(text).replace(/[&<>"']/g, (char) => `&#${char.charCodeAt(0)};`);
 
 const shots = records(dir);
-const pages = [...new Map(shots.map((shot) => [shot.page, shot.title])).entries()];
+const pages = [...new Map([...shots].sort((a, b) => a.order - b.order).map((shot) => [shot.page, shot.title])).entries()];
 const order = (shot) => `${shot.pass} ${shot.mode} ${String(10000 - shot.width).padStart(5, '0')}`;
 
 const sections = pages.map(([page, title]) => {

@@ -17,6 +17,8 @@ export const MODES: readonly Mode[] = ['dark', 'light'];
 export interface ShotRecord {
   pass: string;
   page: string;
+  /** The page's place in the page list, which orders the index. */
+  order: number;
   title: string;
   mode: Mode;
   viewport: string;
