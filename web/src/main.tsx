@@ -7,6 +7,7 @@ import { App } from './app/App';
 import { compose } from './app/composition';
 import './app/app.css';
 import { ErrorBoundary } from './app/boot/ErrorBoundary';
+import { applyStoredMode, ThemeProvider } from './features/theme';
 import { loadAdTag } from './app/services/adTag';
 import { activateEnglish, i18n } from './i18n/catalogs';
 import { createLogger } from './lib/logger';
@@ -29,6 +30,7 @@ const queryClient = new QueryClient({
 
 // Everything is joined, processors included, before any connection opens.
 compose({ queryClient });
+applyStoredMode();
 loadAdTag();
 
 // Plain texts: this block must show even when the catalog itself failed to load.
@@ -59,7 +61,9 @@ async function boot(): Promise<void> {
         <ErrorBoundary name="Root">
           <QueryClientProvider client={queryClient}>
             <BrowserRouter>
-              <App />
+              <ThemeProvider>
+                <App />
+              </ThemeProvider>
             </BrowserRouter>
           </QueryClientProvider>
         </ErrorBoundary>

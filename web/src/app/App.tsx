@@ -2,6 +2,7 @@
 import { lazy, Suspense, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
+import { loadActiveTheme } from '../features/theme';
 import { createLogger } from '../lib/logger';
 import { initializeCacheManagement } from './boot/cacheManager';
 import { startupPurge } from './boot/purge';
@@ -36,6 +37,7 @@ let initialization: Promise<void> | null = null;
 function initializeOnce(): Promise<void> {
   initialization ??= (async () => {
     initializeCacheManagement();
+    loadActiveTheme();
     await initialize();
   })();
   return initialization;

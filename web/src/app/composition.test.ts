@@ -30,7 +30,6 @@ const NOT_BUILT = [
   'Presence store',
   'Conversation list',
   'Language packs',
-  'Theme store',
   'Task store',
   'Calendar store',
   'Friend store',

@@ -16,6 +16,7 @@ import { messageBuffersForServers, messageReconnectSources, resetMessages } from
 import { messageProc } from '../features/messages/messageProc';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
+import { setMode, themeState } from '../features/theme';
 import {
   installPermissionDiagnostics,
   permissionProc,
@@ -202,9 +203,8 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   onboardingServicesPort.set({
     loadLanguagePacks: notBuilt('Language packs', async () => []),
     applyLanguagePack: notBuilt('Language packs', async () => ({ success: false })),
-    getThemeMode: notBuilt('Theme store', () => 'dark' as const),
-    // No theme store, so onboarding offers no choice of theme.
-    setThemeMode: null,
+    getThemeMode: () => themeState.mode,
+    setThemeMode: setMode,
   });
 
   // Everything of the signed-in user; every sign-out path calls resetUserScopedState().

@@ -2,6 +2,7 @@
 // module is listed in PAGE_LOADERS; until then its path keeps the location and shows nothing, so
 // a reload on a link to it is not redirected away.
 import { Trans } from '@lingui/react/macro';
+import { Spinner } from '../components/Spinner';
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
 
 export type PageName =
@@ -56,7 +57,7 @@ const lazyPages = new Map<PageName, LazyExoticComponent<ComponentType<PageProps>
 function PageLoading({ name }: { name: PageName }) {
   return (
     <div className="page-loading" role="status">
-      <span className="spinner" aria-hidden="true" />
+      <Spinner size="lg" />
       <Trans>Loading {name}...</Trans>
     </div>
   );

@@ -3,10 +3,18 @@
 // focus to where it was.
 import { useId, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { Button, type ButtonVariant } from './Button';
 import './theme.css';
 import './Dialog.css';
 
 export type DialogActionKind = 'safe' | 'primary' | 'danger' | 'plain';
+
+const VARIANT_OF_KIND: Record<DialogActionKind, ButtonVariant> = {
+  safe: 'secondary',
+  plain: 'secondary',
+  primary: 'primary',
+  danger: 'danger',
+};
 
 export interface DialogAction {
   label: string;
@@ -136,15 +144,14 @@ export function Dialog({
         {children}
         <div className="vn-dialog-actions">
           {actions.map((action, index) => (
-            <button
+            <Button
               key={action.label}
               ref={index === safeIndex ? safeRef : undefined}
-              type="button"
-              className={`vn-button vn-button-${action.kind}`}
+              variant={VARIANT_OF_KIND[action.kind]}
               onClick={action.onSelect}
             >
               {action.label}
-            </button>
+            </Button>
           ))}
         </div>
       </div>

@@ -12,7 +12,7 @@ const withI18n = (node: React.ReactNode) => render(<I18nProvider i18n={i18n}>{no
 
 describe('Field', () => {
   it('names the input by its label alone and describes it by its error and hint', () => {
-    withI18n(<Field label="Password" aside={<a href="/forgot-password">Forgot it?</a>} hint="At least 8 characters" error="Too short" />);
+    withI18n(<Field label="Password" hint="At least 8 characters" error="Too short" />);
     const input = screen.getByLabelText('Password');
     expect(input.getAttribute('aria-invalid')).toBe('true');
     const described = input.getAttribute('aria-describedby')!.split(' ').map((id) => document.getElementById(id)?.textContent);

@@ -6,8 +6,6 @@ import './Field.css';
 
 export interface FieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'children'> {
   label: ReactNode;
-  /** Beside the label and outside it, so it stays out of the input's name (a "Forgot it?" link). */
-  aside?: ReactNode;
   hint?: ReactNode;
   /** Marks the hint for styling, e.g. "taken" or "available". */
   hintStatus?: string;
@@ -17,7 +15,7 @@ export interface FieldProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 
   ref?: Ref<HTMLInputElement>;
 }
 
-export function Field({ label, aside, hint, hintStatus, error, trailing, id, className, ref, ...input }: FieldProps) {
+export function Field({ label, hint, hintStatus, error, trailing, id, className, ref, ...input }: FieldProps) {
   const ownId = useId();
   const inputId = id ?? `${ownId}-input`;
   const hintId = `${ownId}-hint`;
@@ -25,14 +23,13 @@ export function Field({ label, aside, hint, hintStatus, error, trailing, id, cla
   const hasHint = hint !== undefined && hint !== null && hint !== false && hint !== '';
   const hasError = error !== undefined && error !== null && error !== false && error !== '';
   const describedBy = [hasError && errorId, hasHint && hintId].filter(Boolean).join(' ') || undefined;
+  // One line under the input is always there, empty or not, so a message never moves what follows.
+  // An error takes the line; the hint then stays for assistive technology only.
   return (
     <div className={className ? `vn-field ${className}` : 'vn-field'}>
-      <div className="vn-field-label-row">
-        <label htmlFor={inputId} className="vn-field-label">
-          {label}
-        </label>
-        {aside}
-      </div>
+      <label htmlFor={inputId} className="vn-field-label">
+        {label}
+      </label>
       <div className="vn-field-control">
         <input
           ref={ref}
@@ -44,16 +41,24 @@ export function Field({ label, aside, hint, hintStatus, error, trailing, id, cla
         />
         {trailing}
       </div>
-      {hasHint && (
-        <span id={hintId} className="vn-field-hint" data-status={hintStatus}>
-          {hint}
+      <div className="vn-field-message-row">
+        <span className="vn-field-message" aria-live="polite">
+          {hasError && (
+            <span id={errorId} className="vn-field-error">
+              {error}
+            </span>
+          )}
+          {hasHint && (
+            <span
+              id={hintId}
+              className={hasError ? 'vn-field-hint vn-field-hint-hidden' : 'vn-field-hint'}
+              data-status={hintStatus}
+            >
+              {hint}
+            </span>
+          )}
         </span>
-      )}
-      {hasError && (
-        <span id={errorId} className="vn-field-error">
-          {error}
-        </span>
-      )}
+      </div>
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // Catches view failures; a stale page chunk (a new build replaced the old files) reloads once.
 import { Trans } from '@lingui/react/macro';
+import { Button } from '../../components/Button';
 import { Component, type ErrorInfo, type ReactNode } from 'react';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
@@ -74,26 +75,26 @@ export class ErrorBoundary extends Component<Props, State> {
     if (!this.state.error) return this.props.children;
     return (
       <div className="error-view" role="alert">
-        <h1>
+        <h1 className="screen-heading">
           <Trans>Something went wrong</Trans>
         </h1>
-        <p>
+        <p className="screen-text">
           {this.props.message ?? (
             <Trans>We're sorry, but something unexpected happened. Please try refreshing the page.</Trans>
           )}
         </p>
         {this.state.failures >= 3 && (
-          <p>
+          <p className="screen-text">
             <Trans>Multiple errors detected. Consider refreshing the page.</Trans>
           </p>
         )}
         <div className="error-view-buttons">
-          <button type="button" onClick={this.tryAgain}>
+          <Button variant="primary" onClick={this.tryAgain}>
             <Trans>Try Again</Trans>
-          </button>
-          <button type="button" onClick={() => window.location.assign('/')}>
+          </Button>
+          <Button onClick={() => window.location.assign('/')}>
             <Trans>Go Home</Trans>
-          </button>
+          </Button>
         </div>
       </div>
     );

@@ -1,5 +1,6 @@
 // The loading screen (at most 5 s) and the initialization error screen.
 import { Trans } from '@lingui/react/macro';
+import { Button } from '../../components/Button';
 import { useEffect, useState } from 'react';
 import { HostedLogo } from '../../components/HostedLogo';
 
@@ -36,13 +37,13 @@ export function LoadingScreen({ done }: { done: boolean }) {
 export function InitializationError({ message }: { message: string }) {
   return (
     <div className="init-error" role="alert">
-      <h1>
+      <h1 className="screen-heading">
         <Trans>Initialization Error</Trans>
       </h1>
-      <p>{message}</p>
-      <button type="button" onClick={() => window.location.reload()}>
+      <p className="screen-text">{message}</p>
+      <Button variant="primary" onClick={() => window.location.reload()}>
         <Trans>Retry</Trans>
-      </button>
+      </Button>
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { Trans } from '@lingui/react/macro';
+import { Spinner } from '../../components/Spinner';
 import { useEffect } from 'react';
 import { Navigate, useLocation, useParams } from 'react-router';
 import { PREVIEW_URL } from '../../lib/api/endpoints';
@@ -25,6 +26,7 @@ export function ServerPreviewRedirect() {
   }, [serverId]);
   return (
     <div className="page-loading" role="status">
+      <Spinner size="lg" />
       <Trans>Loading server preview…</Trans>
     </div>
   );

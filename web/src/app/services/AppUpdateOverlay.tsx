@@ -12,12 +12,12 @@ export function AppUpdateOverlay() {
   return (
     <div className="app-update-overlay" role="alert" aria-label={t`Vornel is updating`}>
       <HostedLogo className="pulse-logo" />
-      <h2>
+      <h2 className="screen-heading">
         <Trans>Updating Vornel</Trans>
       </h2>
       <div className="slide-bar" />
-      {message && <p>{message}</p>}
-      {latestVersion && <p className="version">v{latestVersion}</p>}
+      {message && <p className="screen-text">{message}</p>}
+      {latestVersion && <p className="screen-text version">v{latestVersion}</p>}
     </div>
   );
 }

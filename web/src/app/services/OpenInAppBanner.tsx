@@ -1,5 +1,6 @@
 // Browser only: offers to open the current page in the desktop client.
 import { Trans, useLingui } from '@lingui/react/macro';
+import { Button } from '../../components/Button';
 import { useEffect, useState } from 'react';
 import { isDesktopShell } from '../../lib/bridge';
 import { clock } from '../../lib/clock';
@@ -85,15 +86,15 @@ export function OpenInAppBanner({ deepPath, downloadUrl }: { deepPath: string; d
           <Trans>Faster, smoother, and uses ~90MB of RAM.</Trans>
         </p>
       </div>
-      <button type="button" onClick={open}>
+      <Button variant="primary" size="sm" onClick={open}>
         {openLabel}
-      </button>
+      </Button>
       <a href={store.href} target="_blank" rel="noopener noreferrer">
         {store.label}
       </a>
-      <button type="button" onClick={dismiss}>
+      <Button variant="link" size="sm" onClick={dismiss}>
         <Trans>Continue in browser</Trans>
-      </button>
+      </Button>
     </section>
   );
 }

@@ -1,6 +1,7 @@
 // Connection status: the offline banner at once, the reconnect overlay when it lasts 5 s. Only a
 // lost gateway connection counts: the first connect of a session is no trouble worth showing.
 import { Trans } from '@lingui/react/macro';
+import { Button } from '../../components/Button';
 import { useEffect, useState } from 'react';
 import { useOnline } from '../../lib/online';
 import { socketService } from '../../realtime/socketService';
@@ -57,16 +58,13 @@ export function OfflineBanner({ status, top }: { status: ConnectionStatus; top: 
     >
       <span>{status.isOnline ? <Trans>Reconnecting to Vornel...</Trans> : <Trans>No internet connection</Trans>}</span>
       {status.isOnline && (
-        <button type="button" disabled={busy} onClick={() => retry(setBusy)}>
-          <span className={busy ? 'spin' : undefined} aria-hidden="true">
-            ⟳
-          </span>{' '}
+        <Button size="sm" busy={busy} onClick={() => retry(setBusy)}>
           <Trans>Retry</Trans>
-        </button>
+        </Button>
       )}
-      <button type="button" onClick={() => setDismissed(true)}>
+      <Button size="sm" onClick={() => setDismissed(true)}>
         <Trans>Dismiss</Trans>
-      </button>
+      </Button>
     </div>
   );
 }
@@ -78,28 +76,28 @@ export function ReconnectOverlay({ status, top }: { status: ConnectionStatus; to
       <img className="pulse-logo" src="/images/logo.png" alt="" />
       {status.isOnline ? (
         <>
-          <h2>
+          <h2 className="screen-heading">
             <Trans>Reconnecting to Vornel…</Trans>
           </h2>
-          <p>
+          <p className="screen-text">
             <Trans>Hang tight, we're restoring your session</Trans>
           </p>
         </>
       ) : (
         <>
-          <h2>
+          <h2 className="screen-heading">
             <Trans>No internet connection</Trans>
           </h2>
-          <p>
+          <p className="screen-text">
             <Trans>We'll reconnect automatically when you're back online</Trans>
           </p>
         </>
       )}
       <div className="slide-bar" />
       {status.isOnline && (
-        <button type="button" onClick={() => socketService.refresh()}>
+        <Button variant="primary" onClick={() => socketService.refresh()}>
           <Trans>Retry now</Trans>
-        </button>
+        </Button>
       )}
     </div>
   );

@@ -1,6 +1,7 @@
 // The one app-wide context menu, opened at the pointer and kept inside the window.
 import { useEffect, useRef, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { proxy, ref } from 'valtio';
+import { Menu, moveMenuFocus } from '../../components/Menu';
 import { createStoreHook } from '../../lib/storeHook';
 
 const MENU_WIDTH = 208;
@@ -39,10 +40,6 @@ export function closeContextMenu(): void {
   contextMenuState.content = null;
 }
 
-function menuItems(menu: HTMLElement): HTMLElement[] {
-  return [...menu.querySelectorAll<HTMLElement>('[role="menuitem"]')];
-}
-
 const useContextMenu = createStoreHook(contextMenuState);
 
 export function ContextMenuHost() {
@@ -51,19 +48,14 @@ export function ContextMenuHost() {
 
   useEffect(() => {
     if (!isOpen) return;
-    menuItems(menu.current!)[0]?.focus();
+    menu.current!.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
     const onPress = (event: MouseEvent) => {
       if (!menu.current?.contains(event.target as Node)) closeContextMenu();
     };
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') return closeContextMenu();
-      if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
-      event.preventDefault();
-      const items = menuItems(menu.current!);
-      if (items.length === 0) return;
-      const current = items.indexOf(document.activeElement as HTMLElement);
-      const step = event.key === 'ArrowDown' ? 1 : -1;
-      items[(current + step + items.length) % items.length]!.focus();
+      // The menu's own keys also work while the focus is outside it.
+      if (moveMenuFocus(menu.current!, event.key)) event.preventDefault();
     };
     window.addEventListener('mousedown', onPress, true);
     window.addEventListener('keydown', onKey);
@@ -77,8 +69,8 @@ export function ContextMenuHost() {
 
   if (!isOpen || !content) return null;
   return (
-    <div ref={menu} role="menu" className="context-menu" style={{ left: x, top: y }}>
+    <Menu ref={menu} className="context-menu" style={{ left: x, top: y }}>
       {content()}
-    </div>
+    </Menu>
   );
 }

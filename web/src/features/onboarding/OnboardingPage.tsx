@@ -1,10 +1,12 @@
 import { Plural, Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
+import { Button } from '../../components/Button';
+import { SkeletonRows } from '../../components/Spinner';
 import { toast } from '../../components/Toast';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../lib/api/endpoints';
 import { createLogger } from '../../lib/logger';
-import { AuthLayout } from '../../components/AuthLayout';
+import { AuthLayout, Notice } from '../../components/AuthLayout';
 import { groupPacks, onboardingServices, type LanguageGroup, type LanguagePack, type ThemeMode } from './services';
 import { errorText } from '../../lib/result';
 
@@ -48,29 +50,36 @@ function LanguageStep({ onNext }: { onNext: () => void }) {
     pack.author?.username ? `@${pack.author.username}` : pack.author?.name ? t`by ${pack.author.name}` : '';
 
   return (
-    <section>
-      <h1 className="auth-heading">
-        <Trans>Pick your tongue.</Trans>
-      </h1>
-      <p className="auth-subtitle">
-        <Trans>You can swap this any time from settings.</Trans>
-      </p>
-      {groups === null && (
-        <p role="status">
-          <Trans>Loading languages…</Trans>
+    <section className="onboarding-step">
+      <header className="auth-header">
+        <h1 className="auth-heading">
+          <Trans>Pick your tongue.</Trans>
+        </h1>
+        <p className="auth-subtitle">
+          <Trans>You can swap this any time from settings.</Trans>
         </p>
+      </header>
+      {groups === null && (
+        <div role="status">
+          <p className="auth-hint">
+            <Trans>Loading languages…</Trans>
+          </p>
+          <SkeletonRows rows={3} />
+        </div>
       )}
       {groups?.length === 0 && (
-        <p>
-          <Trans>No community packs yet.</Trans> <Trans>English will work fine for now.</Trans>
-        </p>
+        <Notice kind="info">
+          <p>
+            <Trans>No community packs yet.</Trans> <Trans>English will work fine for now.</Trans>
+          </p>
+        </Notice>
       )}
       {groups && groups.length > 0 && !chosen && (
         <div className="onboarding-tiles">
           {groups.map((group) => {
             const count = group.packs.length;
             return (
-              <button key={group.base} type="button" onClick={() => setChosen(group)}>
+              <button key={group.base} type="button" className="onboarding-tile" onClick={() => setChosen(group)}>
                 <span aria-hidden="true">{group.flag}</span> {group.nativeName} <small>{group.englishName}</small>{' '}
                 <small><Plural value={count} one="# pack" other="# packs" /></small>
               </button>
@@ -79,28 +88,32 @@ function LanguageStep({ onNext }: { onNext: () => void }) {
         </div>
       )}
       {chosen && (
-        <ul>
-          {chosen.packs.map((pack) => {
-            const completion = pack.completion;
-            return (
-              <li key={pack.id}>
-                {pack.name} {author(pack)} {t`${completion}% complete`}{' '}
-                <button type="button" onClick={() => void apply(pack)}>
-                  <Trans>Apply</Trans>
-                </button>
-              </li>
-            );
-          })}
-          <li>
-            <button type="button" onClick={() => setChosen(null)}>
-              <Trans>Back</Trans>
-            </button>
-          </li>
-        </ul>
+        <>
+          <ul className="onboarding-packs">
+            {chosen.packs.map((pack) => {
+              const completion = pack.completion;
+              return (
+                <li key={pack.id} className="onboarding-pack">
+                  <span>
+                    {pack.name} <small className="auth-hint">{author(pack)} {t`${completion}% complete`}</small>
+                  </span>
+                  <Button size="sm" variant="primary" onClick={() => void apply(pack)}>
+                    <Trans>Apply</Trans>
+                  </Button>
+                </li>
+              );
+            })}
+          </ul>
+          <Button variant="link" onClick={() => setChosen(null)}>
+            <Trans>Back</Trans>
+          </Button>
+        </>
       )}
-      <button type="button" onClick={onNext}>
-        {groups && groups.length > 0 ? t`Continue` : t`Skip for now`}
-      </button>
+      <div className="auth-actions">
+        <Button variant="primary" size="lg" onClick={onNext}>
+          {groups && groups.length > 0 ? t`Continue` : t`Skip for now`}
+        </Button>
+      </div>
     </section>
   );
 }
@@ -112,7 +125,6 @@ function ModeStep({ onBack }: { onBack: () => void }) {
   const [finishing, setFinishing] = useState(false);
 
   const choose = (next: ThemeMode) => {
-    if (!services.setThemeMode) return;
     services.setThemeMode(next);
     setMode(next);
   };
@@ -130,38 +142,43 @@ function ModeStep({ onBack }: { onBack: () => void }) {
   };
 
   const card = (value: ThemeMode, label: string) => (
-    <button
-      type="button"
-      aria-pressed={mode === value}
-      // Without the theme module only the built-in mode can be shown.
-      disabled={!services.setThemeMode && mode !== value}
-      onClick={() => choose(value)}
-    >
-      {label} {mode === value && <strong>{t`ACTIVE`}</strong>}
+    <button type="button" className="onboarding-mode" aria-pressed={mode === value} onClick={() => choose(value)}>
+      <span className={`onboarding-preview onboarding-preview-${value}`} aria-hidden="true">
+        <span />
+        <span />
+      </span>
+      <span className="onboarding-mode-name">
+        {label}
+        {mode === value && <span className="onboarding-badge">{t`ACTIVE`}</span>}
+      </span>
     </button>
   );
 
   return (
-    <section>
-      <h1 className="auth-heading">
-        <Trans>Dark or light?</Trans>
-      </h1>
-      <p className="auth-subtitle">
-        <Trans>Either one works. Both look sharp.</Trans>
-      </p>
-      <div className="onboarding-tiles">
+    <section className="onboarding-step">
+      <header className="auth-header">
+        <h1 className="auth-heading">
+          <Trans>Dark or light?</Trans>
+        </h1>
+        <p className="auth-subtitle">
+          <Trans>Either one works. Both look sharp.</Trans>
+        </p>
+      </header>
+      <div className="onboarding-modes">
         {card('dark', t`Dark`)}
         {card('light', t`Light`)}
       </div>
       <p className="auth-hint">
         <Trans>More community themes are waiting in settings.</Trans>
       </p>
-      <button type="button" onClick={onBack}>
-        <Trans>Back</Trans>
-      </button>
-      <button type="button" onClick={() => void finish()} disabled={finishing}>
-        {finishing ? t`Opening door…` : t`Step inside`}
-      </button>
+      <div className="auth-actions">
+        <Button size="lg" onClick={onBack}>
+          <Trans>Back</Trans>
+        </Button>
+        <Button variant="primary" size="lg" onClick={() => void finish()} busy={finishing}>
+          {finishing ? t`Opening door…` : t`Step inside`}
+        </Button>
+      </div>
     </section>
   );
 }
@@ -171,7 +188,7 @@ export default function OnboardingPage() {
   const stepNumber = step === 1 ? '01' : '02';
   return (
     <AuthLayout wide>
-      <p className="auth-hint">
+      <p className="auth-eyebrow">
         <Trans>STEP {stepNumber} / 02</Trans>
       </p>
       {step === 1 ? <LanguageStep onNext={() => setStep(2)} /> : <ModeStep onBack={() => setStep(1)} />}

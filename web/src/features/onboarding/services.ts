@@ -16,8 +16,7 @@ export interface OnboardingServices {
   loadLanguagePacks(limit: number): Promise<LanguagePack[]>;
   applyLanguagePack(pack: LanguagePack): Promise<{ success: boolean; error?: string }>;
   getThemeMode(): ThemeMode;
-  /** Null while there is no theme to choose. */
-  setThemeMode: ((mode: ThemeMode) => void) | null;
+  setThemeMode(mode: ThemeMode): void;
 }
 
 export const onboardingServicesPort = definePort<OnboardingServices>('Onboarding services');

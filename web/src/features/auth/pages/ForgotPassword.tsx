@@ -2,6 +2,7 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link } from 'react-router';
+import { Button, buttonClass } from '../../../components/Button';
 import { Field } from '../../../components/Field';
 import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
@@ -48,7 +49,9 @@ export default function ForgotPassword() {
             <Trans>Check spam if you don't see it.</Trans>
           </p>
         </Notice>
-        <Link to="/login">{t`Back to sign in`}</Link>
+        <Link to="/login" className={buttonClass('secondary', 'lg', true)}>
+          {t`Back to sign in`}
+        </Link>
       </AuthLayout>
     );
   }
@@ -60,10 +63,10 @@ export default function ForgotPassword() {
     >
       {error && <Notice kind="error">{error}</Notice>}
       <form className="auth-form" onSubmit={submit} noValidate>
-        <Field label={t`Email`} type="email" autoComplete="email" {...register('email', { required: true })} />
-        <button type="submit" disabled={formState.isSubmitting}>
+        <Field label={t`Email`} type="email" autoComplete="email" autoFocus {...register('email', { required: true })} />
+        <Button type="submit" variant="primary" size="lg" block busy={formState.isSubmitting}>
           {formState.isSubmitting ? t`Sending…` : t`Send reset link`}
-        </button>
+        </Button>
       </form>
       <p className="auth-footer">
         <Trans>Found it?</Trans> <Link to="/login">{t`Sign in`}</Link>

@@ -3,6 +3,7 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
+import { Button } from '../../../components/Button';
 import { Field, PasswordField } from '../../../components/Field';
 import { toast } from '../../../components/Toast';
 import { clock, type TimerHandle } from '../../../lib/clock';
@@ -70,9 +71,9 @@ function VerifyPanel({ email }: { email: string }) {
         <Trans>We sent a verification link to</Trans> <strong>{email}</strong>.{' '}
         <Trans>Click it to activate your account, then sign in.</Trans>
       </p>
-      <button type="button" onClick={resend} disabled={sending || left > 0}>
+      <Button size="sm" onClick={resend} busy={sending} disabled={left > 0} className="auth-notice-action">
         {sending ? t`Sending...` : left > 0 ? t`Resend in ${left}s` : t`Resend verification email`}
-      </button>
+      </Button>
     </Notice>
   );
 }
@@ -107,25 +108,27 @@ function DeletionPanel({
     }
   };
   return (
-    <section className="auth-deletion">
+    <section className="auth-header">
       <h1 className="auth-heading">
         <Trans>Your account is pending deletion</Trans>
       </h1>
-      <p>
+      <p className="auth-subtitle">
         <Trans>It will be permanently deleted on</Trans> {when}.
       </p>
-      <p>
+      <p className="auth-subtitle">
         <Trans>
           Restore now to cancel the deletion and get back to your account. All your servers, friends, and messages are
           still waiting for you — nothing has been removed yet.
         </Trans>
       </p>
-      <button type="button" onClick={onClose} disabled={busy}>
-        <Trans>Keep deletion</Trans>
-      </button>
-      <button type="button" onClick={restore} disabled={busy}>
-        {busy ? t`Restoring…` : t`Restore account`}
-      </button>
+      <div className="auth-actions">
+        <Button onClick={onClose} disabled={busy}>
+          <Trans>Keep deletion</Trans>
+        </Button>
+        <Button variant="primary" onClick={restore} busy={busy}>
+          {busy ? t`Restoring…` : t`Restore account`}
+        </Button>
+      </div>
     </section>
   );
 }
@@ -182,7 +185,7 @@ function SecondFactor({
   };
   return (
     <>
-      <h2>
+      <h2 className="auth-subheading">
         <Trans>Two-factor authentication</Trans>
       </h2>
       <p className="auth-subtitle">
@@ -200,22 +203,24 @@ function SecondFactor({
           onChange={(event) => setCode(filterCode(event.target.value, backup))}
           autoFocus
         />
-        <button type="button" onClick={onBack}>
-          <Trans>Back</Trans>
-        </button>
-        <button type="submit" disabled={busy || !isCodeValid(code)}>
-          {busy ? t`Verifying...` : t`Verify`}
-        </button>
-        <button
-          type="button"
-          className="auth-link-button"
+        <div className="auth-actions">
+          <Button onClick={onBack}>
+            <Trans>Back</Trans>
+          </Button>
+          <Button type="submit" variant="primary" busy={busy} disabled={!isCodeValid(code)}>
+            {busy ? t`Verifying...` : t`Verify`}
+          </Button>
+        </div>
+        <Button
+          variant="link"
+          className="auth-switch-link"
           onClick={() => {
             setBackup(!backup);
             setCode('');
           }}
         >
           {backup ? t`Use your authenticator app instead` : t`Lost your authenticator? Use a backup code`}
-        </button>
+        </Button>
       </form>
     </>
   );
@@ -235,9 +240,14 @@ export default function Login() {
   }));
   const [panel, setPanel] = useState<Panel>({ kind: 'form' });
   const [error, setError] = useState<string | null>(null);
-  const [successMessage] = useState<string | null>(() => {
+  const [successMessage, setSuccessMessage] = useState<string | null>(() => {
     const state = location.state as { successMessage?: unknown } | null;
     return typeof state?.successMessage === 'string' ? state.successMessage : null;
+  });
+  // The address just registered, so the visitor only types the password.
+  const [carriedEmail] = useState(() => {
+    const state = location.state as { email?: unknown } | null;
+    return typeof state?.email === 'string' ? state.email : '';
   });
   // Pages that send a visitor to sign in first (an invitation) name where to come back to.
   const [stateReturnUrl] = useState<string | null>(() => {
@@ -250,12 +260,12 @@ export default function Login() {
     register,
     handleSubmit,
     formState: { errors, isSubmitting },
-  } = useForm({ resolver: zodResolver(schema), defaultValues: { email: '', password: '' } });
+  } = useForm({ resolver: zodResolver(schema), defaultValues: { email: carriedEmail, password: '' } });
 
   useEffect(() => {
     resetError();
     // The success message shows once: a reload or a return to this entry does not repeat it.
-    if (successMessage) navigate(location.pathname + location.search, { replace: true, state: null });
+    if (successMessage || carriedEmail) navigate(location.pathname + location.search, { replace: true, state: null });
     // Only on entry.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -298,6 +308,7 @@ export default function Login() {
 
   const submit = handleSubmit(async ({ email, password }) => {
     setError(null);
+    setSuccessMessage(null);
     // A sign-in flips the session at once; the entry redirect must not run before the success step.
     handingOff = true;
     try {
@@ -342,9 +353,13 @@ export default function Login() {
           <Trans>Redirected from an OAuth application</Trans>
         </span>
       )}
-      {successMessage && <Notice kind="success">{successMessage}</Notice>}
-      {error && <Notice kind="error">{error}</Notice>}
-      {panel.kind === 'verify' && <VerifyPanel email={panel.email} />}
+      {error ? (
+        <Notice kind="error">{error}</Notice>
+      ) : panel.kind === 'verify' ? (
+        <VerifyPanel email={panel.email} />
+      ) : (
+        successMessage && <Notice kind="success">{successMessage}</Notice>
+      )}
       {secondFactor ? (
         <SecondFactor
           email={panel.email}
@@ -355,25 +370,30 @@ export default function Login() {
         />
       ) : (
         <>
-          <form className="auth-form" onSubmit={submit} noValidate>
+          <form className="auth-form auth-form-login" onSubmit={submit} noValidate>
             <Field
               label={t`Email`}
               type="email"
               autoComplete="email"
+              autoFocus={!carriedEmail}
               error={errors.email?.message}
               {...register('email')}
             />
             <PasswordField
               label={t`Password`}
-              aside={<Link to="/forgot-password">{t`Forgot it?`}</Link>}
               withToggle={false}
               autoComplete="current-password"
+              autoFocus={!!carriedEmail}
               error={errors.password?.message}
               {...register('password')}
             />
-            <button type="submit" disabled={isSubmitting}>
+            <Button type="submit" variant="primary" size="lg" block busy={isSubmitting}>
               {isSubmitting ? t`Signing in…` : t`Sign in`}
-            </button>
+            </Button>
+            {/* After the button in the tab order, so Tab from the password reaches "Sign in". */}
+            <Link to="/forgot-password" className="auth-forgot">
+              {t`Forgot it?`}
+            </Link>
           </form>
           <p className="auth-footer">
             <Trans>No account yet?</Trans> <Link to="/register">{t`Create one`}</Link>

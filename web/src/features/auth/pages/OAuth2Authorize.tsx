@@ -1,4 +1,5 @@
 import { Trans, useLingui } from '@lingui/react/macro';
+import { Spinner } from '../../../components/Spinner';
 import { useEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { openExternally } from '../../../lib/externalLinks';
@@ -60,7 +61,7 @@ export default function OAuth2Authorize() {
 
   return (
     <div className="page-loading" role="status">
-      <span className="spinner" aria-hidden="true" />
+      <Spinner size="lg" />
       <Trans>Taking you to the application's authorization…</Trans>
     </div>
   );

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { clock } from '../../../lib/clock';
 import { AuthLayout, Notice } from '../../../components/AuthLayout';
+import { Button } from '../../../components/Button';
 
 export const CLOSE_AFTER_MS = 3_000;
 
@@ -50,21 +51,21 @@ export default function OAuth2Callback() {
             <Trans>Authorization successful! You can now close this window.</Trans>
           </Notice>
           <section className="auth-notice auth-notice-info">
-            <h2>
+            <h2 className="auth-subheading">
               <Trans>Authorization Code</Trans>
             </h2>
             <code data-testid="oauth-code">{result.code}</code>
-            <button type="button" onClick={() => copy(result.code)}>
+            <Button size="sm" onClick={() => copy(result.code)} className="auth-notice-action">
               <Trans>Copy Code</Trans>
-            </button>
+            </Button>
             {result.stateParam && (
               <p>
                 <Trans>State:</Trans> {result.stateParam}
               </p>
             )}
           </section>
-          <section>
-            <h2>
+          <section className="auth-header">
+            <h2 className="auth-subheading">
               <Trans>What's Next?</Trans>
             </h2>
             <ul>
@@ -89,8 +90,8 @@ export default function OAuth2Callback() {
               : t`Invalid callback - missing authorization code or error information`}
           </Notice>
           {result.state === 'error' && (
-            <section>
-              <h2>
+            <section className="auth-header">
+              <h2 className="auth-subheading">
                 <Trans>Error Details</Trans>
               </h2>
               <p>
@@ -116,17 +117,19 @@ export default function OAuth2Callback() {
           </ul>
         </>
       )}
-      {opened && (
-        <button type="button" onClick={() => window.close()}>
-          <Trans>Close Window</Trans>
-        </button>
-      )}
-      <button type="button" onClick={() => navigate('/dashboard')}>
-        <Trans>Back to Dashboard</Trans>
-      </button>
-      <button type="button" onClick={() => navigate(-1)}>
-        <Trans>Go Back</Trans>
-      </button>
+      <div className="auth-actions">
+        {opened && (
+          <Button variant="primary" onClick={() => window.close()}>
+            <Trans>Close Window</Trans>
+          </Button>
+        )}
+        <Button onClick={() => navigate('/dashboard')}>
+          <Trans>Back to Dashboard</Trans>
+        </Button>
+        <Button onClick={() => navigate(-1)}>
+          <Trans>Go Back</Trans>
+        </Button>
+      </div>
       <p className="auth-footer">
         <Trans>OAuth 2.0 Authorization Code Flow</Trans>
       </p>

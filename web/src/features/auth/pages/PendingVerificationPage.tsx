@@ -5,7 +5,8 @@ import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { clock, type TimerHandle } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { useAuthStore } from '..';
-import { AuthLayout } from '../../../components/AuthLayout';
+import { Button } from '../../../components/Button';
+import { AuthLayout, Notice } from '../../../components/AuthLayout';
 
 const logger = createLogger('PendingVerification');
 export const REVIEW_POLL_MS = 15_000;
@@ -58,24 +59,28 @@ export default function PendingVerificationPage({ reason = 'pending_verification
   const disabled = reason === 'account_disabled';
   return (
     <AuthLayout heading={disabled ? t`Account Disabled` : t`Account Pending Review`}>
-      <p>
+      <p className="auth-subtitle">
         {disabled
           ? t`Your account has been disabled due to suspicious activity. If you believe this is an error, please contact support.`
           : t`Your account is currently being reviewed by our team. You will be able to access the platform once your account has been approved.`}
       </p>
-      <p className="auth-hint">
-        {disabled
-          ? t`Contact support if you need assistance with your account.`
-          : t`This process usually takes a short while. We'll automatically check for updates.`}
-      </p>
-      {!disabled && (
-        <button type="button" onClick={() => void check('button')} disabled={checking}>
-          {checking ? t`Checking...` : t`Check Again`}
-        </button>
-      )}
-      <button type="button" onClick={() => void logout()}>
-        <Trans>Sign Out</Trans>
-      </button>
+      <Notice kind="info">
+        <p>
+          {disabled
+            ? t`Contact support if you need assistance with your account.`
+            : t`This process usually takes a short while. We'll automatically check for updates.`}
+        </p>
+      </Notice>
+      <div className="auth-actions">
+        {!disabled && (
+          <Button variant="primary" onClick={() => void check('button')} busy={checking}>
+            {checking ? t`Checking...` : t`Check Again`}
+          </Button>
+        )}
+        <Button onClick={() => void logout()}>
+          <Trans>Sign Out</Trans>
+        </Button>
+      </div>
     </AuthLayout>
   );
 }

@@ -3,6 +3,7 @@ import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link, useNavigate } from 'react-router';
+import { Button } from '../../../components/Button';
 import { Field, PasswordField } from '../../../components/Field';
 import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
@@ -106,7 +107,7 @@ export default function Register() {
       // An account that signed in straight away is taken on by the signed-in routes.
       if (result.autoLoggedIn) return;
       navigate('/login', {
-        state: { successMessage: result.message || t`Account created successfully! Please login.` },
+        state: { successMessage: result.message || t`Account created successfully! Please login.`, email: fields.email.trim() },
       });
     } catch (thrown) {
       logger.error('Registration error:', thrown);
@@ -147,9 +148,9 @@ export default function Register() {
           hint={passwordHint(password)}
           {...register('password')}
         />
-        <button type="submit" disabled={blocked}>
+        <Button type="submit" variant="primary" size="lg" block busy={submitting} disabled={blocked}>
           {submitting ? t`Creating account…` : t`Create account`}
-        </button>
+        </Button>
       </form>
       <p className="auth-footer">
         <Trans>Been here before?</Trans> <Link to="/login">{t`Sign in`}</Link>

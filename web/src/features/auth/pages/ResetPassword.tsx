@@ -1,6 +1,7 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
+import { Button } from '../../../components/Button';
 import { PasswordField } from '../../../components/Field';
 import { toast } from '../../../components/Toast';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
@@ -63,92 +64,89 @@ export default function ResetPassword() {
   };
 
   if (!token) return null;
-  return (
-    <AuthLayout>
-      <aside className="auth-hero">
-        <p>
-          <Trans>CREATE A</Trans>
-        </p>
-        <p>
-          <Trans>New Password</Trans>
-        </p>
-        <p>
-          <Trans>AND YOU'RE SET.</Trans>
-        </p>
-        <p>
-          <Trans>
-            Choose a strong password to keep your account secure. You'll be redirected to login after resetting.
-          </Trans>
-        </p>
-        <dl>
+  const hero = (
+    <>
+      <p className="auth-hero-line">
+        <Trans>CREATE A</Trans>
+      </p>
+      <p className="auth-hero-title">
+        <Trans>New Password</Trans>
+      </p>
+      <p className="auth-hero-line">
+        <Trans>AND YOU'RE SET.</Trans>
+      </p>
+      <p className="auth-hero-text">
+        <Trans>
+          Choose a strong password to keep your account secure. You'll be redirected to login after resetting.
+        </Trans>
+      </p>
+      <dl className="auth-stats">
+        <div className="auth-stat">
           <dt>0</dt>
           <dd>
             <Trans>Ads, forever</Trans>
           </dd>
+        </div>
+        <div className="auth-stat">
           <dt>0</dt>
           <dd>
             <Trans>Algorithms</Trans>
           </dd>
+        </div>
+        <div className="auth-stat">
           <dt>100%</dt>
           <dd>
             <Trans>Your data</Trans>
           </dd>
-        </dl>
-      </aside>
-      {done ? (
+        </div>
+      </dl>
+    </>
+  );
+  if (done) {
+    return (
+      <AuthLayout hero={hero} heading={t`Password Reset Complete`} subtitle={t`Your password has been reset successfully`}>
         <Notice kind="success">
-          <h2>
-            <Trans>Password Reset Complete</Trans>
-          </h2>
-          <p>
-            <Trans>Your password has been reset successfully</Trans>
-          </p>
           <p>
             {isAuthenticated
               ? t`You will be logged out and redirected to login.`
               : t`You will be redirected to login shortly.`}
           </p>
         </Notice>
-      ) : (
-        <>
-          <h1 className="auth-heading">
-            <Trans>Create New Password</Trans>
-          </h1>
-          <p className="auth-subtitle">
-            <Trans>Enter your new password below</Trans>
-          </p>
-          {error && <Notice kind="error">{error}</Notice>}
-          <form className="auth-form" onSubmit={submit} noValidate>
-            <PasswordField
-              label={t`New Password`}
-              name="password"
-              autoComplete="new-password"
-              placeholder={t`Enter your new password`}
-              value={password}
-              onChange={(event) => setPassword(event.target.value)}
-              shown={shown}
-              onShownChange={setShown}
-            />
-            {/* One switch shows or hides both fields. */}
-            <PasswordField
-              label={t`Confirm Password`}
-              name="confirm"
-              autoComplete="new-password"
-              placeholder={t`Confirm your new password`}
-              value={confirm}
-              onChange={(event) => setConfirm(event.target.value)}
-              shown={shown}
-              withToggle={false}
-            />
-            <button type="submit" disabled={busy}>
-              {busy ? t`Resetting...` : t`Reset Password`}
-            </button>
-          </form>
-          <p className="auth-footer">
-            <Trans>Remember your password?</Trans> <Link to="/login">{t`Sign in`}</Link>
-          </p>
-        </>
-      )}
+      </AuthLayout>
+    );
+  }
+  return (
+    <AuthLayout hero={hero} heading={t`Create New Password`} subtitle={t`Enter your new password below`}>
+      {error && <Notice kind="error">{error}</Notice>}
+      <form className="auth-form" onSubmit={submit} noValidate>
+        <PasswordField
+          label={t`New Password`}
+          name="password"
+          autoComplete="new-password"
+          placeholder={t`Enter your new password`}
+          value={password}
+          onChange={(event) => setPassword(event.target.value)}
+          shown={shown}
+          onShownChange={setShown}
+        />
+        {/* One switch shows or hides both fields. */}
+        <PasswordField
+          label={t`Confirm Password`}
+          name="confirm"
+          autoComplete="new-password"
+          placeholder={t`Confirm your new password`}
+          value={confirm}
+          onChange={(event) => setConfirm(event.target.value)}
+          shown={shown}
+          withToggle={false}
+        />
+        <Button type="submit" variant="primary" size="lg" block busy={busy}>
+          {busy ? t`Resetting...` : t`Reset Password`}
+        </Button>
+      </form>
+      <p className="auth-footer">
+        <Trans>Remember your password?</Trans> <Link to="/login">{t`Sign in`}</Link>
+      </p>
     </AuthLayout>
   );
 }

@@ -7,7 +7,9 @@ import { clock } from '../../../lib/clock';
 import { createLogger } from '../../../lib/logger';
 import { getJWT, useAuthStore } from '..';
 import { authPost } from '../authPost';
-import { AuthLayout } from '../../../components/AuthLayout';
+import { Button } from '../../../components/Button';
+import { Spinner } from '../../../components/Spinner';
+import { AuthLayout, Notice } from '../../../components/AuthLayout';
 import { errorText } from '../../../lib/result';
 
 const logger = createLogger('VerifyEmail');
@@ -106,37 +108,42 @@ export default function VerifyEmail() {
   return (
     <AuthLayout>
       {outcome.state === 'verifying' && (
-        <section role="status">
+        <section className="auth-header" role="status">
+          <Spinner size="lg" />
           <h1 className="auth-heading">
             <Trans>Verifying Email...</Trans>
           </h1>
-          <p>
+          <p className="auth-subtitle">
             <Trans>Please wait while we verify your email address.</Trans>
           </p>
         </section>
       )}
       {outcome.state === 'success' && (
-        <section>
+        <section className="auth-header">
           <h1 className="auth-heading">
             <Trans>Email Verified!</Trans>
           </h1>
           {isAuthenticated ? (
-            <p>
+            <p className="auth-subtitle">
               <Trans>Your email has been verified. Redirecting to the app...</Trans>
             </p>
           ) : (
             <>
-              <p>
+              <p className="auth-subtitle">
                 <Trans>Your email has been verified. Redirecting to login...</Trans>
               </p>
-              <button
-                type="button"
-                onClick={() =>
-                  navigate('/login', { replace: true, state: { successMessage: t`Email verified! Please log in.` } })
-                }
-              >
-                <Trans>Go to Login</Trans>
-              </button>
+              <div className="auth-actions">
+                <Button
+                  variant="primary"
+                  size="lg"
+                  block
+                  onClick={() =>
+                    navigate('/login', { replace: true, state: { successMessage: t`Email verified! Please log in.` } })
+                  }
+                >
+                  <Trans>Go to Login</Trans>
+                </Button>
+              </div>
               <p className="auth-hint">
                 <Trans>Redirecting in a few seconds...</Trans>
               </p>
@@ -145,17 +152,19 @@ export default function VerifyEmail() {
         </section>
       )}
       {outcome.state === 'error' && (
-        <section>
+        <section className="auth-header">
           <h1 className="auth-heading">
             <Trans>Verification Failed</Trans>
           </h1>
-          <p role="alert">{outcome.message}</p>
-          <button type="button" onClick={resend} disabled={resending}>
-            <Trans>Send New Verification Email</Trans>
-          </button>
-          <button type="button" onClick={() => navigate(isAuthenticated ? '/' : '/login')}>
-            {isAuthenticated ? t`Back to App` : t`Back to Login`}
-          </button>
+          <Notice kind="error">{outcome.message}</Notice>
+          <div className="auth-actions">
+            <Button variant="primary" onClick={resend} busy={resending}>
+              <Trans>Send New Verification Email</Trans>
+            </Button>
+            <Button onClick={() => navigate(isAuthenticated ? '/' : '/login')}>
+              {isAuthenticated ? t`Back to App` : t`Back to Login`}
+            </Button>
+          </div>
         </section>
       )}
     </AuthLayout>

@@ -108,6 +108,22 @@ describe('verification panel', () => {
   });
 });
 
+describe('sign-in notices', () => {
+  test('the registered address fills the form and a failed try replaces the success box', async () => {
+    vi.spyOn(authActions, 'login').mockResolvedValue(false);
+    at('/login', <Login />, { successMessage: 'Account created', email: 'new@example.com' });
+    expect((screen.getByLabelText('Email') as HTMLInputElement).value).toBe('new@example.com');
+    expect(document.activeElement).toBe(document.querySelector('input[name="password"]'));
+    expect(document.querySelector('.auth-notice')?.textContent).toBe('Account created');
+    fireEvent.change(document.querySelector('input[name="password"]')!, { target: { value: 'wrong' } });
+    fireEvent.submit(document.querySelector('form')!);
+    await flush();
+    await flush();
+    expect(document.querySelector('.auth-notice')?.textContent).toBe('Login failed. Please check your credentials.');
+    expect(document.querySelectorAll('.auth-notice')).toHaveLength(1);
+  });
+});
+
 describe('return address of an invitation', () => {
   test.each([
     ['/invite/abc', '/invite/abc', 'Redirecting to authorization...'],

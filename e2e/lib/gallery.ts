@@ -1,0 +1,253 @@
+// Every screen of the web client that a reviewer should see, each with the steps that bring it up.
+// The gallery (gallery/shots.spec.ts) photographs them; the accessibility suite checks each one.
+import type { BrowserContext, Page } from '@playwright/test';
+import type { PlatformServer } from '../../testserver/src/server';
+import { seedStorage, seedStoredSession, setGate } from './app';
+import { createAccount, loginOverRest } from './auth';
+
+export type Mode = 'dark' | 'light';
+
+export interface GalleryContext {
+  page: Page;
+  context: BrowserContext;
+  platform: PlatformServer;
+  baseURL: string;
+}
+
+export interface GalleryPage {
+  /** File-name part: letters, digits and "-". */
+  name: string;
+  title: string;
+  /** Brings the screen up and waits until it is there. */
+  open(ctx: GalleryContext): Promise<void>;
+}
+
+/** The stored colour mode, set before the client's first script runs. */
+export async function useMode(context: BrowserContext, mode: Mode): Promise<void> {
+  await context.addInitScript((stored) => localStorage.setItem('theme', stored), mode);
+}
+
+const ready = (page: Page, selector: string) => page.locator(selector).first().waitFor({ state: 'visible' });
+
+async function signInForm(page: Page, email: string, password: string) {
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(email);
+  await page.getByLabel('Password').fill(password);
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+}
+
+async function gated({ page, platform, baseURL }: GalleryContext, gate: string) {
+  const userId = await seedStoredSession(page, platform, baseURL);
+  await setGate(platform, userId, gate);
+  await page.goto('/');
+}
+
+/** Signed in, with the signed-in routes' chunks loaded, so going offline breaks no page load. */
+async function signedInAndLoaded({ page, platform, baseURL }: GalleryContext) {
+  await seedStoredSession(page, platform, baseURL);
+  await page.goto('/dashboard');
+  await page.waitForFunction(() => {
+    const loaded = performance.getEntriesByType('resource').map((entry) => entry.name);
+    return ['/assets/SignedInRoutes-', '/assets/redirects-'].every((chunk) => loaded.some((name) => name.includes(chunk)));
+  });
+}
+
+async function registerOverRest(platform: PlatformServer) {
+  const username = `gallery_${Date.now().toString(36)}`;
+  const account = { email: `${username}@example.test`, password: 'correct horse battery', username, name: 'Gallery' };
+  await fetch(`${platform.url}/api/auth/register`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(account),
+  });
+  return account;
+}
+
+export const GALLERY_PAGES: readonly GalleryPage[] = [
+  {
+    name: 'sign-in',
+    title: 'Sign-in',
+    open: async ({ page }) => {
+      await page.goto('/login');
+      await ready(page, 'input[type="email"]');
+    },
+  },
+  {
+    name: 'sign-in-failed',
+    title: 'Sign-in, wrong password',
+    open: async ({ page, platform }) => {
+      const account = await createAccount(platform);
+      await signInForm(page, account.email, 'not the password');
+      await ready(page, '.auth-notice-error');
+    },
+  },
+  {
+    name: 'sign-in-unverified',
+    title: 'Sign-in, address not confirmed',
+    open: async ({ page, platform }) => {
+      const account = await registerOverRest(platform);
+      await signInForm(page, account.email, account.password);
+      await ready(page, 'text=Verify your email to continue');
+    },
+  },
+  {
+    name: 'sign-in-second-factor',
+    title: 'Sign-in, second factor',
+    open: async ({ page, platform }) => {
+      const account = await createAccount(platform, { totp: true });
+      await signInForm(page, account.email, account.password);
+      await ready(page, 'text=Two-factor authentication');
+    },
+  },
+  {
+    name: 'sign-in-deletion',
+    title: 'Sign-in, account pending deletion',
+    open: async ({ page, platform }) => {
+      const account = await createAccount(platform);
+      const { accessToken } = await loginOverRest(platform, account);
+      await fetch(`${platform.url}/api/users/me/delete`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${accessToken}` },
+        body: JSON.stringify({ currentPassword: account.password }),
+      });
+      await signInForm(page, account.email, account.password);
+      await ready(page, 'text=Your account is pending deletion');
+    },
+  },
+  {
+    name: 'registration',
+    title: 'Registration, with live checks',
+    open: async ({ page }) => {
+      await page.goto('/register');
+      await page.getByPlaceholder('pick-a-handle').fill(`fresh_${Date.now().toString(36)}`);
+      await page.getByLabel('Email').fill('ana+x@example.com');
+      await page.getByLabel('Password').fill('short');
+      await ready(page, 'text=Username is available');
+      await ready(page, 'text=Email addresses with "+" are not allowed');
+    },
+  },
+  {
+    name: 'recovery',
+    title: 'Password recovery',
+    open: async ({ page }) => {
+      await page.goto('/forgot-password');
+      await ready(page, 'input[type="email"]');
+    },
+  },
+  {
+    name: 'recovery-sent',
+    title: 'Password recovery, link sent',
+    open: async ({ page, platform }) => {
+      const account = await createAccount(platform);
+      await page.goto('/forgot-password');
+      await page.getByLabel('Email').fill(account.email);
+      await page.getByRole('button', { name: 'Send reset link' }).click();
+      await ready(page, 'text=Reset link sent');
+    },
+  },
+  {
+    name: 'reset-password',
+    title: 'Password reset',
+    open: async ({ page }) => {
+      await page.goto('/reset-password?token=gallery');
+      await ready(page, 'text=Create New Password');
+    },
+  },
+  {
+    name: 'verify-email-failed',
+    title: 'E-mail confirmation, broken link',
+    open: async ({ page }) => {
+      await page.goto('/verify-email?token=not-a-token');
+      await ready(page, 'text=Verification Failed');
+    },
+  },
+  {
+    name: 'review',
+    title: 'Account under review',
+    open: async (ctx) => {
+      await gated(ctx, 'pending_verification');
+      await ready(ctx.page, 'text=Account Pending Review');
+    },
+  },
+  {
+    name: 'disabled',
+    title: 'Account disabled',
+    open: async (ctx) => {
+      await gated(ctx, 'account_disabled');
+      await ready(ctx.page, 'text=Account Disabled');
+    },
+  },
+  {
+    name: 'onboarding-language',
+    title: 'Onboarding, language',
+    open: async (ctx) => {
+      await gated(ctx, 'onboarding_incomplete');
+      await ready(ctx.page, 'text=Skip for now');
+    },
+  },
+  {
+    name: 'onboarding-mode',
+    title: 'Onboarding, dark or light',
+    open: async (ctx) => {
+      await gated(ctx, 'onboarding_incomplete');
+      await ctx.page.getByRole('button', { name: 'Skip for now' }).click();
+      await ready(ctx.page, 'text=Dark or light?');
+    },
+  },
+  {
+    name: 'oauth-callback',
+    title: 'OAuth2 result',
+    open: async ({ page }) => {
+      await page.goto('/oauth2/callback?code=gallery-code&state=xyz');
+      await ready(page, 'text=Authorization Complete');
+    },
+  },
+  {
+    name: 'oauth-callback-failed',
+    title: 'OAuth2 result, refused',
+    open: async ({ page }) => {
+      await page.goto('/oauth2/callback?error=access_denied&error_description=The+user+said+no');
+      await ready(page, 'text=Authorization Failed');
+    },
+  },
+  {
+    name: 'loading',
+    title: 'Loading screen',
+    open: async ({ page, platform, baseURL }) => {
+      await seedStoredSession(page, platform, baseURL);
+      // The session restore never answers, so the loading screen stays for its 5 s.
+      await page.route('**/api/auth/refresh**', () => undefined);
+      await page.goto('/');
+      await ready(page, '.loading-screen');
+    },
+  },
+  {
+    name: 'error',
+    title: 'Error screen',
+    open: async ({ page, baseURL }) => {
+      // A page chunk that fails after the one reload already happened shows the error view.
+      await seedStorage(page, baseURL, {}, { 'vornel:chunk-reload-attempted': String(Date.now()) });
+      await page.route('**/assets/Login-*.js', (route) => route.abort());
+      await page.goto('/login');
+      await ready(page, '.error-view');
+    },
+  },
+  {
+    name: 'offline-banner',
+    title: 'Offline banner',
+    open: async (ctx) => {
+      await signedInAndLoaded(ctx);
+      await ctx.context.setOffline(true);
+      await ready(ctx.page, '.offline-banner');
+    },
+  },
+  {
+    name: 'reconnect-overlay',
+    title: 'Reconnect overlay',
+    open: async (ctx) => {
+      await signedInAndLoaded(ctx);
+      await ctx.context.setOffline(true);
+      await ctx.page.locator('.reconnect-overlay').waitFor({ state: 'visible', timeout: 15_000 });
+    },
+  },
+];
