@@ -1,6 +1,6 @@
 // Drives the real shell binary: windows, the embedded client, the bridge in a real web view.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync, statSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { createServer } from "node:net";
 import { join } from "node:path";
@@ -17,7 +17,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 before(async () => {
   windowManager = spawn("openbox", [], { stdio: "ignore" });
-  await sleep(500);
+  // A window manager announces itself on the root window once it manages the screen.
+  await until("the window manager", () => /window id # 0x/.test(x("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"])), 10_000);
 });
 after(() => windowManager?.kill());
 
@@ -26,6 +27,12 @@ function scratchHome() {
   for (const d of ["config", "data", "runtime"]) mkdirSync(join(root, d));
   chmodSync(join(root, "runtime"), 0o700);
   return root;
+}
+
+// The web view's helper processes outlive the shell by a moment and may still write its data
+// folder, so the removal retries for a while.
+function removeHome(home) {
+  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 }
 
 function launch(binary, home, extraEnv = {}) {
@@ -49,9 +56,20 @@ function launch(binary, home, extraEnv = {}) {
 async function until(what, fn, ms = 20000) {
   const end = Date.now() + ms;
   for (;;) {
-    const value = fn();
+    const value = await fn();
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// Samples until accept(sample) holds or the time is up, and returns the last sample, so the
+// assertions that follow report what was seen.
+async function settle(sample, accept, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await sample();
+    if (accept(value) || Date.now() > end) return value;
     await sleep(100);
   }
 }
@@ -92,18 +110,24 @@ test("the shell shows main with the embedded client, undecorated, and keeps over
     // The page draws its own title bar: the desktop is asked for no decorations of its own.
     const hints = x("xprop", ["-id", main.id, "_MOTIF_WM_HINTS"]);
     assert.match(hints, /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0,/, "decorations flag set, none asked for");
-    await sleep(1500);
     const shot = join(home, "main.png");
-    x("import", ["-window", main.id, shot]);
     const geometry = x("xwininfo", ["-id", main.id]);
     const width = Number(/Width: (\d+)/.exec(geometry)[1]);
     const height = Number(/Height: (\d+)/.exec(geometry)[1]);
-    assert.equal(pixel(shot, Math.floor(width / 2), Math.floor(height * 0.9)), "1A1A1C", "the client's dark page fills the window");
-    assert.equal(pixel(shot, Math.floor(width / 2), 60), "1A1A1C", "no desktop title bar above the page");
+    const dark = "1A1A1C";
+    const seen = await settle(
+      () => {
+        x("import", ["-window", main.id, shot]);
+        return { body: pixel(shot, Math.floor(width / 2), Math.floor(height * 0.9)), top: pixel(shot, Math.floor(width / 2), 60) };
+      },
+      ({ body, top }) => body === dark && top === dark,
+    );
+    assert.equal(seen.body, dark, "the client's dark page fills the window");
+    assert.equal(seen.top, dark, "no desktop title bar above the page");
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
   } finally {
     await stop(shell);
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
@@ -128,9 +152,30 @@ test("settings drive the start: tray first, then main shown and minimised, in or
     );
     assert.equal(main.mapped, false);
     assert.ok(windowsByTitle("Vornel Overlay").every((w) => !w.mapped), "the overlay window stays hidden");
+    // The tray image and the web data live in folders of the user's own.
+    const mode = (path) => statSync(path).mode & 0o777;
+    assert.equal(mode(join(home, "runtime", "vornel")), 0o700);
+    const icon = join(home, "runtime", "vornel", "vornel-tray.png");
+    assert.equal(mode(icon), 0o600);
+    assert.deepEqual([...readFileSync(icon).subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+    assert.equal(mode(join(home, "data", "com.vornel.app")), 0o700);
   } finally {
     await stop(shell);
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
+  }
+});
+
+test("a web data folder that cannot be made ends the start with the reason", async () => {
+  const home = scratchHome();
+  const folder = join(home, "data", "com.vornel.app");
+  writeFileSync(folder, "a file where the folder goes");
+  const shell = launch(shellBinary, home);
+  try {
+    assert.equal(await shell.ended, 1);
+    assert.match(shell.output, new RegExp(`Failed to build the application: cannot (create|open) ${folder}: .*\\(os error \\d+\\)`));
+  } finally {
+    await stop(shell);
+    removeHome(home);
   }
 });
 
@@ -163,8 +208,15 @@ test("a page in the real web view gets exact replies and refusals, and its stora
     assert.deepEqual(report.acl, { error: "Command plugin:shell|spawn not allowed by ACL" });
     assert.match(report.badArgs.error, /^invalid args: /);
     assert.deepEqual(report.noToken, { value: { ok: false, error: "Message refused: missing or wrong bridge token" } });
-    assert.deepEqual(report.notText, { value: { ok: false, error: "Malformed message" } });
-    assert.deepEqual(report.event, { event: "test://ping", id: 1, payload: { n: 1 } });
+    assert.deepEqual(report.notText, { value: { ok: false, error: "Message refused: missing or wrong bridge token" } });
+    assert.deepEqual(report.surrogate, { value: "Hello, Ada \ufffd! You've been greeted from the native shell." });
+    assert.deepEqual(report.replacedBuiltins, { value: "Hello, Bo! You've been greeted from the native shell." });
+    assert.equal(report.seenByReplacedBuiltins, 0, "the bridge uses the built-ins it took at injection");
+    // One emit, one call into the page: both listeners get their own envelope around one payload.
+    assert.deepEqual(report.event, [
+      { event: "test://ping", id: 1, payload: { n: 1 } },
+      { event: "test://ping", id: 2, payload: { n: 1 } },
+    ]);
     // A frame of another origin gets no bridge, and its guessed messages are refused.
     assert.equal(report.frame.hasBridge, false);
     assert.deepEqual(report.frame.reply, { ok: false, error: "Message refused: missing or wrong bridge token" });
@@ -175,7 +227,7 @@ test("a page in the real web view gets exact replies and refusals, and its stora
     await stop(second);
     assert.equal(again.storedBefore, "kept");
   } finally {
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
@@ -190,7 +242,18 @@ function freePort() {
   });
 }
 
+function portIsFree(port) {
+  return new Promise((resolve) => {
+    const probe = createServer();
+    probe.once("error", () => resolve(false));
+    probe.listen(port, "127.0.0.1", () => probe.close(() => resolve(true)));
+  });
+}
+
 async function startPlatform(fixedPort) {
+  if (fixedPort !== undefined && !(await portIsFree(fixedPort))) {
+    throw new Error(`port ${fixedPort} on 127.0.0.1 is taken (the built client calls the platform server there): stop whatever listens on it`);
+  }
   const port = fixedPort ?? (await freePort());
   const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port)], {
     stdio: ["ignore", "pipe", "pipe"],
@@ -200,7 +263,15 @@ async function startPlatform(fixedPort) {
   child.stderr.on("data", (d) => (child.output += d));
   child.ended = new Promise((r) => child.on("exit", (code) => r(code)));
   child.url = `http://127.0.0.1:${port}`;
-  await until("the platform server", () => child.output.includes("listening on"));
+  try {
+    await until("the platform server", () => {
+      if (child.exitCode !== null) throw new Error(`the platform server on port ${port} exited:\n${child.output}`);
+      return child.output.includes("listening on");
+    });
+  } catch (error) {
+    child.kill("SIGTERM");
+    throw error;
+  }
   return child;
 }
 
@@ -248,11 +319,15 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
     await until("the page to be hidden", () => probeReport(shell)?.visibility === "hidden");
     const beatsWhenHidden = await heartbeatsOf(platform, user.id);
     const ackedWhenHidden = probeReport(shell).beats;
-    await sleep(12_000);
 
-    const after = probeReport(shell);
+    // Four more beats at one every 2 s, with room for a loaded machine.
+    const after = await settle(
+      async () => ({ ...probeReport(shell), sent: await heartbeatsOf(platform, user.id) }),
+      (s) => s.sent >= beatsWhenHidden + 4 && s.beats >= ackedWhenHidden + 4,
+      30_000,
+    );
     assert.equal(after.visibility, "hidden", "still hidden");
-    assert.ok((await heartbeatsOf(platform, user.id)) >= beatsWhenHidden + 4, "heartbeats kept coming while hidden");
+    assert.ok(after.sent >= beatsWhenHidden + 4, "heartbeats kept coming while hidden");
     assert.ok(after.beats >= ackedWhenHidden + 4, "and were acknowledged");
     assert.equal(after.isConnected, true);
     const still = (await control(platform, "gateway/connections")).connections.filter((c) => c.userId === user.id);
@@ -262,7 +337,7 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
     if (shell) await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });
 
@@ -290,18 +365,24 @@ test("the real client boots from the asset store to the signed-out start page", 
     };
     await until("the splash logo", () => !["1A1A1C", "FFFFFF", ""].includes(at()), 10_000);
     await until("the splash replaced by the root view", () => at() === "1A1A1C", 10_000);
-    await sleep(1000);
     // Signed out: the sign-in page is drawn on the plain background; no loading screen, no splash.
     // Inset past the client-side frame's edge.
-    assert.ok(colours(main.id, `${width - 16}x${height - 16}+8+8`) > 1, "the sign-in page is drawn");
-    x("import", ["-window", main.id, shot]);
-    assert.equal(pixel(shot, 10, 10), "1A1A1C");
+    const drawn = await settle(
+      () => {
+        x("import", ["-window", main.id, shot]);
+        return { colours: colours(main.id, `${width - 16}x${height - 16}+8+8`), corner: pixel(shot, 10, 10) };
+      },
+      (s) => s.colours > 1 && s.corner === "1A1A1C",
+      10_000,
+    );
+    assert.ok(drawn.colours > 1, "the sign-in page is drawn");
+    assert.equal(drawn.corner, "1A1A1C");
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
     assert.doesNotMatch(shell.output, /error|failed/i, "nothing failed on the shell's side");
   } finally {
     await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
-    rmSync(home, { recursive: true, force: true });
+    removeHome(home);
   }
 });

@@ -1,5 +1,7 @@
 #include <pthread.h>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "context/app_context.h"
@@ -69,6 +71,16 @@ TEST(ContextThread, BuildsOnAnEightMebibyteStack) {
   auto failed = build_context_on_thread([]() -> Result<AppContext> { return fail("broken"); });
   ASSERT_TRUE(failed.built);
   EXPECT_EQ(failed.built->error(), "broken");
+}
+
+TEST(ContextThread, ABuilderThatThrowsIsAFailedBuildNotAnAbort) {
+  auto threw = build_context_on_thread([]() -> Result<AppContext> { throw std::runtime_error("no memory left"); });
+  EXPECT_FALSE(threw.thread_error);
+  ASSERT_TRUE(threw.built);
+  EXPECT_EQ(threw.built->error(), "no memory left");
+  auto odd = build_context_on_thread([]() -> Result<AppContext> { throw 7; });
+  ASSERT_TRUE(odd.built);
+  EXPECT_EQ(odd.built->error(), "the context builder threw");
 }
 
 }  // namespace

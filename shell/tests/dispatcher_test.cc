@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "main/dispatcher.h"
+#include "read_file.h"
 #include "shell_fixture.h"
 
 namespace vornel {
@@ -114,8 +115,24 @@ TEST_F(DispatcherTest, SetStartMinimizedReportsAFailedSaveAndKeepsTheOldValue) {
   std::ofstream(scratch_ / "file-not-folder") << "x";
   auto answer = call("set_start_minimized", Json{{"enabled", true}});
   ASSERT_FALSE(answer.result.ok());
-  EXPECT_THAT(answer.result.error(), ::testing::StartsWith("Couldn't save the start-minimized setting: "));
+  EXPECT_EQ(answer.result.error(), "Couldn't save the start-minimized setting: cannot create " +
+                                       (scratch_ / "file-not-folder" / "config").string() +
+                                       ": Not a directory (os error 20)");
   EXPECT_FALSE(shell_->flags.start_minimized);
+}
+
+TEST_F(DispatcherTest, SavingReplacesALinkAtTheSettingsFileInsteadOfWritingThroughIt) {
+  const auto elsewhere = scratch_ / "elsewhere";
+  std::ofstream(elsewhere) << "keep";
+  std::filesystem::create_directories(*fake_.config);
+  std::filesystem::create_symlink(elsewhere, settings_file());
+  ::testing::internal::CaptureStdout();
+  auto answer = call("set_start_minimized", Json{{"enabled", true}});
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(answer.result.ok()) << answer.result.error();
+  EXPECT_FALSE(std::filesystem::is_symlink(settings_file()));
+  EXPECT_EQ(read_settings(), "{\n  \"close_to_tray\": false,\n  \"start_minimized\": true\n}");
+  EXPECT_EQ(read_file(elsewhere), "keep");
 }
 
 TEST_F(DispatcherTest, AutostartGoesThroughTheLoginItem) {
@@ -157,11 +174,12 @@ TEST_F(DispatcherTest, NotificationSettingsOpenerFollowsTheDesktop) {
 
 TEST_F(DispatcherTest, TaskCommandsRunOnTheRunTimeAndAnswerOnTheMainThread) {
   static std::thread::id ran_on;
-  const Command table[] = {{"slow_task", Runs::Task, [](const Json& args, Shell&) -> Result<Json> {
+  const TaskCommand tasks[] = {{"slow_task", [](const Json& args, TaskServices&) -> Result<Json> {
                               ran_on = std::this_thread::get_id();
                               if (!args.contains("n")) return fail("no n");
                               return Json(args.at("n").get<int>() * 2);
                             }}};
+  const CommandTable table{{}, tasks};
   std::vector<Result<Json>> answers;
   auto collect = [&answers](Result<Json> r) { answers.push_back(std::move(r)); };
   EXPECT_TRUE(dispatch_from(table, *shell_, "slow_task", Json{{"n", 21}}, collect));
@@ -176,6 +194,16 @@ TEST_F(DispatcherTest, TaskCommandsRunOnTheRunTimeAndAnswerOnTheMainThread) {
   EXPECT_EQ(value.value(), Json(42));
   EXPECT_EQ(error.error(), "no n");
   EXPECT_TRUE(ran_on != std::this_thread::get_id());
+}
+
+TEST_F(DispatcherTest, RepliesThatArriveAfterShutdownBeganAreDropped) {
+  const TaskCommand tasks[] = {{"quick_task", [](const Json&, TaskServices&) -> Result<Json> { return Json(1); }}};
+  bool answered = false;
+  ASSERT_TRUE(dispatch_from(CommandTable{{}, tasks}, *shell_, "quick_task", Json::object(),
+                            [&answered](Result<Json>) { answered = true; }));
+  shell_->shutting_down = true;
+  ASSERT_EQ(fake_.run_posted(1, std::chrono::seconds(5)), 1u);
+  EXPECT_FALSE(answered);
 }
 
 }  // namespace

@@ -93,6 +93,22 @@ TEST(GameTableReader, ParsesOnFirstUseAndOnlyOnce) {
   EXPECT_EQ(broken.loads(), 1);
 }
 
+TEST(GameTableReader, AFailedLoadKeepsTheReadersError) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"a.exe": ["A", "1"]})", "invalid game table: expected struct GameEntry with 3 elements"},
+      {R"({"a.exe": 5})", "invalid game table: expected struct GameEntry"},
+  };
+  for (const auto& [text, error] : cases) {
+    LazyGameTable table(text);
+    EXPECT_TRUE(table.get().empty());
+    EXPECT_EQ(table.load_error(), error);
+    EXPECT_EQ(table.loads(), 1);
+  }
+  LazyGameTable good(R"({"a.exe": ["A", "1", null]})");
+  EXPECT_EQ(good.load_error(), "");
+  EXPECT_EQ(good.get().size(), 1u);
+}
+
 TEST(BuiltinGameTable, HoldsTheTellingRows) {
   struct Row {
     std::string key;

@@ -215,17 +215,23 @@ TEST(LiveSample, ACpuBurningChildWithMemoryCounts) {
   char byte;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   ASSERT_TRUE(monitor.sample().ok());
-  std::this_thread::sleep_for(600ms);
-  auto during = monitor.sample();
+  // The child would have a whole CPU to itself on a quiet machine; on a busy one it gets its share
+  // later, so each sample (the time since the one before) is taken until it shows, for a while.
+  const unsigned cpus = std::max(1u, system_monitor_source().logical_cpus);
+  const float busy = 25.0f / static_cast<float>(cpus);
+  const auto give_up = std::chrono::steady_clock::now() + 8s;
+  Result<ResourceStats> during = fail("no sample");
+  do {
+    std::this_thread::sleep_for(600ms);
+    during = monitor.sample();
+  } while (during.ok() && during->cpu_percent <= busy && std::chrono::steady_clock::now() < give_up);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
 
   ASSERT_TRUE(during.ok()) << during.error();
-  const unsigned cpus = std::max(1u, system_monitor_source().logical_cpus);
-  // The child had a whole CPU for most of the interval; allow for a busy machine.
-  EXPECT_GT(during->cpu_percent, 25.0f / static_cast<float>(cpus));
+  EXPECT_GT(during->cpu_percent, busy);
   EXPECT_LE(during->cpu_percent, 100.0f);
   EXPECT_GE(during->app_memory_mb, before->app_memory_mb + 60);
 }

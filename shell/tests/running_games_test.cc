@@ -5,7 +5,8 @@
 
 #include "activity/proc_fs.h"
 #include "activity/process_scanner.h"
-#include "activity/text.h"
+#include "base/text.h"
+#include "platform/text_case.h"
 #include "fake_proc.h"
 #include "main/dispatcher.h"
 #include "shell_fixture.h"

@@ -24,7 +24,8 @@ std::string env(const char* name) {
 }
 
 Result<ProcessOutput> run(const std::vector<std::string>& argv) {
-  return SpawnProcessRunner().run(argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end()));
+  return PosixProcessRunner().run(argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end()),
+                                  std::chrono::seconds(60));
 }
 
 // Runs a set-up command; a failure is reported with its output.
@@ -107,8 +108,7 @@ TEST_F(TunnelBetweenNamespaces, StartAndStopThroughTheRealTools) {
   ASSERT_TRUE(must({"ip", "-n", ns.b, "addr", "add", "10.9.0.1/24", "dev", peer_if}));
   ASSERT_TRUE(must({"ip", "-n", ns.b, "link", "set", peer_if, "up"}));
 
-  const std::string path = std::string(VORNEL_TUNNEL_TOOLS) + "/pkexec:" + saved_path_;
-  auto inner = run({"ip", "netns", "exec", ns.a, "env", std::string(kInner) + "=1", "PATH=" + path,
+  auto inner = run({"ip", "netns", "exec", ns.a, "env", std::string(kInner) + "=1",
                     "VORNEL_NETNS_KEY=" + key[0], "VORNEL_NETNS_PEER=" + key[3],
                     std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=TunnelInNamespace.*"});
   ASSERT_TRUE(inner.ok()) << inner.error();
@@ -121,7 +121,7 @@ class TunnelInNamespace : public VpnTest {
  protected:
   void SetUp() override {
     if (env(kInner).empty()) GTEST_SKIP() << "runs only inside the namespace that TunnelBetweenNamespaces creates";
-    use_tools({}, true);  // the PATH the outer test set: pass-through pkexec, then the real tools
+    use_tools({"pkexec"}, true);  // pass-through pkexec, then the real tools
     ::unsetenv("FAKE_WG_RECORD");
   }
   std::string config() const {
@@ -142,7 +142,7 @@ TEST_F(TunnelInNamespace, TrafficCrossesTheTunnelUntilItIsStopped) {
   ASSERT_EQ(call("vpn_check_available").value().at("available"), true);
   auto up = call("vpn_start", {{"config", config()}});
   ASSERT_TRUE(up.ok()) << up.error();
-  EXPECT_TRUE(tunnel_interface_exists());
+  EXPECT_TRUE(tunnel_interface_exists(interfaces_));
   EXPECT_EQ(status(), "connected");
   EXPECT_TRUE(ping_peer().is_number());
   EXPECT_EQ(call("vpn_check_stale").value(), Json(true));
@@ -154,17 +154,18 @@ TEST_F(TunnelInNamespace, TrafficCrossesTheTunnelUntilItIsStopped) {
   EXPECT_THAT(again.error(), HasSubstr("already exists"));
   EXPECT_TRUE(std::filesystem::exists(conf_path()));
 
-  // Without its file the tool says "does not exist" while the interface is still up: not stopped.
+  // Without its file there is nothing to hand the tool: not stopped.
   std::filesystem::remove(conf_path());
   auto orphan = call("vpn_stop");
   ASSERT_FALSE(orphan.ok());
-  EXPECT_THAT(orphan.error(), HasSubstr("does not exist"));
-  EXPECT_TRUE(tunnel_interface_exists());
+  EXPECT_EQ(orphan.error(), "Failed to invoke pkexec wg-quick down: cannot open " + conf_path().string() +
+                                ": No such file or directory (os error 2)");
+  EXPECT_TRUE(tunnel_interface_exists(interfaces_));
   EXPECT_EQ(status(), "connected");
   ASSERT_FALSE(call("vpn_start", {{"config", config()}}).ok());  // puts the file back
 
   ASSERT_TRUE(call("vpn_stop").ok());
-  EXPECT_FALSE(tunnel_interface_exists());
+  EXPECT_FALSE(tunnel_interface_exists(interfaces_));
   EXPECT_FALSE(std::filesystem::exists(conf_path()));
   EXPECT_EQ(status(), "idle");
   EXPECT_TRUE(ping_peer().is_null());
@@ -175,7 +176,7 @@ TEST_F(TunnelInNamespace, TrafficCrossesTheTunnelUntilItIsStopped) {
   EXPECT_EQ(status(), "idle");
   EXPECT_EQ(call("vpn_check_stale").value(), Json(true));
   EXPECT_EQ(call("vpn_cleanup_stale").value(), Json(nullptr));
-  EXPECT_FALSE(tunnel_interface_exists());
+  EXPECT_FALSE(tunnel_interface_exists(interfaces_));
   EXPECT_FALSE(std::filesystem::exists(conf_path()));
   EXPECT_EQ(call("vpn_check_stale").value(), Json(false));
 }

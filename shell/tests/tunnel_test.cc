@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -18,6 +19,9 @@ constexpr std::string_view kSeparator = "=======================================
 const std::string kConfig =
     "[Interface]\nPrivateKey = aGVsbG8=\nAddress = 10.9.0.2/32\n\n[Peer]\nPublicKey = d29ybGQ=\n"
     "AllowedIPs = 0.0.0.0/0, ::/0\nEndpoint = 192.0.2.1:51820\n";
+const std::string kOtherConfig =
+    "[Interface]\nPrivateKey = b3RoZXI=\nAddress = 10.9.0.3/32\n\n[Peer]\nPublicKey = d29ybGQ=\n"
+    "AllowedIPs = 10.0.0.0/8\nEndpoint = 192.0.2.2:51820\n";
 
 unsigned file_mode(const std::filesystem::path& path) {
   struct stat st {};
@@ -51,11 +55,17 @@ TEST_F(TunnelTest, StatusIsIdleAtLaunchWithTheTunnelName) {
 }
 
 TEST_F(TunnelTest, StartWritesThePrivateFileRunsTheToolAndGoesConnected) {
+  const auto elevated = scratch_ / "elevated";
+  ::setenv("FAKE_PKEXEC_RECORD", elevated.c_str(), 1);
   auto reply = call("vpn_start", {{"config", kConfig}});
+  ::unsetenv("FAKE_PKEXEC_RECORD");
+  // The elevation runs the fixed root script, which is handed the tool by its resolved path, never
+  // a name to look up.
+  EXPECT_EQ(read_file(elevated), "/bin/sh\n" + std::string(VORNEL_TUNNEL_TOOLS) + "/wg-quick/wg-quick\n");
   ASSERT_TRUE(reply.ok()) << reply.error();
   EXPECT_EQ(reply.value(), Json(nullptr));
-  // The tool saw the file already restricted; the text is written as received.
-  EXPECT_THAT(tool_calls(), ElementsAre("up " + conf_path().string() + " mode=600"));
+  // The tool read a root-only copy; the file holds the text as received.
+  EXPECT_THAT(tool_calls(), ElementsAre(tool_call("up")));
   EXPECT_EQ(read_file(conf_path()), kConfig);
   EXPECT_EQ(file_mode(conf_path()), 0600u);
   EXPECT_EQ(status(), "connected");
@@ -112,7 +122,8 @@ TEST_F(TunnelTest, ToolFailureDeletesTheFileAndLeavesTheStatus) {
       {1, "", "wg-quick: boom\n", nullptr, "Tunnel start failed (exit Some(1)): wg-quick: boom"},
       {1, "  [#] ip link add\n", "boom\n", nullptr, "Tunnel start failed (exit Some(1)): boom\n[#] ip link add"},
       {2, "only out\r\n", "", nullptr, "Tunnel start failed (exit Some(2)): \nonly out"},
-      {0, "", "", "KILL", "Tunnel start failed (exit None): "},
+      // The root script's shell reports the signal.
+      {0, "", "", "KILL", "Tunnel start failed (exit None): Killed"},
   };
   for (const auto& c : cases) {
     tool_answers(c.exit_code, c.out, c.err);
@@ -136,37 +147,159 @@ TEST_F(TunnelTest, MissingPkexecLeavesTheRestrictedFile) {
   EXPECT_EQ(log_messages(), written_log());
 }
 
-TEST_F(TunnelTest, PathAndWriteFailures) {
+TEST_F(TunnelTest, PathFailures) {
   const auto blocker = scratch_ / "a-file";
   std::ofstream(blocker) << "x";
   struct Case {
     std::optional<std::filesystem::path> config_dir;
-    std::function<void(const std::filesystem::path&)> prepare;
     std::string text;
-    std::size_t log_lines;
   };
   const Case cases[] = {
-      {std::nullopt, nullptr, "No app config dir: no configuration folder", 3},
-      {blocker / "config", nullptr, "Failed to create config dir: Not a directory (os error 20)", 3},
-      {scratch_ / "c1", [](const auto& p) { std::filesystem::create_directories(p / "vornel-vpn.conf"); },
-       "Failed to write tunnel config: Is a directory (os error 21)", 4},
-      {scratch_ / "c2",
-       [&](const auto& p) {
-         std::filesystem::create_directories(p);
-         std::filesystem::create_symlink(blocker, p / "vornel-vpn.conf");
-       },
-       "Failed to write tunnel config: Too many levels of symbolic links (os error 40)", 4},
+      {std::nullopt, "No app config dir: no configuration folder"},
+      {blocker / "config", "Failed to create config dir: Not a directory (os error 20)"},
   };
   for (const auto& c : cases) {
     fake_.config = c.config_dir;
-    if (c.prepare) c.prepare(*c.config_dir);
     std::filesystem::remove(log_file());
     EXPECT_EQ(call("vpn_start", {{"config", kConfig}}).error(), c.text);
-    EXPECT_EQ(log_messages().size(), c.log_lines) << c.text;
+    EXPECT_EQ(log_messages().size(), 3u) << c.text;
     EXPECT_THAT(tool_calls(), IsEmpty());
     EXPECT_FALSE(shell_->vpn.cancel_requested.load());
   }
-  EXPECT_EQ(read_file(blocker), "x");  // the link's target was never written
+}
+
+// What may stand at the file's path in place of the shell's own file, and why it is refused.
+struct Planted {
+  const char* what;
+  std::function<void(const std::filesystem::path& at, const std::filesystem::path& scratch)> plant;
+  std::string reason;  // "{}" stands for the path
+  bool needs_root = false;
+};
+
+std::vector<Planted> planted_entries() {
+  return {
+      {"a FIFO", [](const auto& at, const auto&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "{} is not a regular file"},
+      {"a hard link",
+       [](const auto& at, const auto& scratch) {
+         std::ofstream(scratch / "other") << "keep";
+         std::filesystem::create_hard_link(scratch / "other", at);
+       },
+       "{} has a second name (a hard link)"},
+      {"a symbolic link",
+       [](const auto& at, const auto& scratch) {
+         std::ofstream(scratch / "other") << "keep";
+         std::filesystem::create_symlink(scratch / "other", at);
+       },
+       "{} is a symbolic link"},
+      {"a folder", [](const auto& at, const auto&) { std::filesystem::create_directory(at); }, "{} is not a regular file"},
+      {"another user's file",
+       [](const auto& at, const auto&) {
+         std::ofstream(at) << kConfig;
+         ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+       },
+       "{} belongs to another user", true},
+  };
+}
+
+std::filesystem::file_type kind_of(const std::filesystem::path& path) {
+  return std::filesystem::symlink_status(path).type();
+}
+
+TEST_F(TunnelTest, APlantedEntryAtThePathIsRefusedByStartAndLeftAsItIs) {
+  for (const auto& entry : planted_entries()) {
+    if (entry.needs_root && ::geteuid() != 0) continue;
+    std::filesystem::remove_all(*fake_.config);
+    std::filesystem::remove_all(scratch_ / "other");
+    std::filesystem::create_directories(*fake_.config);
+    entry.plant(conf_path(), scratch_);
+    const auto kind = kind_of(conf_path());
+    EXPECT_EQ(call("vpn_start", {{"config", kConfig}}).error(),
+              "Failed to write tunnel config: " + fmt::format(fmt::runtime(entry.reason), conf_path().string()))
+        << entry.what;
+    EXPECT_EQ(kind_of(conf_path()), kind) << entry.what;
+    if (std::filesystem::exists(scratch_ / "other")) {
+      EXPECT_EQ(read_file(scratch_ / "other"), "keep") << entry.what;
+    }
+    EXPECT_THAT(tool_calls(), IsEmpty());
+    EXPECT_EQ(status(), "idle");
+  }
+}
+
+TEST_F(TunnelTest, StopHandsOverNothingButTheUsersOwnCheckedFile) {
+  auto entries = planted_entries();
+  entries.push_back({"a text that fails the check",
+                     [](const auto& at, const auto&) { std::ofstream(at) << kConfig << "PostUp = touch /tmp/owned\n"; },
+                     "WireGuard config key not allowed: PostUp"});
+  entries.push_back({"nothing", [](const auto&, const auto&) {},
+                     "cannot open {}: No such file or directory (os error 2)"});
+  for (const auto& entry : entries) {
+    if (entry.needs_root && ::geteuid() != 0) continue;
+    start_up();
+    std::filesystem::remove(conf_path());
+    std::filesystem::remove_all(scratch_ / "other");
+    entry.plant(conf_path(), scratch_);
+    EXPECT_EQ(call("vpn_stop").error(), "Failed to invoke pkexec wg-quick down: " +
+                                            fmt::format(fmt::runtime(entry.reason), conf_path().string()))
+        << entry.what;
+    EXPECT_THAT(tool_calls(), IsEmpty()) << entry.what;
+    EXPECT_EQ(status(), "connected");
+    std::filesystem::remove_all(conf_path());
+    std::ofstream(conf_path()) << kConfig;
+    ASSERT_TRUE(call("vpn_stop").ok());
+  }
+}
+
+TEST_F(TunnelTest, TheToolReadsTheCheckedTextWhateverTheFileBecomesMeanwhile) {
+  const auto password = scratch_ / "password";
+  const auto read = scratch_ / "read";
+  ::setenv("FAKE_WG_READ", read.c_str(), 1);
+  for (const std::string_view verb : {"up", "down"}) {
+    const bool up = verb == "up";
+    std::filesystem::remove(password);
+    std::filesystem::remove(password.string() + ".asked");
+    std::filesystem::remove(read);
+    ::setenv("FAKE_PKEXEC_WAIT_FOR", password.c_str(), 1);
+    std::optional<Result<Json>> answer;
+    ASSERT_TRUE(dispatch_command(*shell_, up ? "vpn_start" : "vpn_stop", up ? Json{{"config", kConfig}} : Json::object(),
+                                 [&](Result<Json> r) { answer.emplace(std::move(r)); }));
+    // While the prompt waits for a password, another program of the user's rewrites the file.
+    ASSERT_TRUE(appears(password.string() + ".asked"));
+    std::ofstream(conf_path(), std::ios::trunc) << "[Interface]\nPostUp = touch /tmp/owned\n";
+    std::ofstream(password) << "";
+    fake_.run_posted(1, std::chrono::seconds(20));
+    ASSERT_TRUE(answer && answer->ok()) << verb;
+    EXPECT_EQ(read_file(read), kConfig) << verb;
+    if (up) std::ofstream(conf_path(), std::ios::trunc) << kConfig;
+  }
+  EXPECT_THAT(tool_calls(), ElementsAre(tool_call("up"), tool_call("down")));
+}
+
+TEST_F(TunnelTest, TwoStartsAtOnceLeaveOneTunnelAndItsOwnFile) {
+  const auto go = scratch_ / "go";
+  const auto state = scratch_ / "tunnel";
+  std::filesystem::create_directories(state);
+  ::setenv("FAKE_WG_STATE", state.c_str(), 1);
+  ::setenv("FAKE_WG_WAIT_FOR", go.c_str(), 1);
+  const std::string configs[] = {kConfig, kOtherConfig};
+  std::optional<Result<Json>> answers[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(dispatch_command(*shell_, "vpn_start", {{"config", configs[i]}},
+                                 [&answers, i](Result<Json> r) { answers[i].emplace(std::move(r)); }));
+  }
+  ASSERT_TRUE(appears(record_file()));
+  std::ofstream(go) << "";
+  ASSERT_EQ(fake_.run_posted(2, std::chrono::seconds(20)), 2u);
+  ASSERT_TRUE(answers[0] && answers[1]);
+  ASSERT_NE(answers[0]->ok(), answers[1]->ok());
+  const int won = answers[0]->ok() ? 0 : 1;
+  EXPECT_EQ(answers[1 - won]->error(), "Tunnel start failed (exit Some(1)): wg-quick: `vornel-vpn' already exists");
+  // One after the other: the second never ran while the first did.
+  EXPECT_THAT(tool_calls(), ElementsAre(tool_call("up"), tool_call("up")));
+  EXPECT_EQ(read_file(conf_path()), configs[won]);
+  EXPECT_EQ(status(), "connected");
+  ASSERT_TRUE(call("vpn_stop").ok());
+  EXPECT_FALSE(std::filesystem::exists(state / "up"));
+  EXPECT_FALSE(std::filesystem::exists(conf_path()));
 }
 
 TEST_F(TunnelTest, AnOldWiderFileIsRestrictedBeforeTheTextGoesIn) {
@@ -174,21 +307,23 @@ TEST_F(TunnelTest, AnOldWiderFileIsRestrictedBeforeTheTextGoesIn) {
   std::ofstream(conf_path()) << "old text that is longer than nothing at all, surely longer than the new one" << kConfig;
   ::chmod(conf_path().c_str(), 0644);
   ASSERT_TRUE(call("vpn_start", {{"config", kConfig}}).ok());
-  EXPECT_THAT(tool_calls(), ElementsAre("up " + conf_path().string() + " mode=600"));
   EXPECT_EQ(read_file(conf_path()), kConfig);
+  EXPECT_EQ(file_mode(conf_path()), 0600u);
 }
 
-TEST_F(TunnelTest, AFailedSecondStartKeepsTheLiveFile) {
+TEST_F(TunnelTest, AFailedSecondStartPutsTheLiveTextBack) {
   start_up();
   tool_answers(1, "", "wg-quick: `vornel-vpn' already exists\n");
-  EXPECT_EQ(call("vpn_start", {{"config", kConfig}}).error(),
+  EXPECT_EQ(call("vpn_start", {{"config", kOtherConfig}}).error(),
             "Tunnel start failed (exit Some(1)): wg-quick: `vornel-vpn' already exists");
   EXPECT_EQ(status(), "connected");
-  EXPECT_TRUE(std::filesystem::exists(conf_path()));
+  EXPECT_EQ(read_file(conf_path()), kConfig);
+  EXPECT_EQ(file_mode(conf_path()), 0600u);
   tool_answers(0);
+  ::setenv("FAKE_WG_READ", (scratch_ / "read").c_str(), 1);
   ASSERT_TRUE(call("vpn_stop").ok());
-  EXPECT_THAT(tool_calls(), ElementsAre("up " + conf_path().string() + " mode=600",
-                                        "down " + conf_path().string() + " mode=600"));
+  EXPECT_THAT(tool_calls(), ElementsAre(tool_call("up"), tool_call("down")));
+  EXPECT_EQ(read_file(scratch_ / "read"), kConfig);
 }
 
 TEST_F(TunnelTest, StopWithoutATunnelRunsNothing) {
@@ -214,7 +349,7 @@ TEST_F(TunnelTest, StopOutcomes) {
       {1, "", "tunnel not running", nullptr, ""},
       {1, "", "could not find it", nullptr, ""},
       {1, "not running", "  permission denied \n", nullptr, "Tunnel stop failed (exit Some(1)): permission denied"},
-      {0, "", "", "KILL", "Tunnel stop failed (exit None): "},
+      {0, "", "", "KILL", "Tunnel stop failed (exit None): Killed"},
   };
   for (const auto& c : cases) {
     start_up();
@@ -222,7 +357,7 @@ TEST_F(TunnelTest, StopOutcomes) {
     if (c.signal) ::setenv("FAKE_WG_SIGNAL", c.signal, 1);
     auto reply = call("vpn_stop");
     ::unsetenv("FAKE_WG_SIGNAL");
-    EXPECT_THAT(tool_calls(), ElementsAre("down " + conf_path().string() + " mode=600"));
+    EXPECT_THAT(tool_calls(), ElementsAre(tool_call("down")));
     EXPECT_EQ(log_messages(), (std::vector<std::string>{std::string(kSeparator), "vpn_stop: invoked",
                                                          "vpn_stop: active_conf_path = " + conf_path().string()}));
     if (c.text.empty()) {

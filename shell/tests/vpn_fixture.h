@@ -1,12 +1,13 @@
 #pragma once
-// The shell with the real child-process runner, the fake tunnel tools first on PATH and scratch
-// configuration and log folders.
+// The shell with the real child-process runner, its tool folders pointed at the fake tunnel tools,
+// and scratch configuration and log folders.
 #include <chrono>
 #include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/core.h>
@@ -14,15 +15,12 @@
 #include "commands/vpn/tunnel.h"
 #include "commands/vpn/vpn_log.h"
 #include "main/dispatcher.h"
-#include "platform/gtk/linux_services.h"
+#include "platform/linux/network_linux.h"
+#include "platform/linux/process_posix.h"
+#include "read_file.h"
 #include "shell_fixture.h"
 
 namespace vornel {
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 inline std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -44,30 +42,32 @@ class VpnTest : public ShellTest {
   VpnTest() {
     restart_shell();
     fake_.logs = scratch_ / "log";
-    saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     use_tools({"pkexec", "wg-quick"});
     ::setenv("FAKE_WG_RECORD", record_file().c_str(), 1);
-    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR"}) ::unsetenv(name);
+    for (const char* name : {"FAKE_WG_STDOUT", "FAKE_WG_STDERR", "FAKE_WG_EXIT", "FAKE_WG_SIGNAL", "FAKE_WG_WAIT_FOR",
+                             "FAKE_WG_READ", "FAKE_WG_STATE", "FAKE_PKEXEC_WAIT_FOR"}) {
+      ::unsetenv(name);
+    }
   }
-
-  ~VpnTest() override { ::setenv("PATH", saved_path_.c_str(), 1); }
 
   // A new shell with a fresh tunnel state, as after a restart of the program. Call it only while
   // no command is running.
   void restart_shell() {
     const Platform fake = fake_.platform();
     shell_ = std::make_unique<Shell>(Platform{fake.windows, fake.tray, fake.urls, runner_, fake.autostart, fake.paths,
-                                              fake.loop, fake.web_views},
+                                              fake.loop, fake.web_views, interfaces_},
                                      context_, runtime_);
   }
 
-  // Puts the named fake tools on PATH, followed by the machine's own search path only when asked,
+  // The runner finds the named fake tools, followed by the system's tool folders only when asked,
   // so a real pkexec or wg-quick is never found by accident.
   void use_tools(const std::vector<std::string>& tools, bool system_tools = false) {
-    std::string path;
-    for (const auto& tool : tools) path += std::string(VORNEL_TUNNEL_TOOLS) + "/" + tool + ":";
-    path += system_tools ? saved_path_ : std::string("/nonexistent");
-    ::setenv("PATH", path.c_str(), 1);
+    std::vector<std::filesystem::path> folders;
+    for (const auto& tool : tools) folders.push_back(std::filesystem::path(VORNEL_TUNNEL_TOOLS) / tool);
+    if (system_tools) {
+      for (const auto& folder : system_tool_folders()) folders.push_back(folder);
+    }
+    runner_.use_tool_folders(folders);
   }
 
   void tool_answers(int exit_code, const std::string& out = "", const std::string& err = "") {
@@ -81,6 +81,19 @@ class VpnTest : public ShellTest {
     EXPECT_TRUE(dispatch_command(*shell_, name, args, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
     fake_.run_posted(1, std::chrono::seconds(20));
     return answer ? *answer : Result<Json>(fail("no answer"));
+  }
+
+  // The record of one run of the tool on the copy that the root script handed it.
+  static std::string tool_call(std::string_view verb) {
+    return std::string(verb) + " vornel-vpn.conf mode=600 folder=700";
+  }
+
+  // Waits (bounded) until the file exists.
+  static bool appears(const std::filesystem::path& path) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(path); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::filesystem::exists(path);
   }
 
   std::filesystem::path record_file() const { return scratch_ / "wg-quick-calls"; }
@@ -103,8 +116,8 @@ class VpnTest : public ShellTest {
 
   std::string status() { return call("vpn_status").value().at("status").get<std::string>(); }
 
-  SpawnProcessRunner runner_;
-  std::string saved_path_;
+  PosixProcessRunner runner_{{}};
+  LinuxNetworkInterfaces interfaces_;
 };
 
 }  // namespace vornel

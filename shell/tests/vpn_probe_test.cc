@@ -59,6 +59,11 @@ TEST(PingHost, ParsesTheRoundTripTime) {
       {"time= 5 ms\n", std::nullopt},
       {"time=5000000000 ms", 4294967295u},
       {"time=" + std::string(400, '9'), 4294967295u},
+      {"time=" + std::string(400, '9') + ".5", 4294967295u},
+      // Too small for a double: reads as 0, then raised to the least answer.
+      {"time=0." + std::string(400, '0') + "1 ms", 1},
+      {"time=." + std::string(400, '0') + "1 ms", 1},
+      {"time=000." + std::string(400, '0') + "1 ms", 1},
       {"a\r\ntime=3.4 ms\r\n", 3},
       {"no marker here\n", std::nullopt},
       {"", std::nullopt},
@@ -106,6 +111,8 @@ TEST_F(PingCommandTest, AnswersFollowTheExitCode) {
     EXPECT_EQ(ping({{"host", "::1"}}).value(), c.reply);
   }
   EXPECT_EQ(fake_.run_calls().front(), "run ping -c 1 -W 2 ::1");
+  // ping's own two seconds and a margin.
+  EXPECT_EQ(fake_.run_deadlines().front(), std::chrono::seconds(5));
 }
 
 class RealPingTest : public VpnTest {};

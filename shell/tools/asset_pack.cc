@@ -129,8 +129,8 @@ Result<void> compress_all(std::vector<SourceFile>& files) {
     }
   };
   std::vector<std::jthread> workers;
-  const unsigned count = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), files.size()));
-  for (unsigned i = 0; i < count; ++i) workers.emplace_back(work);
+  const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(files.size(), 1));
+  for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
   workers.clear();
   if (failed) return fail("brotli compression failed");
   return {};

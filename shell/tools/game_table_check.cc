@@ -1,8 +1,6 @@
 // Fails the build when the generated game table leaves its form or its bounds: the reader in the
 // program accepts any strings, so the bounds hold only because the text keeps them.
 //   game_table_check <game_table.json>
-#include <glib.h>
-
 #include <fmt/core.h>
 
 #include <fstream>
@@ -12,8 +10,9 @@
 #include <vector>
 
 #include "activity/game_table.h"
-#include "activity/text.h"
 #include "base/json.h"
+#include "base/text.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -39,7 +38,14 @@ bool all_of(const std::string& text, bool (*accept)(char)) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_lower_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
 
-bool is_valid_utf8(const std::string& text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
+bool is_valid_utf8(const std::string& text) { return vornel::decode_utf8_lossy(text) == text; }
+
+// Code points of valid UTF-8: every byte that does not continue a sequence starts one.
+long code_point_count(const std::string& text) {
+  long count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
 
 void check_key(const std::string& key, Check& check) {
   if (key.size() < kShortestKey || key.size() > kLongestKey) {
@@ -51,15 +57,13 @@ void check_key(const std::string& key, Check& check) {
 void check_name(const std::string& key, const Json& name, Check& check) {
   if (!name.is_string()) return check.fail(fmt::format("row \"{}\": name is not a string", key));
   const auto& text = name.get_ref<const std::string&>();
-  const long characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+  const long characters = code_point_count(text);
   if (characters < kShortestName || characters > kLongestName) {
     check.fail(fmt::format("row \"{}\": name has {} characters, expected {} to {}", key, characters, kShortestName,
                            kLongestName));
     return;
   }
-  const gunichar first = g_utf8_get_char(text.data());
-  const gunichar last = g_utf8_get_char(g_utf8_prev_char(text.data() + text.size()));
-  if (g_unichar_isspace(first) || g_unichar_isspace(last)) {
+  if (vornel::leading_whitespace_length(text) > 0 || vornel::trailing_whitespace_length(text) > 0) {
     check.fail(fmt::format("row \"{}\": name has blanks at its ends", key));
   }
 }

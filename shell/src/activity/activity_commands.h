@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
-#include "main/command.h"
+#include "command/command.h"
 
 namespace vornel {
 
 // Running games and the resource monitor.
-std::vector<Command> activity_commands();
+std::vector<TaskCommand> activity_commands();
 
 }  // namespace vornel

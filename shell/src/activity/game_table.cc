@@ -182,10 +182,19 @@ Result<GameMap> parse_game_table(std::string_view text) {
 const GameMap& LazyGameTable::get() {
   std::call_once(once_, [this] {
     auto parsed = parse_game_table(text_);
-    if (parsed) map_ = std::move(*parsed);
+    if (parsed) {
+      map_ = std::move(*parsed);
+    } else {
+      load_error_ = parsed.error();
+    }
     loads_.fetch_add(1);
   });
   return map_;
+}
+
+const std::string& LazyGameTable::load_error() {
+  get();
+  return load_error_;
 }
 
 const GameEntry* LazyGameTable::find(std::string_view key) {

@@ -29,7 +29,8 @@ using GameMap = std::unordered_map<std::string, GameEntry, KeyHash, std::equal_t
 // fails the whole text.
 Result<GameMap> parse_game_table(std::string_view text);
 
-// Parsed on first use, once; a text that fails to parse gives an empty table for good.
+// Parsed on first use, once; a text that fails to parse gives an empty table for good, nothing is
+// logged or shown, and the reader's error is kept for `load_error`.
 class LazyGameTable {
  public:
   explicit LazyGameTable(std::string_view text) : text_(text) {}
@@ -38,11 +39,14 @@ class LazyGameTable {
   const GameEntry* find(std::string_view key);
   bool loaded() const { return loads_.load() > 0; }
   int loads() const { return loads_.load(); }
+  // Why the load failed (loading first when it has not run); empty after a load that succeeded.
+  const std::string& load_error();
 
  private:
   std::string_view text_;
   std::once_flag once_;
   GameMap map_;
+  std::string load_error_;
   std::atomic<int> loads_{0};
 };
 

@@ -115,34 +115,44 @@ std::optional<ProcStat> read_proc_stat(const std::filesystem::path& root, int pi
   return parse_proc_stat(*text);
 }
 
-std::optional<std::uint64_t> read_rss_bytes(const std::filesystem::path& root, int pid) {
-  const auto text = read_small_file(pid_file(root, pid, "status"));
-  if (!text) return std::nullopt;
-  const std::size_t at = text->find("\nVmRSS:");
+std::optional<std::uint64_t> parse_rss_bytes(std::string_view status) {
+  const std::size_t at = status.find("\nVmRSS:");
   // Kernel threads have no VmRSS line: nothing resident of their own.
-  if (at == std::string::npos) return 0;
-  const std::size_t end = text->find('\n', at + 1);
-  const auto fields = fields_of(std::string_view(*text).substr(at + 7, end - (at + 7)));
+  if (at == std::string_view::npos) return 0;
+  const std::size_t end = status.find('\n', at + 1);
+  const auto fields = fields_of(status.substr(at + 7, end - (at + 7)));
   if (fields.size() != 2 || fields[1] != "kB") return std::nullopt;
   const auto kib = parse_number<std::uint64_t>(fields[0]);
   if (!kib) return std::nullopt;
   return *kib * 1024;
 }
 
-Result<std::uint64_t> read_total_cpu_ticks(const std::filesystem::path& root) {
-  const auto path = root / "stat";
-  const auto text = read_small_file(path);
-  if (!text) return fail(read_error(path));
-  const auto fields = fields_of(std::string_view(*text).substr(0, text->find('\n')));
-  if (fields.size() < 5 || fields[0] != "cpu") return fail(fmt::format("Unexpected contents of {}", path.string()));
+std::optional<std::uint64_t> read_rss_bytes(const std::filesystem::path& root, int pid) {
+  const auto text = read_small_file(pid_file(root, pid, "status"));
+  if (!text) return std::nullopt;
+  return parse_rss_bytes(*text);
+}
+
+std::optional<std::uint64_t> parse_total_cpu_ticks(std::string_view stat) {
+  const auto fields = fields_of(stat.substr(0, stat.find('\n')));
+  if (fields.size() < 5 || fields[0] != "cpu") return std::nullopt;
   // user nice system idle iowait irq softirq steal; the guest fields are already inside user and nice.
   std::uint64_t total = 0;
   for (std::size_t i = 1; i < fields.size() && i <= 8; ++i) {
     const auto ticks = parse_number<std::uint64_t>(fields[i]);
-    if (!ticks) return fail(fmt::format("Unexpected contents of {}", path.string()));
+    if (!ticks) return std::nullopt;
     total += *ticks;
   }
   return total;
+}
+
+Result<std::uint64_t> read_total_cpu_ticks(const std::filesystem::path& root) {
+  const auto path = root / "stat";
+  const auto text = read_small_file(path);
+  if (!text) return fail(read_error(path));
+  auto total = parse_total_cpu_ticks(*text);
+  if (!total) return fail(fmt::format("Unexpected contents of {}", path.string()));
+  return *total;
 }
 
 Result<std::vector<InterfaceCounters>> parse_net_dev(std::string_view text) {

@@ -35,9 +35,11 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text);
 std::optional<ProcStat> read_proc_stat(const std::filesystem::path& root, int pid);
 
 // Resident memory from the status file's VmRSS line.
+std::optional<std::uint64_t> parse_rss_bytes(std::string_view status);
 std::optional<std::uint64_t> read_rss_bytes(const std::filesystem::path& root, int pid);
 
 // Ticks spent by all CPUs together, from the first line of the stat file.
+std::optional<std::uint64_t> parse_total_cpu_ticks(std::string_view stat);
 Result<std::uint64_t> read_total_cpu_ticks(const std::filesystem::path& root);
 
 struct InterfaceCounters {

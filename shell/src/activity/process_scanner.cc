@@ -6,7 +6,8 @@
 #include <fmt/core.h>
 
 #include "activity/proc_fs.h"
-#include "activity/text.h"
+#include "base/text.h"
+#include "platform/text_case.h"
 
 namespace vornel {
 

@@ -1,11 +1,9 @@
 #include "main/bridge.h"
 
-#include <sys/random.h>
-
-#include <array>
-
 #include <fmt/core.h>
 
+#include "base/json_reader.h"
+#include "base/random.h"
 #include "context/access_table.h"
 #include "main/dispatcher.h"
 #include "main/event_bus.h"
@@ -15,7 +13,13 @@ namespace vornel {
 
 namespace {
 
-constexpr std::size_t kMaxMessageBytes = 8 << 20;
+// The largest page call is an "overlay://call-state" emit: about half a KiB per participant, so
+// 2 MiB holds an emitted payload at its own cap (1 MiB, event_bus.cc) with room for the envelope.
+// Every other call is far smaller (a tunnel configuration is a few KiB, a host at most 253 bytes).
+constexpr std::size_t kMaxMessageBytes = 2 << 20;
+// A call-state emit, the deepest page call, is about six levels deep; the library's recursive
+// copies and dumps are safe far below the stack at 64.
+constexpr std::size_t kMaxMessageDepth = 64;
 constexpr std::size_t kMaxCommandName = 256;
 
 bool same_secret(std::string_view a, std::string_view b) {
@@ -37,34 +41,31 @@ Result<Json> run_plugin_command(Shell& shell, const CallOrigin& origin, const Pa
 
 }  // namespace
 
-std::string make_bridge_token() {
-  std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
-  std::string token;
-  for (unsigned char b : bytes) token += fmt::format("{:02x}", b);
-  return token;
+Result<std::string> make_bridge_token() { return random_hex(32); }
+
+std::string bridge_message_prefix(std::string_view token) {
+  return fmt::format(R"({{"token":{},)", Json(std::string(token)).dump());
 }
 
 Result<PageCall> read_page_call(std::string_view message, std::string_view token) {
-  if (message.size() > kMaxMessageBytes) return fail("Message too large");
-  const Json value = Json::parse(message.begin(), message.end(), nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return fail("Malformed message");
-  auto token_it = value.find("token");
-  if (token_it == value.end() || !token_it->is_string() ||
-      !same_secret(token_it->get_ref<const std::string&>(), token)) {
+  // The token is checked on the bytes, before anything is parsed: a frame without it costs the
+  // main thread one short comparison, whatever it sends.
+  const std::string prefix = bridge_message_prefix(token);
+  if (message.size() < prefix.size() || !same_secret(message.substr(0, prefix.size()), prefix)) {
     return fail("Message refused: missing or wrong bridge token");
   }
-  auto cmd = value.find("cmd");
-  if (cmd == value.end() || !cmd->is_string()) return fail("Malformed message: no command name");
+  if (message.size() > kMaxMessageBytes) return fail("Message too large");
+  auto value = read_json(message, kMaxMessageDepth);
+  if (!value) {
+    if (value.error() == kNotJson) return fail("Malformed message");
+    return fail(fmt::format("Malformed message: {}", value.error()));
+  }
+  auto cmd = value->find("cmd");
+  if (cmd == value->end() || !cmd->is_string()) return fail("Malformed message: no command name");
   PageCall call;
-  call.command = cmd->get<std::string>();
+  call.command = std::move(cmd->get_ref<std::string&>());
   if (call.command.size() > kMaxCommandName) return fail("Command name too long");
-  auto args = value.find("args");
-  call.args = (args == value.end() || args->is_null()) ? Json::object() : *args;
+  if (auto args = value->find("args"); args != value->end() && !args->is_null()) call.args = std::move(*args);
   return call;
 }
 
@@ -79,61 +80,82 @@ void handle_page_message(Shell& shell, const CallOrigin& origin, std::string_vie
     reply(run_plugin_command(shell, origin, *call));
     return;
   }
-  const std::string name = call->command;
-  if (!dispatch_command(shell, name, call->args, reply)) reply(fail(fmt::format("Command {} not found", name)));
+  if (!dispatch_command(shell, call->command, std::move(call->args), reply)) {
+    reply(fail(fmt::format("Command {} not found", call->command)));
+  }
 }
 
 std::string bridge_user_script(std::string_view token, std::string_view app_origin, std::string_view handler_name) {
-  const Json token_js = std::string(token);
+  const Json prefix_js = bridge_message_prefix(token);
   const Json origin_js = std::string(app_origin);
   const Json handler_js = std::string(handler_name);
   return fmt::format(R"js((() => {{
   if (window.top !== window || window.location.origin !== {1}) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[{2}];
   if (!handler) return;
+  // Taken now, before any page script runs: a script that replaces a built-in later never sees
+  // the token, which only ever meets other texts in a concatenation.
   const post = handler.postMessage.bind(handler);
-  const token = {0};
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const toText = String;
+  const then = Function.prototype.call.bind(Promise.prototype.then);
+  const reject = Promise.reject.bind(Promise);
+  const later = queueMicrotask;
+  const prefix = {0};
   const callbacks = new Map();
   let nextId = 1;
-  const asText = (e) => (typeof e === "string" ? e : e && typeof e.message === "string" ? e.message : String(e));
+  const asText = (e) => (typeof e === "string" ? e : e && typeof e.message === "string" ? e.message : toText(e));
   const invoke = (cmd, args) => {{
     let message;
     try {{
-      message = JSON.stringify({{ token, cmd: String(cmd), args: args === undefined ? {{}} : args }});
+      const argsText = args === undefined ? "{{}}" : stringify(args);
+      message = prefix + '"cmd":' + stringify(toText(cmd)) + (argsText === undefined ? "" : ',"args":' + argsText) + "}}";
     }} catch (e) {{
-      return Promise.reject("invalid args: " + asText(e));
+      return reject("invalid args: " + asText(e));
     }}
-    return post(message).then(
+    return then(
+      post(message),
       (text) => {{
-        const reply = JSON.parse(text);
+        const reply = parse(text);
         if (reply.ok) return reply.value;
         throw reply.error;
       }},
       (e) => {{ throw asText(e); }},
     );
   }};
+  // One call per window and event: the payload is parsed once and shared by the page's listeners.
+  const deliver = (event, handlers, payload) => {{
+    const ids = parse(handlers);
+    const value = parse(payload);
+    for (let i = 0; i < ids.length; i++) {{
+      const fn = callbacks.get(ids[i]);
+      if (!fn) continue;
+      try {{
+        fn({{ event, id: ids[i], payload: value }});
+      }} catch (e) {{
+        later(() => {{ throw e; }});
+      }}
+    }}
+  }};
   Object.defineProperty(window, "__DESKTOP_BRIDGE__", {{
     value: Object.freeze({{
       invoke,
       registerCallback(fn) {{ const id = nextId++; callbacks.set(id, fn); return id; }},
       unregisterCallback(id) {{ callbacks.delete(id); }},
-      __deliver(id, event) {{ const fn = callbacks.get(id); if (fn) fn(event); }},
+      __deliver: deliver,
     }}),
     enumerable: false, configurable: false, writable: false,
   }});
 }})();)js",
-                     token_js.dump(), origin_js.dump(), handler_js.dump());
+                     prefix_js.dump(), origin_js.dump(), handler_js.dump());
 }
 
-}  // namespace vornel
-
-namespace vornel {
-
-std::string bridge_reply_text(const Result<Json>& result) {
+std::string bridge_reply_text(Result<Json> result) {
   Json reply;
   reply["ok"] = result.ok();
   if (result.ok()) {
-    reply["value"] = result.value();
+    reply["value"] = std::move(result).value();
   } else {
     reply["error"] = result.error();
   }

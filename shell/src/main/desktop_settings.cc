@@ -1,14 +1,15 @@
 #include "main/desktop_settings.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include <fmt/core.h>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "main/shell.h"
 
 namespace vornel {
@@ -53,28 +54,11 @@ Result<void> save_desktop_settings(Shell& shell) {
   if (!path) return fail("the configuration folder is unknown");
   std::error_code ec;
   std::filesystem::create_directories(path->parent_path(), ec);
+  if (ec) return fail(fmt::format("cannot create {}: {}", path->parent_path().string(), os_error_text(ec.value())));
   Json settings;
   settings["close_to_tray"] = shell.flags.close_to_tray;
   settings["start_minimized"] = shell.flags.start_minimized;
-  const std::string text = settings.dump(2);
-
-  auto temp = *path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      return fail(fmt::format("cannot write {}", path->string()));
-    }
-  }
-  std::filesystem::rename(temp, *path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return fail(fmt::format("cannot replace {}", path->string()));
-  }
-  return {};
+  return replace_file_durably(*path, settings.dump(2), 0644);
 }
 
 }  // namespace vornel

@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> desktop_settings_path(Paths& paths);
 void apply_desktop_settings_text(ShellFlags& flags, std::string_view text);
 void load_desktop_settings(Shell& shell);
 
-// Replaces the file as a whole, so a crash mid-write cannot leave half a file.
+// Replaces the file as a whole and durably, so a crash mid-write cannot leave half a file.
 Result<void> save_desktop_settings(Shell& shell);
 
 }  // namespace vornel

@@ -2,18 +2,29 @@
 #include <span>
 #include <string_view>
 
-#include "main/command.h"
+#include "command/command.h"
 
 namespace vornel {
 
+struct Shell;
+
+// Runs on the main thread, inside the page's message handling; may touch windows and the flags.
+struct InPlaceCommand {
+  std::string_view name;
+  std::function<Result<Json>(const Json& args, Shell& shell)> run;
+};
+
+struct CommandTable {
+  std::span<const InPlaceCommand> in_place;
+  std::span<const TaskCommand> tasks;
+};
+
 // Every command the pages may call by name, in place or as a task.
-std::span<const Command> command_table();
+CommandTable command_table();
 
-const Command* find_command(std::span<const Command> table, std::string_view name);
-
-// Returns whether the call was taken; a taken call is answered exactly once.
-bool dispatch_command(Shell& shell, std::string_view name, const Json& args, Reply reply);
-bool dispatch_from(std::span<const Command> table, Shell& shell, std::string_view name, const Json& args,
-                   Reply reply);
+// Returns whether the call was taken; a taken call is answered exactly once, on the main thread,
+// unless shutdown begins first. The arguments are moved to a task, never copied.
+bool dispatch_command(Shell& shell, std::string_view name, Json args, Reply reply);
+bool dispatch_from(const CommandTable& table, Shell& shell, std::string_view name, Json args, Reply reply);
 
 }  // namespace vornel

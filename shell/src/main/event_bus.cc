@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "main/args.h"
+#include "command/args.h"
 #include "main/shell.h"
 
 namespace vornel {
@@ -13,6 +13,28 @@ namespace {
 
 constexpr std::size_t kMaxEventName = 128;
 constexpr std::size_t kMaxListenersPerWindow = 4096;
+// An emit serialises its payload once, however many listen; the cap keeps that one text, and what
+// each window's page parses, bounded. See kMaxMessageBytes in bridge.cc for the size.
+constexpr std::size_t kMaxEventPayloadBytes = 1 << 20;
+
+struct WindowListeners {
+  std::string window;
+  std::vector<std::int64_t> handlers;
+};
+
+// In the order of each window's first listener. Taken apart from the list, which a delivery may
+// change.
+std::vector<WindowListeners> listeners_of(const EventBus& bus, std::string_view event) {
+  std::vector<WindowListeners> windows;
+  for (const auto& listener : bus.listeners) {
+    if (listener.event != event) continue;
+    auto it = std::find_if(windows.begin(), windows.end(),
+                           [&](const WindowListeners& w) { return w.window == listener.window; });
+    if (it == windows.end()) it = windows.insert(windows.end(), WindowListeners{listener.window, {}});
+    it->handlers.push_back(listener.handler);
+  }
+  return windows;
+}
 
 Result<std::string> event_name_arg(const Json& args, std::string_view command) {
   auto name = required_arg<std::string>(args, command, "event");
@@ -70,22 +92,25 @@ Result<Json> event_unlisten(Shell& shell, std::string_view window, const Json& a
 Result<Json> event_emit(Shell& shell, const Json& args) {
   auto event = event_name_arg(args, "plugin:event|emit");
   if (!event) return fail(event.error());
+  static const Json kNoPayload;
   auto payload = args.find("payload");
-  emit_event(shell, *event, payload == args.end() ? Json(nullptr) : *payload);
+  if (auto sent = emit_event(shell, *event, payload == args.end() ? kNoPayload : *payload); !sent) {
+    return fail(sent.error());
+  }
   return Json(nullptr);
 }
 
-void emit_event(Shell& shell, std::string_view event, const Json& payload) {
-  // Copied first: a delivery may not re-enter, but the list must not be walked while it can change.
-  const auto listeners = shell.events.listeners;
-  for (const auto& listener : listeners) {
-    if (listener.event != event) continue;
-    Json message;
-    message["event"] = listener.event;
-    message["id"] = listener.handler;
-    message["payload"] = payload;
-    shell.platform.web_views.deliver_event(listener.window, listener.handler, message);
+Result<void> emit_event(Shell& shell, std::string_view event, const Json& payload) {
+  const std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() > kMaxEventPayloadBytes) {
+    return fail(fmt::format("Event payload too large: {} bytes of JSON, at most {}", text.size(),
+                            kMaxEventPayloadBytes));
   }
+  const auto windows = listeners_of(shell.events, event);
+  for (const auto& window : windows) {
+    shell.platform.web_views.deliver_event(window.window, EventDelivery{event, window.handlers, text});
+  }
+  return {};
 }
 
 void forget_window_listeners(EventBus& bus, std::string_view window) {

@@ -29,8 +29,9 @@ Result<Json> event_listen(Shell& shell, std::string_view window, const Json& arg
 Result<Json> event_unlisten(Shell& shell, std::string_view window, const Json& args);
 Result<Json> event_emit(Shell& shell, const Json& args);
 
-// Delivers to every page that listens for the event, in either window.
-void emit_event(Shell& shell, std::string_view event, const Json& payload);
+// Delivers to every page that listens for the event, in either window. The payload is serialised
+// once for all listeners; one larger than the cap is refused and goes nowhere.
+Result<void> emit_event(Shell& shell, std::string_view event, const Json& payload);
 
 // A page that navigates or reloads loses its callbacks, so its listeners go with it.
 void forget_window_listeners(EventBus& bus, std::string_view window);

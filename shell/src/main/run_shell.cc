@@ -1,32 +1,46 @@
 // Run time, context, windows, set-up step, event loop.
 #include "main/run_shell.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <fmt/core.h>
-#include <gtk/gtk.h>
 
+#include "base/files.h"
 #include "base/log.h"
 #include "main/bridge.h"
 #include "main/context_thread.h"
 #include "main/event_bus.h"
 #include "main/setup_step.h"
+#include "main/shutdown.h"
 #include "main/shell.h"
 #include "main/window_events.h"
-#include "platform/gtk/gtk_shell.h"
-#include "platform/gtk/linux_services.h"
+#include "platform/gtk/app_loop_gtk.h"
+#include "platform/gtk/gtk_backend.h"
+#include "platform/linux/autostart_xdg.h"
+#include "platform/linux/network_linux.h"
+#include "platform/linux/paths_xdg.h"
+#include "platform/linux/process_posix.h"
+#include "platform/linux/tray_appindicator.h"
 
 namespace {
+
+// Tasks end within milliseconds once their children are stopped; this bounds anything else.
+constexpr std::chrono::seconds kShutdownDeadline{3};
 
 [[noreturn]] void fatal(std::string_view message) {
   vornel::log_error("", message);
   std::exit(1);
 }
 
-std::filesystem::path runtime_folder() {
+// $XDG_RUNTIME_DIR/vornel, or ~/.cache/vornel; without either the tray makes a fresh folder of its own.
+std::optional<std::filesystem::path> runtime_folder() {
   auto base = vornel::xdg_base_dir("XDG_RUNTIME_DIR", ".cache");
-  return base ? *base / "vornel" : std::filesystem::temp_directory_path() / fmt::format("vornel-{}", getuid());
+  if (!base) return std::nullopt;
+  return *base / "vornel";
 }
 
 }  // namespace
@@ -55,24 +69,30 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
     }
   }
 
-  // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
-  gdk_set_allowed_backends("x11,wayland");
-  if (!gtk_init_check(&argc, &argv)) fatal("Failed to build the application: no display");
+  if (!init_gtk_display(argc, argv)) fatal("Failed to build the application: no display");
+  GtkAppLoop loop;
 
   XdgPaths paths(context.identity.identifier);
   auto web_data = paths.web_data_dir();
   if (!web_data) fatal(fmt::format("Failed to build the application: {}", web_data.error()));
+  // Local storage holds the sign-in: a folder that others can read, or none at all, is no start.
+  if (auto made = make_private_folder(*web_data); !made) {
+    fatal(fmt::format("Failed to build the application: {}", made.error()));
+  }
   auto config_home = xdg_base_dir("XDG_CONFIG_HOME", ".config");
   if (!config_home) fatal(fmt::format("Failed to build the application: {}", config_home.error()));
 
   AppIndicatorTray tray(runtime_folder());
-  SpawnProcessRunner processes;
+  PosixProcessRunner processes;
+  LinuxNetworkInterfaces interfaces;
   XdgAutostart autostart(*config_home / "autostart" / (context.identity.identifier + ".desktop"),
                          context.identity.product_name);
 
-  const std::string token = make_bridge_token();
+  auto drawn_token = make_bridge_token();
+  if (!drawn_token) fatal(fmt::format("Failed to build the application: {}", drawn_token.error()));
+  const std::string token = std::move(*drawn_token);
   Shell* shell_ref = nullptr;
-  GtkShellHooks hooks;
+  BackendHooks hooks;
   hooks.on_page_message = [&](const PageMessage& message, std::function<void(std::string)> send) {
     handle_page_message(*shell_ref, CallOrigin{message.window, message.app_origin}, message.text, token,
                         [send = std::move(send)](Result<Json> result) { send(bridge_reply_text(result)); });
@@ -80,18 +100,25 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
   hooks.on_close_requested = [&](const std::string& window) { return on_close_requested(*shell_ref, window); };
   hooks.on_page_load_started = [&](const std::string& window) { forget_window_listeners(shell_ref->events, window); };
 
-  GtkShell gtk(context, *web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler), std::move(hooks),
-               options.page_console_to_stdout);
-  Shell shell(Platform{gtk, tray, gtk, processes, autostart, paths, gtk, gtk}, context, *runtime);
+  GtkBackend gtk(context,
+                 WebViewSettings{*web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler),
+                                 options.page_console_to_stdout},
+                 std::move(hooks));
+  Shell shell(Platform{gtk.windows(), tray, gtk.urls(), processes, autostart, paths, loop, gtk.web_views(), interfaces},
+              context, *runtime);
   shell_ref = &shell;
 
+  loop.route_quit_signals([&shell] { on_quit_signal(shell); });
   gtk.create_windows();
-  gtk.post_to_main([&shell] {
+  loop.post_to_main([&shell] {
     if (auto setup = run_setup_step(shell); !setup) fatal(fmt::format("Failed to setup app: {}", setup.error()));
   });
-  const int status = gtk.run();
-  runtime->stop();
-  runtime->join();
+  const int status = loop.run();
+  if (!shut_down(shell, kShutdownDeadline)) {
+    log_error("[Desktop]", "Tasks still running at exit were abandoned");
+    std::fflush(stdout);
+    std::_Exit(status);
+  }
   return status;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
-// Everything the commands and handlers of the running shell share.
+// Everything the in-place commands and handlers of the running shell share. Only the main thread
+// touches a Shell; tasks get its thread-safe part through task_services().
+#include <atomic>
+
 #include <asio/thread_pool.hpp>
 
+#include "command/command.h"
 #include "commands/vpn/vpn_state.h"
 #include "context/app_context.h"
 #include "main/event_bus.h"
@@ -9,7 +13,6 @@
 
 namespace vornel {
 
-// Touched only on the main thread (set-up step, window and tray handlers, in-place commands).
 struct ShellFlags {
   bool close_to_tray = false;
   bool start_minimized = false;
@@ -22,12 +25,16 @@ struct Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
+  TaskServices task_services() { return {platform.processes, platform.paths, platform.interfaces, vpn}; }
+
   Platform platform;
   const AppContext& context;
   asio::thread_pool& runtime;
   ShellFlags flags;
   VpnState vpn;
   EventBus events;
+  // Set once the event loop has ended; replies of tasks that finish later are dropped.
+  std::atomic<bool> shutting_down{false};
 };
 
 }  // namespace vornel

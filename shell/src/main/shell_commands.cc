@@ -6,7 +6,7 @@
 #include <fmt/core.h>
 
 #include "base/log.h"
-#include "main/args.h"
+#include "command/args.h"
 #include "main/desktop_settings.h"
 #include "main/shell.h"
 
@@ -75,17 +75,17 @@ Result<Json> open_notification_settings(const Json&, Shell& shell) {
 
 }  // namespace
 
-std::vector<Command> shell_commands() {
+std::vector<InPlaceCommand> shell_commands() {
   return {
-      {"greet", Runs::InPlace, greet},
-      {"get_close_to_tray", Runs::InPlace, [](const Json&, Shell& s) { return Result<Json>(s.flags.close_to_tray); }},
-      {"get_start_minimized", Runs::InPlace,
+      {"greet", greet},
+      {"get_close_to_tray", [](const Json&, Shell& s) { return Result<Json>(s.flags.close_to_tray); }},
+      {"get_start_minimized",
        [](const Json&, Shell& s) { return Result<Json>(s.flags.start_minimized); }},
-      {"set_start_minimized", Runs::InPlace, set_start_minimized},
-      {"get_autostart_enabled", Runs::InPlace, get_autostart_enabled},
-      {"set_autostart_enabled", Runs::InPlace, set_autostart_enabled},
-      {"open_notification_settings", Runs::InPlace, open_notification_settings},
-      {"get_spotify_track", Runs::InPlace, [](const Json&, Shell&) { return Result<Json>(Json(nullptr)); }},
+      {"set_start_minimized", set_start_minimized},
+      {"get_autostart_enabled", get_autostart_enabled},
+      {"set_autostart_enabled", set_autostart_enabled},
+      {"open_notification_settings", open_notification_settings},
+      {"get_spotify_track", [](const Json&, Shell&) { return Result<Json>(Json(nullptr)); }},
   };
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
-#include "main/command.h"
+#include "main/dispatcher.h"
 
 namespace vornel {
 
 // The shell's own small commands: greeting, flags, login item, notification settings, now playing.
-std::vector<Command> shell_commands();
+std::vector<InPlaceCommand> shell_commands();
 
 }  // namespace vornel

@@ -27,4 +27,9 @@ bool on_close_requested(Shell& shell, std::string_view window) {
   return true;
 }
 
+void on_quit_signal(Shell& shell) {
+  log_info("[Desktop]", "Quit signal received, exiting app");
+  on_tray_menu_item(shell, "quit");
+}
+
 }  // namespace vornel

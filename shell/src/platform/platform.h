@@ -1,7 +1,9 @@
 #pragma once
-// Every OS facility the shell uses, one port per concern. gtk/ is the real backend, fake/ records.
+// Every OS facility the shell uses, one port per concern. gtk/ and linux/ are the real backends,
+// fake/ records.
 #include "platform/app_loop.h"
 #include "platform/autostart.h"
+#include "platform/network.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/tray.h"
@@ -11,6 +13,8 @@
 
 namespace vornel {
 
+// The windows, tray, web views, URL opener, login item and loop are main-thread only (their
+// backends assert it); the process runner, paths and network interfaces are safe on any thread.
 struct Platform {
   WindowPort& windows;
   TrayPort& tray;
@@ -20,6 +24,7 @@ struct Platform {
   Paths& paths;
   AppLoop& loop;
   WebViewPort& web_views;
+  NetworkInterfaces& interfaces;
 };
 
 }  // namespace vornel

@@ -10,8 +10,6 @@ namespace vornel {
 
 namespace {
 
-// Far above any configuration the VPN service hands out.
-constexpr std::size_t kMaxConfigBytes = 1 << 20;
 constexpr std::size_t kMaxNamedBytes = 64;
 
 constexpr std::array<std::string_view, 10> kAllowedKeys = {
@@ -76,7 +74,7 @@ Result<void> check_line(std::string_view line, std::size_t number, bool& in_sect
 }  // namespace
 
 Result<void> check_tunnel_config(std::string_view config) {
-  if (config.size() > kMaxConfigBytes) return fail("WireGuard config is too large");
+  if (config.size() > kMaxTunnelConfigBytes) return fail("WireGuard config is too large");
   if (has_control_character(config)) return fail("WireGuard config holds control characters");
   bool in_section = false;
   std::size_t number = 0;

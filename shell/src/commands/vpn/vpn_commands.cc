@@ -7,8 +7,8 @@
 
 namespace vornel {
 
-std::vector<Command> vpn_commands() {
-  std::vector<Command> all = tunnel_commands();
+std::vector<TaskCommand> vpn_commands() {
+  std::vector<TaskCommand> all = tunnel_commands();
   for (auto group : {ping_commands(), split_tunnel_commands(), split_engine_commands()}) {
     all.insert(all.end(), group.begin(), group.end());
   }

@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
-#include "main/command.h"
+#include "command/command.h"
 
 namespace vornel {
 
 // The 22 tunnel, probe and split commands; every one runs as a task on the run time.
-std::vector<Command> vpn_commands();
+std::vector<TaskCommand> vpn_commands();
 
 }  // namespace vornel

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "main/args.h"
-#include "main/shell.h"
+#include "command/args.h"
+#include "platform/process.h"
 
 namespace vornel {
 
 namespace {
 
 constexpr std::size_t kMaxHostBytes = 253;
+// ping's own wait for the reply (-W 2) and a margin for resolving the name and starting up.
+constexpr std::chrono::seconds kPingDeadline{2 + 3};
 
 bool is_host_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -25,8 +27,13 @@ std::optional<double> read_decimal(std::string_view run) {
   if (run.size() == (point == std::string_view::npos ? 0u : 1u)) return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), value, std::chars_format::fixed);
-  // Too many digits for a double reads as infinity.
-  if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+  // Out of range either way: too many digits before the point read as infinity, a time below the
+  // smallest double (only zeros before the point) as 0.
+  if (ec == std::errc::result_out_of_range) {
+    const std::string_view whole = run.substr(0, point);
+    const bool below_one = whole.find_first_not_of('0') == std::string_view::npos;
+    return below_one ? 0.0 : std::numeric_limits<double>::infinity();
+  }
   if (ec != std::errc() || end != run.data() + run.size()) return std::nullopt;
   return value;
 }
@@ -45,12 +52,12 @@ std::optional<std::uint32_t> rtt_in_line(std::string_view line) {
   return rounded >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(rounded);
 }
 
-Result<Json> vpn_ping_host(const Json& args, Shell& shell) {
+Result<Json> vpn_ping_host(const Json& args, TaskServices& services) {
   auto host = required_arg<std::string>(args, "vpn_ping_host", "host");
   if (!host) return fail(host.error());
   if (!is_valid_ping_host(*host)) return fail("Invalid host");
   // Linux's ping reads -W in seconds: one request, at most 2 s for its reply.
-  auto ping = shell.platform.processes.run("ping", {"-c", "1", "-W", "2", *host});
+  auto ping = services.processes.run("ping", {"-c", "1", "-W", "2", *host}, kPingDeadline);
   if (!ping || ping->exit_code != 0) return Json(nullptr);
   auto rtt = parse_ping_rtt(ping->stdout_text);
   return rtt ? Json(*rtt) : Json(nullptr);
@@ -77,6 +84,6 @@ std::optional<std::uint32_t> parse_ping_rtt(std::string_view output) {
   return std::nullopt;
 }
 
-std::vector<Command> ping_commands() { return {{"vpn_ping_host", Runs::Task, vpn_ping_host}}; }
+std::vector<TaskCommand> ping_commands() { return {{"vpn_ping_host", vpn_ping_host}}; }
 
 }  // namespace vornel

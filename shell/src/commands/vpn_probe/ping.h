@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/command.h"
+#include "command/command.h"
 
 namespace vornel {
 
@@ -15,6 +15,6 @@ bool is_valid_ping_host(std::string_view host);
 // The first line with "time=" (else "time<") and a number after it; rounded, at least 1.
 std::optional<std::uint32_t> parse_ping_rtt(std::string_view output);
 
-std::vector<Command> ping_commands();
+std::vector<TaskCommand> ping_commands();
 
 }  // namespace vornel

@@ -4,8 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "main/args.h"
-#include "main/shell.h"
+#include "command/args.h"
 
 namespace vornel {
 
@@ -79,28 +78,28 @@ Result<EngineConfigPayload> config_arg(const Json& args, std::string_view comman
   return config;
 }
 
-Result<Json> engine_start(const Json& args, Shell&) {
+Result<Json> engine_start(const Json& args, TaskServices&) {
   if (auto config = config_arg(args, "vpn_split_engine_start"); !config) return fail(config.error());
   return Json(nullptr);
 }
 
-Result<Json> engine_update_config(const Json& args, Shell&) {
+Result<Json> engine_update_config(const Json& args, TaskServices&) {
   if (auto config = config_arg(args, "vpn_split_engine_update_config"); !config) return fail(config.error());
   return Json(nullptr);
 }
 
-Result<Json> engine_engage(const Json& args, Shell&) {
+Result<Json> engine_engage(const Json& args, TaskServices&) {
   if (auto ip = required_arg<std::string>(args, "vpn_split_engine_engage", "tunnelIpv4"); !ip) return fail(ip.error());
   return Json(nullptr);
 }
 
-Result<Json> engine_status(const Json&, Shell&) { return Json(EngineStatusPayload{}); }
+Result<Json> engine_status(const Json&, TaskServices&) { return Json(EngineStatusPayload{}); }
 
-Result<Json> engine_stop(const Json&, Shell&) { return Json(nullptr); }
+Result<Json> engine_stop(const Json&, TaskServices&) { return Json(nullptr); }
 
-Result<Json> engine_recover(const Json&, Shell&) { return Json(false); }
+Result<Json> engine_recover(const Json&, TaskServices&) { return Json(false); }
 
-Result<Json> engine_query_processes(const Json& args, Shell&) {
+Result<Json> engine_query_processes(const Json& args, TaskServices&) {
   auto name = required_arg<std::string>(args, "vpn_split_engine_query_processes", "basename");
   if (!name) return fail(name.error());
   return Json(std::vector<QueryProcessResult>{});
@@ -140,15 +139,15 @@ void to_json(Json& json, const QueryProcessResult& process) {
   json = Json{{"pid", process.pid}, {"split", process.split}, {"driver_image_name", process.driver_image_name}};
 }
 
-std::vector<Command> split_engine_commands() {
+std::vector<TaskCommand> split_engine_commands() {
   return {
-      {"vpn_split_engine_start", Runs::Task, engine_start},
-      {"vpn_split_engine_update_config", Runs::Task, engine_update_config},
-      {"vpn_split_engine_engage", Runs::Task, engine_engage},
-      {"vpn_split_engine_status", Runs::Task, engine_status},
-      {"vpn_split_engine_stop", Runs::Task, engine_stop},
-      {"vpn_split_engine_recover", Runs::Task, engine_recover},
-      {"vpn_split_engine_query_processes", Runs::Task, engine_query_processes},
+      {"vpn_split_engine_start", engine_start},
+      {"vpn_split_engine_update_config", engine_update_config},
+      {"vpn_split_engine_engage", engine_engage},
+      {"vpn_split_engine_status", engine_status},
+      {"vpn_split_engine_stop", engine_stop},
+      {"vpn_split_engine_recover", engine_recover},
+      {"vpn_split_engine_query_processes", engine_query_processes},
   };
 }
 

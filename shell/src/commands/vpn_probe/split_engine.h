@@ -8,7 +8,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "main/command.h"
+#include "command/command.h"
 
 namespace vornel {
 
@@ -45,6 +45,6 @@ Result<EngineConfigPayload> read_engine_config(const Json& value);
 void to_json(Json& json, const EngineStatusPayload& status);
 void to_json(Json& json, const QueryProcessResult& process);
 
-std::vector<Command> split_engine_commands();
+std::vector<TaskCommand> split_engine_commands();
 
 }  // namespace vornel

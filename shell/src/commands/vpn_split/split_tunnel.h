@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "main/command.h"
+#include "command/command.h"
 
 namespace vornel {
 
@@ -27,6 +27,6 @@ struct SplitStatus {
 void to_json(Json& json, const DesktopApp& app);
 void to_json(Json& json, const SplitStatus& status);
 
-std::vector<Command> split_tunnel_commands();
+std::vector<TaskCommand> split_tunnel_commands();
 
 }  // namespace vornel

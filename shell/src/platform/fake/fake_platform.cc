@@ -4,7 +4,7 @@
 
 namespace vornel {
 
-Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this}; }
+Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
 Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label) {
   calls.push_back(fmt::format("{} {}", verb, label));
@@ -39,11 +39,18 @@ Result<void> FakePlatform::spawn_detached(const std::string& program, const std:
   return {};
 }
 
-Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args) {
+Result<std::filesystem::path> FakePlatform::find_tool(const std::string& name) {
+  return std::filesystem::path("/usr/bin") / name;
+}
+
+Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::vector<std::string>& args,
+                                        std::chrono::milliseconds deadline, std::string_view input) {
   std::string line = "run " + program;
   for (const auto& arg : args) line += " " + arg;
+  if (!input.empty()) line += fmt::format(" <{} bytes in", input.size());
   std::lock_guard lock(run_mutex_);
   run_calls_.push_back(line);
+  run_deadlines_.push_back(deadline);
   auto answer = run_answers.find(program);
   if (answer == run_answers.end()) return fail("No such file or directory (os error 2)");
   return answer->second;
@@ -52,6 +59,16 @@ Result<ProcessOutput> FakePlatform::run(const std::string& program, const std::v
 std::vector<std::string> FakePlatform::run_calls() {
   std::lock_guard lock(run_mutex_);
   return run_calls_;
+}
+
+std::vector<std::chrono::milliseconds> FakePlatform::run_deadlines() {
+  std::lock_guard lock(run_mutex_);
+  return run_deadlines_;
+}
+
+void FakePlatform::cancel_all() {
+  std::lock_guard lock(run_mutex_);
+  run_calls_.push_back("cancel_all");
 }
 
 Result<bool> FakePlatform::is_enabled() {
@@ -109,8 +126,12 @@ void FakePlatform::exit(int status) {
   exit_status = status;
 }
 
-void FakePlatform::deliver_event(std::string_view label, std::int64_t handler, const Json& event) {
-  deliveries.push_back({std::string(label), handler, event});
+void FakePlatform::deliver_event(std::string_view label, const EventDelivery& delivery) {
+  deliveries.push_back({std::string(label), std::string(delivery.event),
+                        {delivery.handlers.begin(), delivery.handlers.end()}, std::string(delivery.payload_json),
+                        reinterpret_cast<std::uintptr_t>(delivery.payload_json.data())});
 }
+
+bool FakePlatform::has_interface(std::string_view name) { return network_interfaces.contains(name); }
 
 }  // namespace vornel

@@ -1,6 +1,7 @@
 #pragma once
 // A platform that records every call, for tests of the logic above the platform layer.
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,8 +20,10 @@ namespace vornel {
 
 struct Delivery {
   std::string window;
-  std::int64_t handler;
-  Json event;
+  std::string event;
+  std::vector<std::int64_t> handlers;
+  std::string payload_json;
+  std::uintptr_t payload_address;  // equal for two deliveries of one emit: the text was shared
 };
 
 class FakePlatform final : public WindowPort,
@@ -30,7 +33,8 @@ class FakePlatform final : public WindowPort,
                            public Autostart,
                            public Paths,
                            public AppLoop,
-                           public WebViewPort {
+                           public WebViewPort,
+                           public NetworkInterfaces {
  public:
   // Every call in order, e.g. "show main", "tray create", "spawn gnome-control-center notifications".
   std::vector<std::string> calls;
@@ -46,6 +50,8 @@ class FakePlatform final : public WindowPort,
   std::optional<TraySpec> tray;
   std::vector<Delivery> deliveries;
   std::optional<std::filesystem::path> logs;  // none: no log folder
+  // Names of the network interfaces that exist.
+  std::set<std::string, std::less<>> network_interfaces;
   // Scripted answers of `run` by program name; a program without one cannot be started.
   std::map<std::string, Result<ProcessOutput>> run_answers;
 
@@ -62,10 +68,15 @@ class FakePlatform final : public WindowPort,
 
   Result<void> create(const TraySpec& spec) override;
   Result<void> open(const std::string& url) override;
+  // "/usr/bin/<name>" for every name.
+  Result<std::filesystem::path> find_tool(const std::string& name) override;
   Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) override;
-  // Records "run <program> <args...>" under a lock: tunnel commands call it from pool threads.
-  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args) override;
+  // Records "run <program> <args...>" and the deadline under a lock: tasks call it from pool threads.
+  Result<ProcessOutput> run(const std::string& program, const std::vector<std::string>& args,
+                            std::chrono::milliseconds deadline, std::string_view input = {}) override;
+  void cancel_all() override;
   std::vector<std::string> run_calls();
+  std::vector<std::chrono::milliseconds> run_deadlines();
   Result<bool> is_enabled() override;
   Result<void> set_enabled(bool enabled) override;
   Result<std::filesystem::path> config_dir() override;
@@ -73,13 +84,15 @@ class FakePlatform final : public WindowPort,
   Result<std::filesystem::path> log_dir() override;
   void post_to_main(std::function<void()> fn) override;
   void exit(int status) override;
-  void deliver_event(std::string_view label, std::int64_t handler, const Json& event) override;
+  void deliver_event(std::string_view label, const EventDelivery& delivery) override;
+  bool has_interface(std::string_view name) override;
 
  private:
   Result<void> window_call(std::string_view verb, std::string_view label);
 
   std::mutex run_mutex_;
   std::vector<std::string> run_calls_;
+  std::vector<std::chrono::milliseconds> run_deadlines_;
   std::mutex posted_mutex_;
   std::condition_variable posted_cv_;
   std::deque<std::function<void()>> posted_;

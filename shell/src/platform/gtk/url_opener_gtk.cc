@@ -1,6 +1,10 @@
+#include "platform/gtk/url_opener_gtk.h"
+
+#include <gio/gio.h>
+
 #include <fmt/core.h>
 
-#include "platform/gtk/gtk_shell.h"
+#include "base/main_thread.h"
 
 namespace vornel {
 
@@ -8,7 +12,8 @@ bool is_openable_url(std::string_view url) {
   return url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:");
 }
 
-Result<void> GtkShell::open(const std::string& url) {
+Result<void> GtkUrlOpener::open(const std::string& url) {
+  assert_main_thread();
   if (!is_openable_url(url)) return fail("Only http, https and mailto links can be opened");
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {

@@ -1,18 +1,19 @@
-#include <sys/stat.h>
+#include "platform/gtk/web_view_gtk.h"
 
-#include <asio/post.hpp>
 #include <fmt/core.h>
 
 #include "base/log.h"
-#include "platform/gtk/gtk_shell.h"
+#include "base/main_thread.h"
+#include "platform/gtk/url_opener_gtk.h"
 
 namespace vornel {
 
 namespace {
 
 struct ViewData {
-  GtkShell* shell;
+  GtkWebViews* views;
   std::string label;
+  WebKitWebView* view = nullptr;
 };
 
 bool is_app_uri(std::string_view uri) {
@@ -54,32 +55,30 @@ void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* view_data = static_cast<ViewData*>(data);
-  ShellWindow* entry = view_data->shell->window(view_data->label);
-  if (entry == nullptr || entry->view == nullptr) return;
   PageMessage message;
   message.window = view_data->label;
-  const char* uri = webkit_web_view_get_uri(entry->view);
+  const char* uri = webkit_web_view_get_uri(view_data->view);
   message.app_origin = uri != nullptr && is_app_uri(uri);
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    message.text = text ? text : "";
-    g_free(text);
-  }
+  // Any frame can post here; the bridge refuses a message without the token on its first bytes,
+  // before any parse, so a foreign frame costs little more than this conversion.
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  message.text = text ? text : "";
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
-  view_data->shell->hooks().on_page_message(message, [reply, js](std::string text) {
-    JSCValue* answer = jsc_value_new_string(js, text.c_str());
+  view_data->views->hooks().on_page_message(message, [reply, js](std::string answer_text) {
+    JSCValue* answer = jsc_value_new_string(js, answer_text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     webkit_script_message_reply_unref(reply);
     g_object_unref(js);
   });
+  g_free(text);
 }
 
-void hand_to_desktop(GtkShell* shell, const std::string& uri) {
+void hand_to_desktop(GtkWebViews* views, const std::string& uri) {
   if (!is_openable_url(uri)) return;
-  if (auto opened = shell->open(uri); !opened) {
+  if (auto opened = views->urls().open(uri); !opened) {
     log_error("[Desktop]", fmt::format("Couldn't open link: {}", escape_for_log(opened.error())));
   }
 }
@@ -93,7 +92,7 @@ bool may_load_in_a_frame(std::string_view uri) {
 // top level is held to the app at its response: whatever else it would show goes to the desktop.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  auto* shell = static_cast<ViewData*>(data)->shell;
+  auto* views = static_cast<ViewData*>(data)->views;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
@@ -101,7 +100,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     const std::string uri = raw ? raw : "";
     if (is_app_uri(uri)) return FALSE;
     webkit_policy_decision_ignore(decision);
-    hand_to_desktop(shell, uri);
+    hand_to_desktop(views, uri);
     return TRUE;
   }
   auto* navigation =
@@ -110,7 +109,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const std::string uri = raw ? raw : "";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && may_load_in_a_frame(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
-  hand_to_desktop(shell, uri);
+  hand_to_desktop(views, uri);
   return TRUE;
 }
 
@@ -128,22 +127,20 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* view_data = static_cast<ViewData*>(data);
-  if (view_data->shell->hooks().on_page_load_started) view_data->shell->hooks().on_page_load_started(view_data->label);
+  const auto* view_data = static_cast<ViewData*>(data);
+  const auto& hook = view_data->views->hooks().on_page_load_started;
+  if (hook) hook(view_data->label);
 }
 
 std::string start_url(const WindowDefinition& definition) {
-  std::string path = definition.url;
-  if (!path.starts_with('/')) path.insert(0, "/");
-  return std::string(kAppOrigin) + path;
+  std::string url = kAppOrigin;
+  if (!definition.url.starts_with('/')) url += '/';
+  return url + definition.url;
 }
 
 }  // namespace
 
 WebKitWebContext* make_web_context(const AppContext& context, const std::filesystem::path& web_data_dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(web_data_dir, ec);
-  ::chmod(web_data_dir.c_str(), 0700);
   const std::string base = web_data_dir.string();
   const std::string cache = (web_data_dir / "cache").string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", base.c_str(),
@@ -159,17 +156,33 @@ WebKitWebContext* make_web_context(const AppContext& context, const std::filesys
   return web_context;
 }
 
-WebKitWebView* GtkShell::make_view(const WindowDefinition& definition) {
+GtkWebViews::GtkWebViews(const AppContext& context, WebViewSettings settings, UrlOpener& urls, WebViewHooks hooks)
+    : settings_(std::move(settings)), urls_(urls), hooks_(std::move(hooks)) {
+  assert_main_thread();
+  web_context_ = make_web_context(context, settings_.web_data_dir);
+}
+
+GtkWebViews::~GtkWebViews() {
+  if (web_context_) g_object_unref(web_context_);
+}
+
+void GtkWebViews::forget(std::string_view label) {
+  assert_main_thread();
+  if (auto it = views_.find(label); it != views_.end()) views_.erase(it);
+}
+
+WebKitWebView* GtkWebViews::make_view(const WindowDefinition& definition) {
+  assert_main_thread();
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string allow = std::string(kAppOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* script =
-      webkit_user_script_new(bridge_script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(settings_.bridge_user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
-  auto* data = new ViewData{this, definition.label};
+  auto* data = new ViewData{this, definition.label, nullptr};
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
   g_signal_connect_data(content, fmt::format("script-message-with-reply-received::{}", kBridgeHandler).c_str(),
                         G_CALLBACK(on_script_message), data, nullptr, GConnectFlags{});
@@ -177,6 +190,7 @@ WebKitWebView* GtkShell::make_view(const WindowDefinition& definition) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
+  data->view = view;
   g_object_set_data_full(G_OBJECT(view), "vornel-view", data, [](gpointer p) { delete static_cast<ViewData*>(p); });
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -184,7 +198,7 @@ WebKitWebView* GtkShell::make_view(const WindowDefinition& definition) {
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, page_console_to_stdout_);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, settings_.page_console_to_stdout);
   if (definition.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
@@ -193,21 +207,27 @@ WebKitWebView* GtkShell::make_view(const WindowDefinition& definition) {
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), data);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
   webkit_web_view_load_uri(view, start_url(definition).c_str());
+  views_[definition.label] = view;
   return view;
 }
 
-void GtkShell::deliver_event(std::string_view label, std::int64_t handler, const Json& event) {
-  ShellWindow* entry = window(label);
-  if (entry == nullptr || entry->view == nullptr) return;
+void GtkWebViews::deliver_event(std::string_view label, const EventDelivery& delivery) {
+  assert_main_thread();
+  auto it = views_.find(label);
+  if (it == views_.end()) return;
+  // The call's arguments take numbers, texts and dictionaries only, so the handler list goes as
+  // JSON text too; the page's bridge parses both with the built-ins it captured.
+  const std::string event(delivery.event);
+  const std::string handlers = Json(std::vector<std::int64_t>(delivery.handlers.begin(), delivery.handlers.end())).dump();
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "handler", g_variant_new_int64(handler));
-  const std::string text = event.dump(-1, ' ', false, Json::error_handler_t::replace);
-  g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(text.c_str()));
+  g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&args, "{sv}", "handlers", g_variant_new_string(handlers.c_str()));
+  g_variant_builder_add(&args, "{sv}", "payload",
+                        g_variant_new_take_string(g_strndup(delivery.payload_json.data(), delivery.payload_json.size())));
   webkit_web_view_call_async_javascript_function(
-      entry->view,
-      "const bridge = window.__DESKTOP_BRIDGE__; if (bridge) bridge.__deliver(handler, JSON.parse(event));", -1,
-      g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+      it->second, "const bridge = window.__DESKTOP_BRIDGE__; if (bridge) bridge.__deliver(event, handlers, payload);",
+      -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace vornel

@@ -1,4 +1,4 @@
-#include "activity/text.h"
+#include "platform/text_case.h"
 
 #include <glib.h>
 

@@ -1,9 +1,12 @@
+#include "platform/linux/tray_appindicator.h"
+
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <fmt/core.h>
 #include <gtk/gtk.h>
 
-#include "platform/gtk/linux_services.h"
+#include "base/files.h"
+#include "base/main_thread.h"
 
 namespace vornel {
 
@@ -15,26 +18,38 @@ void on_item_activate(GtkMenuItem* item, gpointer data) {
   if (spec->on_menu_item && id) spec->on_menu_item(id);
 }
 
-Result<std::filesystem::path> write_icon(const TraySpec& spec, const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  const auto path = dir / "vornel-tray.png";
+Result<std::filesystem::path> icon_folder(const std::optional<std::filesystem::path>& preferred) {
+  if (!preferred) return make_temporary_folder("vornel-tray-");
+  if (auto made = make_private_folder(*preferred); !made) return fail(made.error());
+  return *preferred;
+}
+
+Result<std::filesystem::path> write_icon(const TraySpec& spec, const std::optional<std::filesystem::path>& preferred) {
+  auto dir = icon_folder(preferred);
+  if (!dir) return fail(fmt::format("cannot write the tray image: {}", dir.error()));
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(spec.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, spec.icon_size,
                                                spec.icon_size, spec.icon_size * 4, nullptr, nullptr);
+  gchar* png = nullptr;
+  gsize png_size = 0;
   GError* error = nullptr;
-  const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr);
+  const bool encoded = gdk_pixbuf_save_to_buffer(pixbuf, &png, &png_size, "png", &error, nullptr);
   g_object_unref(pixbuf);
-  if (!saved) {
+  if (!encoded) {
     std::string text = error ? error->message : "unknown error";
     if (error) g_error_free(error);
     return fail(fmt::format("cannot write the tray image: {}", text));
   }
+  const auto path = *dir / "vornel-tray.png";
+  auto written = replace_file_durably(path, std::string_view(png, png_size), 0600);
+  g_free(png);
+  if (!written) return fail(fmt::format("cannot write the tray image: {}", written.error()));
   return path;
 }
 
 }  // namespace
 
 Result<void> AppIndicatorTray::create(const TraySpec& spec) {
+  assert_main_thread();
   if (spec.icon_rgba.size() != static_cast<std::size_t>(spec.icon_size * spec.icon_size * 4)) {
     return fail("default_window_icon() returned None — cannot build tray icon");
   }

@@ -1,9 +1,7 @@
 #pragma once
-// Text helpers for names that come from the system: never depend on the C locale.
+// Unicode case mapping from the platform's character tables; never depends on the C locale.
 #include <string>
 #include <string_view>
-
-#include "base/text.h"
 
 namespace vornel {
 

@@ -1,4 +1,4 @@
-#include "main/args.h"
+#include "command/args.h"
 
 #include <fmt/core.h>
 

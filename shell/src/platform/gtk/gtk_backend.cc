@@ -1,0 +1,38 @@
+#include "platform/gtk/gtk_backend.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/url_opener_gtk.h"
+#include "platform/gtk/web_view_gtk.h"
+#include "platform/gtk/window_gtk.h"
+
+namespace vornel {
+
+bool init_gtk_display(int& argc, char**& argv) {
+  // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
+  gdk_set_allowed_backends("x11,wayland");
+  return gtk_init_check(&argc, &argv);
+}
+
+struct GtkBackend::Parts {
+  Parts(const AppContext& context, WebViewSettings settings, BackendHooks hooks)
+      : views(context, std::move(settings), urls,
+              WebViewHooks{std::move(hooks.on_page_message), std::move(hooks.on_page_load_started)}),
+        windows(context, views, std::move(hooks.on_close_requested)) {}
+
+  GtkUrlOpener urls;
+  GtkWebViews views;
+  GtkWindows windows;
+};
+
+GtkBackend::GtkBackend(const AppContext& context, WebViewSettings settings, BackendHooks hooks)
+    : parts_(std::make_unique<Parts>(context, std::move(settings), std::move(hooks))) {}
+
+GtkBackend::~GtkBackend() = default;
+
+void GtkBackend::create_windows() { parts_->windows.create_windows(); }
+WindowPort& GtkBackend::windows() { return parts_->windows; }
+WebViewPort& GtkBackend::web_views() { return parts_->views; }
+UrlOpener& GtkBackend::urls() { return parts_->urls; }
+
+}  // namespace vornel

@@ -1,0 +1,51 @@
+#pragma once
+// GTK 3 top-level windows, one per window definition of the context, each holding its web view.
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "context/app_context.h"
+#include "platform/gtk/web_view_gtk.h"
+#include "platform/windows.h"
+
+namespace vornel {
+
+// A desktop close request; answers whether to cancel the close.
+using CloseRequestHook = std::function<bool(const std::string& window)>;
+
+// Main thread only.
+class GtkWindows final : public WindowPort {
+ public:
+  GtkWindows(const AppContext& context, GtkWebViews& views, CloseRequestHook on_close_requested);
+  ~GtkWindows() override;
+  GtkWindows(const GtkWindows&) = delete;
+  GtkWindows& operator=(const GtkWindows&) = delete;
+
+  // Creates every window of the context, hidden unless its definition says visible, its page loading.
+  void create_windows();
+  GtkWindow* window(std::string_view label);
+
+  bool exists(std::string_view label) override;
+  Result<void> show(std::string_view label) override;
+  Result<void> hide(std::string_view label) override;
+  Result<void> minimize(std::string_view label) override;
+  Result<void> unminimize(std::string_view label) override;
+  Result<void> focus(std::string_view label) override;
+
+  const CloseRequestHook& on_close_requested() const { return on_close_requested_; }
+  // The window's widget is being destroyed.
+  void forget(std::string_view label);
+
+ private:
+  template <class Op>
+  Result<void> on_window(std::string_view label, Op op);
+
+  const AppContext& context_;
+  GtkWebViews& views_;
+  CloseRequestHook on_close_requested_;
+  std::map<std::string, GtkWindow*, std::less<>> windows_;
+};
+
+}  // namespace vornel
