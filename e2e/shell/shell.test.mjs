@@ -11,6 +11,7 @@ const build = process.env.VORNEL_BUILD;
 const shellBinary = join(build, "src", "vornel");
 const hostBinary = join(build, "tests", "vornel_e2e_host");
 const gatewayHostBinary = join(build, "tests", "vornel_gateway_host");
+const windowHostBinary = join(build, "tests", "vornel_window_host");
 const top = join(import.meta.dirname, "..", "..");
 let windowManager;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -99,6 +100,21 @@ function pixel(png, px, py) {
   return out.trim().slice(0, 6).toUpperCase();
 }
 
+function size(windowId) {
+  const geometry = x("xwininfo", ["-id", windowId]);
+  return { width: Number(/Width: (\d+)/.exec(geometry)[1]), height: Number(/Height: (\d+)/.exec(geometry)[1]) };
+}
+
+// The outermost pixel in the middle of each side of a window.
+function edges(windowId, shot) {
+  const { width, height } = size(windowId);
+  x("import", ["-window", windowId, shot]);
+  const w = Math.floor(width / 2);
+  const h = Math.floor(height / 2);
+  return { left: pixel(shot, 0, h), right: pixel(shot, width - 1, h), top: pixel(shot, w, 0), bottom: pixel(shot, w, height - 1) };
+}
+const allEdges = (colour) => ({ left: colour, right: colour, top: colour, bottom: colour });
+
 test("the shell shows main with the embedded client, undecorated, and keeps overlay hidden", async () => {
   const home = scratchHome();
   const shell = launch(shellBinary, home);
@@ -124,6 +140,8 @@ test("the shell shows main with the embedded client, undecorated, and keeps over
     );
     assert.equal(seen.body, dark, "the client's dark page fills the window");
     assert.equal(seen.top, dark, "no desktop title bar above the page");
+    // GTK's own frame around the page (the resize edges) wears the page's colour, not the theme's.
+    assert.deepEqual(edges(main.id, shot), allEdges(dark));
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
   } finally {
     await stop(shell);
@@ -383,6 +401,76 @@ test("the real client boots from the asset store to the signed-out start page", 
     await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
+    removeHome(home);
+  }
+});
+
+// The window test page's reports ("WINDOW-PAGE {...}"), in order.
+function windowPageReports(child) {
+  return child.output
+    .split("\n")
+    .filter((l) => l.includes("WINDOW-PAGE "))
+    .map((l) => JSON.parse(l.slice(l.indexOf("WINDOW-PAGE ") + "WINDOW-PAGE ".length)));
+}
+
+// Mapped override-redirect top-levels (menus, tooltips) of the shell, with their geometry.
+function popups() {
+  const ids = [...x("xwininfo", ["-root", "-children"]).matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => m[1]);
+  return ids
+    .map((id) => ({ id, info: x("xwininfo", ["-id", id]), type: x("xprop", ["-id", id, "_NET_WM_WINDOW_TYPE"]) }))
+    .filter((w) => /IsViewable/.test(w.info) && /Override Redirect State: yes/.test(w.info) && /_NET_WM_WINDOW_TYPE_POPUP_MENU/.test(w.type))
+    .map((w) => ({ x: Number(/Absolute upper-left X:\s+(-?\d+)/.exec(w.info)[1]), y: Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(w.info)[1]) }));
+}
+
+function origin(windowId) {
+  const geometry = x("xwininfo", ["-id", windowId]);
+  return { x: Number(/Absolute upper-left X:\s+(-?\d+)/.exec(geometry)[1]), y: Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(geometry)[1]) };
+}
+
+test("the frame around the page follows the theme colour the page names", async () => {
+  const home = scratchHome();
+  const light = "FAF5F7";
+  const shell = launch(windowHostBinary, home, { VORNEL_WINDOW_PAGE_QUERY: `theme-color=%23${light.toLowerCase()}` });
+  try {
+    const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+    await until("the page", () => windowPageReports(shell).some((r) => r.ready));
+    const shot = join(home, "frame.png");
+    const seen = await settle(() => edges(main.id, shot), (e) => Object.values(e).every((c) => c === light));
+    assert.deepEqual(seen, allEdges(light));
+  } finally {
+    await stop(shell);
+    removeHome(home);
+  }
+});
+
+test("a right click opens no engine menu on a plain area, and the editing menu inside text", async () => {
+  const home = scratchHome();
+  const shell = launch(windowHostBinary, home);
+  try {
+    const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+    await until("the page", () => windowPageReports(shell).some((r) => r.ready));
+    const rightClick = (px, py) => x("xdotool", ["mousemove", "--window", String(Number(main.id)), String(px), String(py), "click", "3"]);
+    const reported = (n) => windowPageReports(shell).find((r) => r.contextmenu === n);
+    const { width, height } = size(main.id);
+
+    // The page hears the click; the shell has handled the engine's menu before the page's report.
+    rightClick(width - 200, height - 100);
+    assert.equal((await until("the page's first contextmenu", () => reported(1))).target, "plain");
+    assert.deepEqual(popups(), [], "no menu on a plain area");
+
+    // Inside the text area (client 100..500 × 100..300) the editing menu opens at the pointer. Had
+    // the first click opened a menu, this click would only have closed it.
+    rightClick(300, 200);
+    assert.equal((await until("the page's second contextmenu", () => reported(2))).target, "text");
+    const menus = await until("the editing menu", () => (popups().length ? popups() : null), 10_000);
+    const at = origin(main.id);
+    assert.equal(menus.length, 1);
+    assert.ok(Math.abs(menus[0].x - (at.x + 300)) <= 4 && Math.abs(menus[0].y - (at.y + 200)) <= 4, `menu at the pointer: ${JSON.stringify(menus[0])}`);
+    x("xdotool", ["key", "Escape"]);
+    await until("the menu closed", () => popups().length === 0, 10_000);
+    assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
+  } finally {
+    await stop(shell);
     removeHome(home);
   }
 });
