@@ -313,7 +313,7 @@ function origin(windowId) {
   return { x: Number(/Absolute upper-left X:\s+(-?\d+)/.exec(geometry)[1]), y: Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(geometry)[1]) };
 }
 
-test("the frame around the page follows the theme colour the page names", async () => {
+test("the frame around the page follows the theme colour the page names and keeps its resize edge", async () => {
   const home = scratchHome();
   const light = "FAF5F7";
   const shell = launch(windowHostBinary, home, { VORNEL_WINDOW_PAGE_QUERY: `theme-color=%23${light.toLowerCase()}` });
@@ -323,6 +323,21 @@ test("the frame around the page follows the theme colour the page names", async 
     const shot = join(home, "frame.png");
     const seen = await settle(() => edges(main.id, shot), (e) => Object.values(e).every((c) => c === light));
     assert.deepEqual(seen, allEdges(light));
+
+    // The recoloured frame still holds the resize edge: a drag from just inside the right edge
+    // widens the window. The pointer moves on until GTK has taken the drag.
+    const before = size(main.id);
+    const at = origin(main.id);
+    const [edgeX, edgeY] = [at.x + before.width - 2, at.y + Math.floor(before.height / 2)];
+    x("xdotool", ["mousemove", String(edgeX), String(edgeY), "mousedown", "1"]);
+    let step = 0;
+    const widened = await until("a wider window", () => {
+      step += 1;
+      x("xdotool", ["mousemove", String(edgeX + Math.min(step, 20) * 10), String(edgeY)]);
+      return size(main.id).width >= before.width + 50;
+    });
+    x("xdotool", ["mouseup", "1"]);
+    assert.ok(widened);
   } finally {
     await stop(shell);
     removeHome(home);
