@@ -1,103 +1,49 @@
 // Drives the real shell binary: windows, the embedded client, the bridge in a real web view.
-import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, chmodSync, writeFileSync, statSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { createServer } from "node:net";
+import { mkdirSync, writeFileSync, statSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+
+import {
+  launch,
+  removeHome,
+  scratchHome,
+  settle,
+  size,
+  startPlatform,
+  startWindowManager,
+  stop,
+  until,
+  windowsByTitle,
+  x,
+} from "./lib.mjs";
 
 const build = process.env.VORNEL_BUILD;
 const shellBinary = join(build, "src", "vornel");
 const hostBinary = join(build, "tests", "vornel_e2e_host");
 const gatewayHostBinary = join(build, "tests", "vornel_gateway_host");
-const top = join(import.meta.dirname, "..", "..");
+const windowHostBinary = join(build, "tests", "vornel_window_host");
 let windowManager;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 before(async () => {
-  windowManager = spawn("openbox", [], { stdio: "ignore" });
-  // A window manager announces itself on the root window once it manages the screen.
-  await until("the window manager", () => /window id # 0x/.test(x("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"])), 10_000);
+  windowManager = await startWindowManager();
 });
 after(() => windowManager?.kill());
-
-function scratchHome() {
-  const root = mkdtempSync(join(tmpdir(), "vornel-e2e-"));
-  for (const d of ["config", "data", "runtime"]) mkdirSync(join(root, d));
-  chmodSync(join(root, "runtime"), 0o700);
-  return root;
-}
-
-// The web view's helper processes outlive the shell by a moment and may still write its data
-// folder, so the removal retries for a while.
-function removeHome(home) {
-  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
-}
-
-function launch(binary, home, extraEnv = {}) {
-  const child = spawn(binary, [], {
-    env: {
-      ...process.env,
-      ...extraEnv,
-      XDG_CONFIG_HOME: join(home, "config"),
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_RUNTIME_DIR: join(home, "runtime"),
-    },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  child.output = "";
-  child.stdout.on("data", (d) => (child.output += d));
-  child.stderr.on("data", (d) => (child.output += d));
-  child.ended = new Promise((r) => child.on("exit", (code) => r(code)));
-  return child;
-}
-
-async function until(what, fn, ms = 20000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await fn();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-// Samples until accept(sample) holds or the time is up, and returns the last sample, so the
-// assertions that follow report what was seen.
-async function settle(sample, accept, ms = 20000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await sample();
-    if (accept(value) || Date.now() > end) return value;
-    await sleep(100);
-  }
-}
-
-async function stop(child) {
-  child.kill("SIGTERM");
-  await Promise.race([child.ended, sleep(5000).then(() => child.kill("SIGKILL"))]);
-}
-
-function x(cmd, args) {
-  try {
-    return execFileSync(cmd, args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
-  } catch {
-    return "";
-  }
-}
-
-// Top-level client windows by title, with whether each is mapped.
-function windowsByTitle(title) {
-  const tree = x("xwininfo", ["-root", "-tree"]);
-  const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title).map((m) => m[1]);
-  return ids.map((id) => ({ id, mapped: /Map State: IsViewable/.test(x("xwininfo", ["-id", id])) }));
-}
 
 function pixel(png, px, py) {
   const out = x("/usr/bin/convert", [png, "-format", `%[hex:u.p{${px},${py}}]`, "info:"]);
   return out.trim().slice(0, 6).toUpperCase();
 }
+
+// The outermost pixel in the middle of each side of a window.
+function edges(windowId, shot) {
+  const { width, height } = size(windowId);
+  x("import", ["-window", windowId, shot]);
+  const w = Math.floor(width / 2);
+  const h = Math.floor(height / 2);
+  return { left: pixel(shot, 0, h), right: pixel(shot, width - 1, h), top: pixel(shot, w, 0), bottom: pixel(shot, w, height - 1) };
+}
+const allEdges = (colour) => ({ left: colour, right: colour, top: colour, bottom: colour });
 
 test("the shell shows main with the embedded client, undecorated, and keeps overlay hidden", async () => {
   const home = scratchHome();
@@ -124,6 +70,8 @@ test("the shell shows main with the embedded client, undecorated, and keeps over
     );
     assert.equal(seen.body, dark, "the client's dark page fills the window");
     assert.equal(seen.top, dark, "no desktop title bar above the page");
+    // GTK's own frame around the page (the resize edges) wears the page's colour, not the theme's.
+    assert.deepEqual(edges(main.id, shot), allEdges(dark));
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
   } finally {
     await stop(shell);
@@ -230,50 +178,6 @@ test("a page in the real web view gets exact replies and refusals, and its stora
     removeHome(home);
   }
 });
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once("error", reject);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-function portIsFree(port) {
-  return new Promise((resolve) => {
-    const probe = createServer();
-    probe.once("error", () => resolve(false));
-    probe.listen(port, "127.0.0.1", () => probe.close(() => resolve(true)));
-  });
-}
-
-async function startPlatform(fixedPort) {
-  if (fixedPort !== undefined && !(await portIsFree(fixedPort))) {
-    throw new Error(`port ${fixedPort} on 127.0.0.1 is taken (the built client calls the platform server there): stop whatever listens on it`);
-  }
-  const port = fixedPort ?? (await freePort());
-  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port), "--memory"], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  child.output = "";
-  child.stdout.on("data", (d) => (child.output += d));
-  child.stderr.on("data", (d) => (child.output += d));
-  child.ended = new Promise((r) => child.on("exit", (code) => r(code)));
-  child.url = `http://127.0.0.1:${port}`;
-  try {
-    await until("the platform server", () => {
-      if (child.exitCode !== null) throw new Error(`the platform server on port ${port} exited:\n${child.output}`);
-      return child.output.includes("listening on");
-    });
-  } catch (error) {
-    child.kill("SIGTERM");
-    throw error;
-  }
-  return child;
-}
 
 async function control(platform, path, body) {
   const response = await fetch(`${platform.url}/__control/${path}`, {
@@ -383,6 +287,91 @@ test("the real client boots from the asset store to the signed-out start page", 
     await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
+    removeHome(home);
+  }
+});
+
+// The window test page's reports ("WINDOW-PAGE {...}"), in order.
+function windowPageReports(child) {
+  return child.output
+    .split("\n")
+    .filter((l) => l.includes("WINDOW-PAGE "))
+    .map((l) => JSON.parse(l.slice(l.indexOf("WINDOW-PAGE ") + "WINDOW-PAGE ".length)));
+}
+
+// Mapped override-redirect top-levels (menus, tooltips) of the shell, with their geometry.
+function popups() {
+  const ids = [...x("xwininfo", ["-root", "-children"]).matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => m[1]);
+  return ids
+    .map((id) => ({ id, info: x("xwininfo", ["-id", id]), type: x("xprop", ["-id", id, "_NET_WM_WINDOW_TYPE"]) }))
+    .filter((w) => /IsViewable/.test(w.info) && /Override Redirect State: yes/.test(w.info) && /_NET_WM_WINDOW_TYPE_POPUP_MENU/.test(w.type))
+    .map((w) => ({ x: Number(/Absolute upper-left X:\s+(-?\d+)/.exec(w.info)[1]), y: Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(w.info)[1]) }));
+}
+
+function origin(windowId) {
+  const geometry = x("xwininfo", ["-id", windowId]);
+  return { x: Number(/Absolute upper-left X:\s+(-?\d+)/.exec(geometry)[1]), y: Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(geometry)[1]) };
+}
+
+test("the frame around the page follows the theme colour the page names and keeps its resize edge", async () => {
+  const home = scratchHome();
+  const light = "FAF5F7";
+  const shell = launch(windowHostBinary, home, { VORNEL_WINDOW_PAGE_QUERY: `theme-color=%23${light.toLowerCase()}` });
+  try {
+    const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+    await until("the page", () => windowPageReports(shell).some((r) => r.ready));
+    const shot = join(home, "frame.png");
+    const seen = await settle(() => edges(main.id, shot), (e) => Object.values(e).every((c) => c === light));
+    assert.deepEqual(seen, allEdges(light));
+
+    // The recoloured frame still holds the resize edge: a drag from just inside the right edge
+    // widens the window. The pointer moves on until GTK has taken the drag.
+    const before = size(main.id);
+    const at = origin(main.id);
+    const [edgeX, edgeY] = [at.x + before.width - 2, at.y + Math.floor(before.height / 2)];
+    x("xdotool", ["mousemove", String(edgeX), String(edgeY), "mousedown", "1"]);
+    let step = 0;
+    const widened = await until("a wider window", () => {
+      step += 1;
+      x("xdotool", ["mousemove", String(edgeX + Math.min(step, 20) * 10), String(edgeY)]);
+      return size(main.id).width >= before.width + 50;
+    });
+    x("xdotool", ["mouseup", "1"]);
+    assert.ok(widened);
+  } finally {
+    await stop(shell);
+    removeHome(home);
+  }
+});
+
+test("a right click opens no engine menu on a plain area, and the editing menu inside text", async () => {
+  const home = scratchHome();
+  const shell = launch(windowHostBinary, home);
+  try {
+    const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+    await until("the page", () => windowPageReports(shell).some((r) => r.ready));
+    const rightClick = (px, py) => x("xdotool", ["mousemove", "--window", String(Number(main.id)), String(px), String(py), "click", "3"]);
+    const reported = (n) => windowPageReports(shell).find((r) => r.contextmenu === n);
+    const { width, height } = size(main.id);
+
+    // The page hears the click; the shell has handled the engine's menu before the page's report.
+    rightClick(width - 200, height - 100);
+    assert.equal((await until("the page's first contextmenu", () => reported(1))).target, "plain");
+    assert.deepEqual(popups(), [], "no menu on a plain area");
+
+    // Inside the text area (client 100..500 × 100..300) the editing menu opens at the pointer. Had
+    // the first click opened a menu, this click would only have closed it.
+    rightClick(300, 200);
+    assert.equal((await until("the page's second contextmenu", () => reported(2))).target, "text");
+    const menus = await until("the editing menu", () => (popups().length ? popups() : null), 10_000);
+    const at = origin(main.id);
+    assert.equal(menus.length, 1);
+    assert.ok(Math.abs(menus[0].x - (at.x + 300)) <= 4 && Math.abs(menus[0].y - (at.y + 200)) <= 4, `menu at the pointer: ${JSON.stringify(menus[0])}`);
+    x("xdotool", ["key", "Escape"]);
+    await until("the menu closed", () => popups().length === 0, 10_000);
+    assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
+  } finally {
+    await stop(shell);
     removeHome(home);
   }
 });

@@ -3,5 +3,6 @@
 #include "main/run_shell.h"
 
 int main(int argc, char** argv) {
-  return vornel::run_shell(argc, argv, vornel::bridge_page_assets(), {.page_console_to_stdout = true, .main_query = {}});
+  return vornel::run_shell(argc, argv, vornel::bridge_page_assets(),
+                           {.page_console_to_stdout = true, .main_query = {}, .main_path = {}});
 }

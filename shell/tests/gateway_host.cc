@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   const char* query = std::getenv("VORNEL_GATEWAY_PROBE_QUERY");
   return vornel::run_shell(argc, argv, vornel::gateway_probe_assets(),
-                           {.page_console_to_stdout = true, .main_query = query ? query : ""});
+                           {.page_console_to_stdout = true, .main_query = query ? query : "", .main_path = {}});
 }

@@ -63,10 +63,10 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
     return 101;
   }
   AppContext context = std::move(*outcome.built).value();
-  if (!options.main_query.empty()) {
-    for (auto& window : context.windows) {
-      if (window.label == "main") window.url += "?" + options.main_query;
-    }
+  for (auto& window : context.windows) {
+    if (window.label != "main") continue;
+    if (!options.main_path.empty()) window.url = options.main_path;
+    if (!options.main_query.empty()) window.url += "?" + options.main_query;
   }
 
   if (!init_gtk_display(argc, argv)) fatal("Failed to build the application: no display");

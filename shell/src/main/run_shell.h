@@ -10,6 +10,9 @@ struct ShellOptions {
   bool page_console_to_stdout = false;
   // Query string for the main window's start address ("a=1&b=2"): for test hosts only.
   std::string main_query;
+  // Web path of the main window's start page instead of its definition's ("register"): for test
+  // hosts only.
+  std::string main_path;
 };
 
 // The whole program from the run time to the end of the event loop; answers the exit status.

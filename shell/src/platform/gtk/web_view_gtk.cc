@@ -1,5 +1,7 @@
 #include "platform/gtk/web_view_gtk.h"
 
+#include <vector>
+
 #include <fmt/core.h>
 
 #include "base/log.h"
@@ -132,6 +134,20 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (hook) hook(view_data->label);
 }
 
+bool is_edit_action(WebKitContextMenuAction action) {
+  return action == WEBKIT_CONTEXT_MENU_ACTION_CUT || action == WEBKIT_CONTEXT_MENU_ACTION_COPY ||
+         action == WEBKIT_CONTEXT_MENU_ACTION_PASTE || action == WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+}
+
+// The page's own contextmenu handler has run by now and kept the event. Inside editable text the
+// engine's menu keeps its editing actions only; anywhere else the page decides alone, so no
+// engine menu offers navigation or reload.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+  keep_edit_actions(menu);
+  return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+}
+
 std::string start_url(const WindowDefinition& definition) {
   std::string url = kAppOrigin;
   if (!definition.url.starts_with('/')) url += '/';
@@ -139,6 +155,15 @@ std::string start_url(const WindowDefinition& definition) {
 }
 
 }  // namespace
+
+void keep_edit_actions(WebKitContextMenu* menu) {
+  std::vector<WebKitContextMenuItem*> dropped;
+  for (GList* it = webkit_context_menu_get_items(menu); it != nullptr; it = it->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+    if (!is_edit_action(webkit_context_menu_item_get_stock_action(item))) dropped.push_back(item);
+  }
+  for (WebKitContextMenuItem* item : dropped) webkit_context_menu_remove(menu, item);
+}
 
 WebKitWebContext* make_web_context(const AppContext& context, const std::filesystem::path& web_data_dir) {
   const std::string base = web_data_dir.string();
@@ -206,6 +231,7 @@ WebKitWebView* GtkWebViews::make_view(const WindowDefinition& definition) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), data);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), data);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   webkit_web_view_load_uri(view, start_url(definition).c_str());
   views_[definition.label] = view;
   return view;

@@ -47,6 +47,9 @@ class GtkWebViews final : public WebViewPort {
   std::map<std::string, WebKitWebView*, std::less<>> views_;
 };
 
+// Drops every item of the engine's menu but cut, copy, paste and select all (separators too).
+void keep_edit_actions(WebKitContextMenu* menu);
+
 // `web_data_dir` exists and is private to the user (run_shell makes it so).
 WebKitWebContext* make_web_context(const AppContext& context, const std::filesystem::path& web_data_dir);
 

@@ -26,6 +26,50 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 void free_window_data(gpointer data, GClosure*) { delete static_cast<WindowData*>(data); }
 
+// The page draws its own title bar, and GTK the frame with the shadow and resize edges.
+bool has_client_frame(const WindowDefinition& d) { return !d.decorations && d.shadow; }
+
+// What the web client paints before its style sheets load (web/index.html): the frame shows it
+// until the page names a theme colour of its own.
+constexpr GdkRGBA kPageBackground{0x1a / 255.0, 0x1a / 255.0, 0x1c / 255.0, 1.0};
+
+// The client-side frame around a page: without a compositor GTK draws a solid border there, the
+// resize edges, in the theme's colours. The window's own style provider reaches its frame (a part
+// of the window, not a widget) and no other widget: not the page, not dialogs or other windows.
+// The window's own background is left to the theme: the page covers it.
+GtkCssProvider* frame_style(GtkWindow* window) {
+  return static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(window), "vornel-frame-style"));
+}
+
+// Only the colours change, so the frame keeps its width and its resize edges.
+void paint_frame(GtkWindow* window, WebKitWebView* view, GdkRGBA colour) {
+  colour.alpha = 1.0;
+  gchar* text = gdk_rgba_to_string(&colour);
+  const std::string css = fmt::format(
+      "window.solid-csd decoration, window.solid-csd decoration:backdrop {{"
+      " background-color: {0}; border-color: {0}; box-shadow: none; }}",
+      text);
+  g_free(text);
+  gtk_css_provider_load_from_data(frame_style(window), css.c_str(), -1, nullptr);
+  webkit_web_view_set_background_color(view, &colour);
+}
+
+void on_theme_color(WebKitWebView* view, GParamSpec*, gpointer window) {
+  GdkRGBA colour;
+  if (!webkit_web_view_get_theme_color(view, &colour)) colour = kPageBackground;
+  paint_frame(GTK_WINDOW(window), view, colour);
+}
+
+// The frame follows the page: its theme colour when it names one, else its first background.
+void frame_page(GtkWindow* window, WebKitWebView* view) {
+  GtkCssProvider* style = gtk_css_provider_new();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(style),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_set_data_full(G_OBJECT(window), "vornel-frame-style", style, g_object_unref);
+  paint_frame(window, view, kPageBackground);
+  g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_theme_color), window);
+}
+
 void apply_definition(GtkWindow* window, const WindowDefinition& d) {
   gtk_window_set_title(window, d.title.c_str());
   gtk_window_set_default_size(window, d.width, d.height);
@@ -43,7 +87,12 @@ void apply_definition(GtkWindow* window, const WindowDefinition& d) {
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), rgba);
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
   }
-  if (!d.decorations && d.shadow) {
+  // GTK takes one preference per process; only the main window names a theme.
+  if (d.theme) {
+    const gboolean dark = *d.theme == "dark" ? TRUE : FALSE;
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+  }
+  if (has_client_frame(d)) {
     // The page draws its own title bar. An empty custom one makes GTK draw the frame itself:
     // the shadow and resize edges stay, the desktop's title bar goes.
     GtkWidget* bar = gtk_event_box_new();
@@ -73,6 +122,7 @@ void GtkWindows::create_windows() {
     WebKitWebView* view = views_.make_view(definition);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
+    if (has_client_frame(definition)) frame_page(window, view);
     g_signal_connect_data(window, "delete-event", G_CALLBACK(on_delete_event), new WindowData{this, definition.label},
                           free_window_data, GConnectFlags{});
     g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), new WindowData{this, definition.label},

@@ -101,3 +101,12 @@ it.each([
   expect(themeState.mode).toBe(mode);
   expect(root.dataset.theme ?? 'dark').toBe(mode);
 });
+
+it("the page's theme colour follows the mode, for the shell's window frame", () => {
+  const themeColor = () => document.querySelector<HTMLMetaElement>('meta[name="theme-color"]')?.content;
+  setMode('light');
+  expect(themeColor()).toBe(LIGHT_PALETTE.bgBase);
+  setMode('dark');
+  expect(themeColor()).toBe('#1a1a1c');
+  expect(document.querySelectorAll('meta[name="theme-color"]')).toHaveLength(1);
+});

@@ -4,7 +4,7 @@ import { proxy } from 'valtio';
 import { createLogger } from '../../lib/logger';
 import { createStoreHook } from '../../lib/storeHook';
 import { deriveMissing, removeProperties, toCssValues, writeProperties } from './apply';
-import { LIGHT_PALETTE, type ThemeColors } from './tokens';
+import { DEFAULT_THEME_COLORS, LIGHT_PALETTE, type ThemeColors } from './tokens';
 
 const logger = createLogger('ThemeStore');
 
@@ -39,8 +39,20 @@ export const themeState = proxy<ThemeState>({
 
 const root = () => document.documentElement;
 
+// The desktop shell paints its window frame in the page's theme colour.
+function showThemeColor(colour: string): void {
+  let meta = document.querySelector<HTMLMetaElement>('meta[name="theme-color"]');
+  if (!meta) {
+    meta = document.createElement('meta');
+    meta.name = 'theme-color';
+    document.head.append(meta);
+  }
+  meta.content = colour;
+}
+
 function showMode(mode: ThemeMode): void {
   const element = root();
+  showThemeColor(mode === 'dark' ? DEFAULT_THEME_COLORS.background_color : String(LIGHT_PALETTE.bgBase));
   if (mode === 'dark') {
     element.classList.add('dark');
     element.removeAttribute('data-theme');

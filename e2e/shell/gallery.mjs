@@ -1,0 +1,85 @@
+// Screenshots of the client's pages in the real shell under Xvfb, dark and light, into
+// VORNEL_GALLERY_OUT, each with the record the gallery's index reads (e2e/gallery/shots.ts). The main window cannot be narrower than its
+// minimum width (800 px), so there is no phone-sized shot in the shell.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { launch, removeHome, scratchHome, size, sleep, startPlatform, startWindowManager, stop, until, windowsByTitle, x } from "./lib.mjs";
+
+const build = process.env.VORNEL_BUILD;
+const out = process.env.VORNEL_GALLERY_OUT;
+const pageHost = join(build, "tests", "vornel_page_host");
+const windowHost = join(build, "tests", "vornel_window_host");
+// Path, and the page of the gallery's list (e2e/lib/gallery.ts) the shot stands beside.
+const pages = [
+  ["login", { page: "sign-in", order: 0, title: "Sign-in" }],
+  ["register", { page: "registration", order: 5, title: "Registration, with live checks" }],
+  ["forgot-password", { page: "recovery", order: 6, title: "Password recovery" }],
+  ["reset-password", { page: "reset-password", order: 8, title: "Password reset" }],
+  ["verify-email", { page: "verify-email-failed", order: 9, title: "E-mail confirmation, broken link" }],
+];
+const modes = ["dark", "light"];
+const [width, height] = [1280, 800];
+
+// A fresh profile; light mode is the stored "theme", written by the window test page at the
+// app's origin, whose storage the client shares.
+async function profile(mode) {
+  const home = scratchHome();
+  if (mode === "light") {
+    const seeding = launch(windowHost, home, { VORNEL_WINDOW_PAGE_QUERY: "store.theme=light" });
+    await until("the stored mode", () => seeding.output.includes('WINDOW-PAGE {"ready":true}'));
+    await stop(seeding);
+  }
+  return home;
+}
+
+// The page is drawn when two shots a moment apart are the same and show more than one colour.
+async function shoot(id, file) {
+  let last = "";
+  await until(
+    `a settled ${file}`,
+    async () => {
+      x("import", ["-window", id, file]);
+      const sum = x("identify", ["-format", "%#", file]);
+      const settled = sum !== "" && sum === last && Number(x("identify", ["-format", "%k", file])) > 1;
+      last = sum;
+      if (!settled) await sleep(400);
+      return settled;
+    },
+    30_000,
+  );
+}
+
+async function shootPage(mode, [page, listed]) {
+  const home = await profile(mode);
+  const shell = launch(pageHost, home, { VORNEL_START_PAGE: page });
+  try {
+    const { id } = await until(`the main window at ${page}`, () => windowsByTitle("Vornel").find((w) => w.mapped));
+    x("xdotool", ["windowsize", String(Number(id)), String(width), String(height)]);
+    await until(`a ${width}×${height} window`, () => {
+      const now = size(id);
+      return now.width === width && now.height === height;
+    });
+    const name = `${listed.page}--${mode}--${width}x${height}`;
+    await shoot(id, join(out, `${name}.png`));
+    const record = { pass: "shell", ...listed, mode, viewport: "desktop", width, height, file: `shell/${name}.png` };
+    writeFileSync(join(out, `${name}.json`), JSON.stringify(record, null, 2));
+    console.log(`shell ${mode} ${page}: ${record.file}`);
+  } finally {
+    await stop(shell);
+    removeHome(home);
+  }
+}
+
+const windowManager = await startWindowManager();
+// The built client calls the platform at its built-in address.
+const platform = await startPlatform(8787);
+try {
+  mkdirSync(out, { recursive: true });
+  for (const mode of modes) {
+    for (const page of pages) await shootPage(mode, page);
+  }
+} finally {
+  platform.kill("SIGTERM");
+  windowManager.kill();
+}
