@@ -76,8 +76,14 @@ test('register, confirm, onboard, write; restart and reload: all kept, still sig
 
     await expect(page.getByText('STEP 01 / 02')).toBeVisible();
     await page.getByRole('button', { name: 'Skip for now' }).click();
+    // The end of onboarding reloads the page, whose start refreshes the session. A reload while that
+    // refresh is on its way would lose the rotated token, so the restart waits until it has landed.
+    const restoredAfterOnboarding = page.waitForResponse(
+      (response) => response.url().endsWith('/api/auth/refresh') && response.status() === 200,
+    );
     await page.getByRole('button', { name: 'Step inside' }).click();
     await expect(page.locator('.gate')).toHaveCount(0);
+    await restoredAfterOnboarding;
 
     // No page makes servers yet: the calls go over REST with the page's own session.
     const token = await signedIn;
