@@ -1,5 +1,6 @@
 // The authentication session: who is signed in and the tokens that prove it.
-import {
+export {
+  AccountDeletionError,
   completeLogin,
   completeMFALogin,
   deleteAccount,
@@ -10,7 +11,7 @@ import {
   register,
   restoreAccount,
 } from './actions';
-import {
+export {
   checkUsernameExists,
   cleanupExpiredCache,
   getUserById,
@@ -20,39 +21,10 @@ import {
   resetAuthProfiles,
   updateUserProfile,
 } from './profiles';
-import { followOtherTabs, getJWT, refreshAccessToken } from './session';
-import { authState, signedInUserId } from './state';
-import { getRefreshToken, getSessionId } from './storage';
-import { resetError } from './store';
-
-export {
-  authState,
-  checkUsernameExists,
-  cleanupExpiredCache,
-  completeLogin,
-  completeMFALogin,
-  deleteAccount,
-  followOtherTabs,
-  forceLocalLogout,
-  getJWT,
-  getRefreshToken,
-  getSessionId,
-  getUserById,
-  getUserByUsername,
-  getUsersByIds,
-  initialize,
-  login,
-  logout,
-  normalizeUser,
-  refreshAccessToken,
-  register,
-  resetAuthProfiles,
-  resetError,
-  restoreAccount,
-  signedInUserId,
-  updateUserProfile,
-};
-export { AccountDeletionError } from './actions';
+export { followOtherTabs, getJWT, refreshAccessToken, SESSION_REVOKED_EVENT } from './session';
+export { authState, signedInUserId } from './state';
+export { getRefreshToken, getSessionId } from './storage';
+export { authActions, resetError, useAuthStore, type AuthStore } from './store';
 export type {
   AccountPendingDeletion,
   LoginResult,
@@ -60,6 +32,4 @@ export type {
   SecondFactorRequired,
 } from './actions';
 export { sessionServicesPort, type SessionServices } from './sessionServices';
-export { SESSION_REVOKED_EVENT } from './session';
-export { authActions, useAuthStore, type AuthStore } from './store';
 export { useTokenRefresh } from './tokenRefresh';
