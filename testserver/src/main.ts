@@ -4,7 +4,9 @@
 // that built web client on the next port, where mailed links lead unless --web-url names another
 // address. The first start, which makes the database, seeds a small community and prints its
 // sign-in. With --memory (for suites that run the program) the world lives in memory, unseeded,
-// and ends with the process. Stops on SIGINT or SIGTERM.
+// and ends with the process. The media server that calls are sent to and the key its tokens are
+// signed with come from VORNEL_MEDIA_URL, VORNEL_MEDIA_API_KEY and VORNEL_MEDIA_API_SECRET (without
+// a secret one is drawn at each start). Stops on SIGINT or SIGTERM.
 import { parseArgs } from 'node:util';
 import { defaultDataFolder, openDataFolder, type DataFolder } from './db/dataFolder';
 import { seedCommunity } from './seed/community';
@@ -44,9 +46,16 @@ function kept(): DataFolder {
 }
 
 const folder = values.memory ? null : kept();
+const env = process.env;
+const media = {
+  ...(env.VORNEL_MEDIA_URL && { url: env.VORNEL_MEDIA_URL }),
+  ...(env.VORNEL_MEDIA_API_KEY && { apiKey: env.VORNEL_MEDIA_API_KEY }),
+  ...(env.VORNEL_MEDIA_API_SECRET && { apiSecret: env.VORNEL_MEDIA_API_SECRET }),
+};
 const server = await startPlatformServer({
   port,
   webClientUrl,
+  media,
   ...(folder && { database: folder.database, tokens: createTokenSigner(folder.tokenKey) }),
 }).catch((error: unknown) =>
   fail(`cannot start: ${error instanceof Error ? error.message : String(error)}`, 1));

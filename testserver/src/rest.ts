@@ -1,6 +1,7 @@
 // REST routes of the platform. Paths are the web client's endpoint table's.
 import { mailRoutes } from './auth/mail';
 import { authRoutes } from './auth/routes';
+import { callRoutes } from './calls/routes';
 import { invalid, notFound, ok, type Reply } from './http';
 import { isId } from './ids';
 import { authed, type Route } from './routes';
@@ -25,6 +26,7 @@ export const restRoutes: readonly Route[] = [
   ...channelRoutes,
   ...memberRoutes,
   ...messageRoutes,
+  ...callRoutes,
   ...pageRoutes,
   {
     method: 'GET',

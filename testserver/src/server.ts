@@ -12,9 +12,15 @@ import {
   send,
   type Reply,
 } from './http';
+import { callControlRoutes } from './calls/control';
+import { mediaSettings, type MediaSettings } from './calls/media';
+import { roomOf } from './calls/registry';
+import { callSignalling, moderationHandlers } from './calls/signalling';
 import { openDatabase } from './db/database';
 import {
   attachGateway,
+  type CallMessageHandler,
+  type CallSignalling,
   type ClientMessageHandler,
   type Gateway,
   type GatewayTiming,
@@ -49,6 +55,8 @@ export interface PlatformServerOptions {
   gatewayTiming?: Partial<GatewayTiming>;
   /** Where mailed links lead (no trailing slash); by default the run command's web client. */
   webClientUrl?: string;
+  /** The media server and the key its tokens are signed with (calls/media.ts). */
+  media?: Partial<MediaSettings>;
 }
 
 interface Services {
@@ -216,6 +224,16 @@ function inTransactions(
   );
 }
 
+function callsInTransactions(world: World, calls: CallSignalling): CallSignalling {
+  const handlers = new Map<string, CallMessageHandler>(
+    [...calls.handlers].map(([event, handle]) => [
+      event,
+      (connection, payload) => world.store.run(() => handle(connection, payload)),
+    ]),
+  );
+  return { ...calls, handlers };
+}
+
 export async function startPlatformServer(
   options: PlatformServerOptions = {},
 ): Promise<PlatformServer> {
@@ -230,13 +248,24 @@ export async function startPlatformServer(
       else res.destroy();
     });
   });
+  const handlers = new Map([...memberListHandlers(world), ...moderationHandlers(world)]);
+  const calls = callSignalling(world, mediaSettings(options.media));
   const gateway = attachGateway(
     server,
-    { world, tokens, handlers: inTransactions(world, memberListHandlers(world)) },
+    {
+      world,
+      tokens,
+      handlers: inTransactions(world, handlers),
+      calls: callsInTransactions(world, calls),
+    },
     options.gatewayTiming,
   );
-  services.gatewayRoutes = gatewayControlRoutes(gateway);
+  services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway)];
   world.publish = (userId, event, payload) => gateway.inject(userId, event, payload);
+  world.calls.signal = (callId, event, payload) => {
+    gateway.toRoom(roomOf(callId), event, payload);
+  };
+  world.calls.closeRoom = (callId) => gateway.clearRoom(roomOf(callId));
   await new Promise<void>((resolve, reject) => {
     server.once('error', reject);
     server.listen(options.port ?? 0, LOOPBACK, () => {

@@ -3,6 +3,7 @@
 // request received.
 import { MailStore } from './auth/mail';
 import { AuthStore } from './auth/store';
+import { CallRegistry } from './calls/registry';
 import { newId } from './ids';
 import { IN_MEMORY, openDatabase, type Db } from './db/database';
 import { WorldStore } from './db/persist';
@@ -66,6 +67,8 @@ export class World {
   readonly auth = new AuthStore();
   readonly servers = new ServerStore();
   readonly messages = new MessageStore();
+  /** Calls going on; kept in memory only (calls/registry.ts says why). */
+  readonly calls = new CallRegistry();
   /** Hands an event to the user's gateway connections; the gateway binds itself at start. */
   publish: (userId: string, event: string, payload: Record<string, unknown>) => void = () => {};
   readonly mail = new MailStore();

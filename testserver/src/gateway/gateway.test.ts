@@ -51,7 +51,6 @@ const settle = (ms = 100) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('handshake', () => {
   const refused: [string, () => unknown][] = [
-    ['no token', () => undefined],
     ['a malformed token', () => 'not-a-token'],
     [
       'an expired token',
@@ -69,6 +68,24 @@ describe('handshake', () => {
       assert.equal(error.message, 'Invalid or expired token');
     });
   }
+
+  test('without a token a connection is for call signalling only: no gateway events reach it', async () => {
+    const user = newUser('caller');
+    const socket = connect(undefined);
+    await next(socket, 'connect');
+    const seen = collect(socket, ['SESSION_READY', 'heartbeatAck', 'MESSAGE_CREATE']);
+    socket.emit('heartbeat', { jwt: user.token, userId: user.id, activeServerId: null });
+    server.gateway.inject(user.id, 'MESSAGE_CREATE', { id: 'm1' });
+    // Answers come in order, so whatever came before "authenticated" has arrived by then.
+    const answer = next<{ userId: string }>(socket, 'authenticated');
+    socket.emit('authenticate', { jwt: user.token, suppressIntents: 0 });
+    assert.deepEqual(await answer, { userId: user.id });
+    assert.deepEqual(seen, []);
+    assert.deepEqual(
+      server.gateway.connections().map(({ kind, userId }) => ({ kind, userId })),
+      [{ kind: 'call', userId: user.id }],
+    );
+  });
 
   test('a browser origin outside the app and the dev origins is refused', async () => {
     const user = newUser('origin');

@@ -1,6 +1,8 @@
 // The realtime gateway: Socket.IO on the platform server's port. A connection is admitted with a
 // valid access token in the handshake, authenticates, and then receives its user's events, each
-// numbered by one monotonic sequence per user so a reconnecting client can resume.
+// numbered by one monotonic sequence per user so a reconnecting client can resume. A connection
+// that brings no token at all is a call-signalling connection: it gets no gateway events, and its
+// user is the one whose token its first message carries (every later one must carry that user's).
 import type { Server as HttpServer } from 'node:http';
 import { Server, type DefaultEventsMap } from 'socket.io';
 import { isAllowedOrigin } from '../http';
@@ -15,6 +17,29 @@ export type ClientMessageHandler = (
   payload: Record<string, unknown>,
   reply: (event: string, payload: Record<string, unknown>) => void,
 ) => void;
+
+/** A call-signalling connection as its message handlers see it. */
+export interface CallConnection {
+  socketId: string;
+  userId: string;
+  emit(event: string, payload: Record<string, unknown>): void;
+  join(room: string): void;
+  leave(room: string): void;
+}
+
+export type CallMessageHandler = (
+  connection: CallConnection,
+  payload: Record<string, unknown>,
+) => void;
+
+export interface CallSignalling {
+  /** Messages of the call signalling, answered on any connection. */
+  handlers: Map<string, CallMessageHandler>;
+  /** The answer to a call message refused for its token, when it has one. */
+  refused(event: string, emit: (event: string, payload: Record<string, unknown>) => void): void;
+  /** Called after SESSION_READY of each authentication, to send the user's call state. */
+  authenticated(userId: string, emit: (event: string, payload: Record<string, unknown>) => void): void;
+}
 
 export interface GatewayTiming {
   /** Engine.IO's own liveness check. */
@@ -36,7 +61,8 @@ export const DEFAULT_GATEWAY_TIMING: GatewayTiming = {
 export type TokenSeen = 'valid' | 'invalid' | 'none';
 
 export interface GatewayMessage {
-  userId: string;
+  /** Null for a call-signalling connection whose user is not known yet. */
+  userId: string | null;
   socketId: string;
   event: string;
   /** The message without its token. */
@@ -45,9 +71,12 @@ export interface GatewayMessage {
   at: number;
 }
 
+export type ConnectionKind = 'gateway' | 'call';
+
 export interface GatewayConnection {
   socketId: string;
-  userId: string;
+  kind: ConnectionKind;
+  userId: string | null;
   sessionId: string | null;
   transport: string;
   origin: string | null;
@@ -67,7 +96,9 @@ interface UserStream {
 }
 
 interface SocketData {
-  userId: string;
+  kind: ConnectionKind;
+  /** A call-signalling connection's user is set by its first message with a valid token. */
+  userId: string | null;
   sessionId: string | null;
   /** The user's sequence when this connection authenticated: later events reach it live. */
   authSeq: number;
@@ -82,6 +113,16 @@ export interface Gateway {
   /** RECONNECT_REQUIRED to the user's connections, then closes them. */
   requireReconnect(userId: string, delay: number | null, reason: string | null): number;
   ping(userId: string): number;
+  /** Sends an event to the call-signalling connections in a room; answers how many. */
+  toRoom(room: string, event: string, payload: Record<string, unknown>): number;
+  /** Takes every connection out of the room. */
+  clearRoom(room: string): void;
+  /** Closes the user's call-signalling connections as a lost network would. */
+  dropCalls(userId: string): number;
+  /** While set, new call-signalling connections are refused at their handshake. */
+  refuseCalls(refuse: boolean): void;
+  /** When each call-signalling handshake arrived (ms), refused ones included. */
+  callHandshakes: number[];
   connections(): GatewayConnection[];
   received: GatewayMessage[];
   close(): void;
@@ -97,6 +138,8 @@ function profileOf(user: UserRecord) {
 }
 
 const ROOM = (userId: string) => `user:${userId}`;
+/** The room of a user's call-signalling connections. */
+export const callUserRoom = (userId: string) => `call-user:${userId}`;
 
 export function attachGateway(
   httpServer: HttpServer,
@@ -104,14 +147,22 @@ export function attachGateway(
     world,
     tokens,
     handlers = new Map(),
-  }: { world: World; tokens: TokenSigner; handlers?: Map<string, ClientMessageHandler> },
+    calls,
+  }: {
+    world: World;
+    tokens: TokenSigner;
+    handlers?: Map<string, ClientMessageHandler>;
+    calls?: CallSignalling;
+  },
   timing: Partial<GatewayTiming> = {},
 ): Gateway {
   const t = { ...DEFAULT_GATEWAY_TIMING, ...timing };
   const streams = new Map<string, UserStream>();
   const received: GatewayMessage[] = [];
-  const gateway = { received } as Gateway;
+  const callHandshakes: number[] = [];
+  const gateway = { received, callHandshakes } as Gateway;
   const timers = new Set<NodeJS.Timeout>();
+  let refusingCalls = false;
 
   const io = new Server<DefaultEventsMap, DefaultEventsMap, DefaultEventsMap, SocketData>(
     httpServer,
@@ -145,20 +196,33 @@ export function attachGateway(
 
   io.use((socket, next) => {
     const auth: unknown = socket.handshake.auth;
-    const userId = userOf(isRecord(auth) ? auth.jwt : undefined);
+    const jwt = isRecord(auth) ? auth.jwt : undefined;
+    if (jwt === undefined) {
+      callHandshakes.push(Date.now());
+      if (refusingCalls) {
+        next(new Error('Call signalling unavailable'));
+        return;
+      }
+      socket.data = { kind: 'call', userId: null, sessionId: null, authSeq: 0 };
+      next();
+      return;
+    }
+    const userId = userOf(jwt);
     if (!userId) {
       next(new Error('Invalid or expired token'));
       return;
     }
-    socket.data = { userId, sessionId: null, authSeq: 0 };
+    socket.data = { kind: 'gateway', userId, sessionId: null, authSeq: 0 };
     next();
   });
 
-  const socketsOf = (userId: string) =>
-    [...io.sockets.sockets.values()].filter((s) => s.data.userId === userId);
+  const socketsOf = (userId: string, kind: ConnectionKind = 'gateway') =>
+    [...io.sockets.sockets.values()].filter(
+      (s) => s.data.userId === userId && s.data.kind === kind,
+    );
 
   io.on('connection', (socket) => {
-    const { userId } = socket.data;
+    const emit = (name: string, answer: Record<string, unknown>) => socket.emit(name, answer);
 
     // Every message but "setActiveServer" must carry a valid token of this connection's user.
     const accept = (event: string, raw: unknown): Record<string, unknown> | null => {
@@ -166,14 +230,40 @@ export function attachGateway(
       const { jwt, ...rest } = payload;
       const sender = userOf(jwt);
       const token: TokenSeen = jwt === undefined ? 'none' : sender ? 'valid' : 'invalid';
+      if (socket.data.kind === 'call' && socket.data.userId === null && sender) {
+        socket.data.userId = sender;
+        void socket.join(callUserRoom(sender));
+      }
+      const userId = socket.data.userId;
       received.push({ userId, socketId: socket.id, event, payload: rest, token, at: Date.now() });
-      if (event === 'setActiveServer') return rest;
-      return sender === userId ? rest : null;
+      if (event === 'setActiveServer' && socket.data.kind === 'gateway') return rest;
+      return sender !== null && sender === userId ? rest : null;
     };
+
+    const callConnection = (userId: string): CallConnection => ({
+      socketId: socket.id,
+      userId,
+      emit,
+      join: (room) => void socket.join(room),
+      leave: (room) => void socket.leave(room),
+    });
 
     socket.onAny((event: string, raw: unknown) => {
       const payload = accept(event, raw);
-      if (!payload) return;
+      const callHandler = calls?.handlers.get(event);
+      if (!payload) {
+        if (callHandler) calls?.refused(event, emit);
+        return;
+      }
+      const userId = socket.data.userId as string;
+      if (callHandler) {
+        callHandler(callConnection(userId), payload);
+        return;
+      }
+      if (socket.data.kind === 'call') {
+        if (event === 'authenticate') emit('authenticated', { userId });
+        return;
+      }
       switch (event) {
         case 'authenticate':
           authenticate();
@@ -187,13 +277,14 @@ export function attachGateway(
         default:
           // Feature modules answer their own messages, only on an authenticated connection.
           if (socket.data.sessionId !== null) {
-            handlers.get(event)?.(userId, payload, (name, answer) => socket.emit(name, answer));
+            handlers.get(event)?.(userId, payload, emit);
           }
           break;
       }
     });
 
     function authenticate() {
+      const userId = socket.data.userId as string;
       const user = world.users.get(userId);
       if (!user) {
         socket.disconnect(true);
@@ -211,10 +302,11 @@ export function attachGateway(
         user: profileOf(user),
         ...sessionReadyOf(world.servers, userId),
       });
+      calls?.authenticated(userId, emit);
     }
 
     function resume({ sessionId, lastSeq }: Record<string, unknown>) {
-      const own = stream(userId);
+      const own = stream(socket.data.userId as string);
       const current = socket.data.sessionId;
       if (current === null) return;
       const upTo = socket.data.authSeq;
@@ -289,11 +381,27 @@ export function attachGateway(
     }
     return found.length;
   };
+  gateway.toRoom = (room, event, payload) => {
+    io.to(room).emit(event, payload);
+    return io.sockets.adapter.rooms.get(room)?.size ?? 0;
+  };
+  gateway.clearRoom = (room) => {
+    io.in(room).socketsLeave(room);
+  };
+  gateway.dropCalls = (userId) => {
+    const found = socketsOf(userId, 'call');
+    for (const socket of found) socket.conn.close();
+    return found.length;
+  };
+  gateway.refuseCalls = (refuse) => {
+    refusingCalls = refuse;
+  };
   gateway.connections = () =>
     [...io.sockets.sockets.values()].map((socket) => {
       const data = socket.data;
       return {
         socketId: socket.id,
+        kind: data.kind,
         userId: data.userId,
         sessionId: data.sessionId,
         transport: socket.conn.transport.name,
