@@ -17,7 +17,6 @@ import { resolveChannelForServer } from './services/navigation';
 // same change; one that a built feature provides must never appear here.
 const NOT_BUILT = [
   'Voice state',
-  'Call state',
   'Notification preferences store',
   'Server tag rewrite of loaded messages',
   'Notes store',
@@ -28,6 +27,7 @@ const NOT_BUILT = [
   'Invite pages',
   'Pin store',
   'Presence store',
+  'Voice media state',
   'Conversation list',
   'Language packs',
   'Task store',

@@ -11,6 +11,22 @@ import {
   resetAuthProfiles,
   sessionServicesPort,
 } from '../features/auth';
+import {
+  attemptVoiceReconnect,
+  callPorts,
+  callProc,
+  callState,
+  callVoiceProc,
+  createCall,
+  initializeSocket,
+  installCallWindowListeners,
+  joinCall,
+  leaveCall,
+  resetCallStore,
+  setCurrentUserId,
+  VoiceReconnect,
+  type MediaRoom,
+} from '../features/calls';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
@@ -59,6 +75,8 @@ export interface CompositionOptions {
   queryClient: QueryCache | null;
   /** The test pages' stand-in for the dialogs and navigation; the real ones otherwise. */
   app?: AppPort;
+  /** The test pages' media room; the media library's own Room otherwise. */
+  createRoom?: () => MediaRoom;
 }
 
 export interface Composition {
@@ -103,7 +121,37 @@ function realAppPort(): AppPort {
   };
 }
 
-export function compose({ queryClient, app }: CompositionOptions): Composition {
+async function libraryRoom(): Promise<MediaRoom> {
+  const { Room } = await import('livekit-client');
+  return new Room();
+}
+
+/** The call store answers for the signed-in user, followed across every change of session. */
+function followCallUser(): void {
+  const setCallStateUserId = () => setCurrentUserId(authState.user?.$id ?? null);
+  setCallStateUserId();
+  subscribe(authState, setCallStateUserId);
+}
+
+function removeCallParticipant(userId: string): void {
+  const device = callState.device;
+  device.participants = device.participants.filter((entry) => entry.userId !== userId);
+  const callId = device.currentCallId;
+  const call = callId ? callState.activeCalls[callId] : undefined;
+  if (call) delete call.participants[userId];
+}
+
+function currentCallOfDevice() {
+  const { currentCall, currentCallId } = callState.device;
+  if (!currentCall && !currentCallId) return null;
+  const context = currentCall?.context;
+  return {
+    callId: currentCallId ?? currentCall?.id ?? null,
+    channelId: typeof context?.channelId === 'string' ? context.channelId : null,
+  };
+}
+
+export function compose({ queryClient, app, createRoom }: CompositionOptions): Composition {
   if (composed) throw new Error('compose() runs once per page');
   composed = true;
   const { names, notBuilt, notBuiltProcessor } = notBuiltEntries();
@@ -131,7 +179,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     },
     disconnectGateway: () => socketService.disconnect(),
     initializeVoiceState: notBuilt('Voice state', nothing),
-    initializeSocket: notBuilt('Call state', nothing),
+    initializeSocket,
     loadPreferences: notBuilt('Notification preferences store', nothing),
   });
 
@@ -143,10 +191,15 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
       updateSenderTag: notBuilt('Server tag rewrite of loaded messages', nothing),
     },
     calls: {
-      currentCall: notBuilt('Call state', () => null),
-      leaveCall: notBuilt('Call state', nothing),
-      joinChannelCall: notBuilt('Call state', nothing),
-      removeCallParticipant: notBuilt('Call state', nothing),
+      currentCall: currentCallOfDevice,
+      leaveCall: () => void leaveCall(),
+      joinChannelCall: (channel) => {
+        const context = { serverId: channel.serverId, channelId: channel.id, channelName: channel.name };
+        void createCall('server_channel', context).then(
+          (call) => call && joinCall(call.id, { context }),
+        );
+      },
+      removeCallParticipant,
       setVoiceNickname: notBuilt('Voice state', nothing),
     },
     notificationPrefs: {
@@ -174,6 +227,34 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
       rememberLastChannel: (serverId, channel) => saveLastVisitedChannel(serverId, channel.id),
     },
   });
+
+  callPorts.set({
+    createRoom: createRoom ?? libraryRoom,
+    media: {
+      flags: notBuilt('Voice media state', () => ({
+        selfMute: false,
+        selfDeaf: false,
+        selfVideo: false,
+        selfStream: false,
+      })),
+      setMicrophonePermission: notBuilt('Voice media state', nothing),
+      stopVideoAndStream: notBuilt('Voice media state', nothing),
+      applyServerMute: notBuilt('Voice media state', nothing),
+      applyServerDeafen: notBuilt('Voice media state', nothing),
+      resetMediaState: notBuilt('Voice media state', nothing),
+    },
+    voice: {
+      setContext: notBuilt('Voice state', nothing),
+      queueChange: notBuilt('Voice state', nothing),
+      reset: notBuilt('Voice state', nothing),
+      startPermissionWatch: notBuilt('Voice state', nothing),
+      stopPermissionWatch: notBuilt('Voice state', nothing),
+      forgetServerFlags: notBuilt('Voice state', nothing),
+    },
+  });
+  VoiceReconnect.setReconnectCallback(attemptVoiceReconnect);
+  followCallUser();
+  installCallWindowListeners();
 
   messagePorts.set({
     conversations: {
@@ -212,6 +293,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('permissions', resetPermissionState);
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
+  registerUserScopedReset('calls', resetCallStore);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
@@ -255,35 +337,13 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
         'DM_CONVERSATION_DELETE',
       ]),
     ],
-    [
-      'callProc',
-      notBuiltProcessor('Call state', [
-        'CALL_STARTED',
-        'CALL_ENDED',
-        'CALL_PARTICIPANT_JOIN',
-        'CALL_PARTICIPANT_LEAVE',
-        'CALL_PARTICIPANT_UPDATE',
-        'CALL_ANSWERED',
-        'CALL_IGNORED',
-        'CALL_USER_JOIN',
-        'CALL_USER_LEAVE',
-        'CALL_CHANNEL_END',
-        'CALL_STATUS_UPDATE',
-        'CALL_END',
-      ]),
-    ],
+    ['callProc', callProc],
     [
       'voiceProc',
-      notBuiltProcessor('Voice state', [
-        'VOICE_STATE_UPDATE',
-        'VOICE_STATE_SYNC',
-        'CALL_CREATE',
-        'CALL_UPDATE',
-        'CALL_DELETE',
-        'CALL_SYNC',
-        'VOICE_SERVER_UPDATE',
-        'VOICE_CHANNEL_MOVE',
-      ]),
+      {
+        ...notBuiltProcessor('Voice state', ['VOICE_STATE_UPDATE', 'VOICE_STATE_SYNC']),
+        ...callVoiceProc,
+      },
     ],
     ['permissionProc', { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) }],
     ['readyProc', readyProc],

@@ -20,6 +20,10 @@ describe('redact', () => {
     ['JWT=abc and Jwt=def', 'jwt=[REDACTED] and jwt=[REDACTED]'],
     ['two: Bearer a Bearer b', 'two: Bearer [REDACTED] Bearer [REDACTED]'],
     ['no token here: bearer-less text', 'no token here: bearer-less text'],
+    ['wss://media/rtc?access_token=abc.def&auto=1', 'wss://media/rtc?access_token=[REDACTED]&auto=1'],
+    ['wss://media/rtc?x=1&token=abc', 'wss://media/rtc?x=1&token=[REDACTED]'],
+    ['media token eyJhbGciOiJIUzI1NiJ9.eyJ2aWRlbyI6e319.c2ln rejected', 'media token [REDACTED] rejected'],
+    ['a word like eyJust.not is left alone', 'a word like eyJust.not is left alone'],
   ])('masks tokens in text: %s', (text, printed) => {
     expect(redact(text)).toBe(printed);
   });
@@ -46,6 +50,10 @@ describe('redact', () => {
       [{ jwt: '[REDACTED]' }, 'Bearer [REDACTED]', 7],
     ],
     [{ headers: { note: 'sent Bearer abc.def' } }, { headers: { note: 'sent Bearer [REDACTED]' } }],
+    [
+      { callId: 'c1', token: 'media', endpoint: 'wss://m', payload: { jwt: 'j', selfMute: true } },
+      { callId: 'c1', token: '[REDACTED]', endpoint: 'wss://m', payload: { jwt: '[REDACTED]', selfMute: true } },
+    ],
     [
       { when: new Date('2026-01-02T03:04:05Z'), bad: new Date('x'), re: /a+b/g },
       { when: '2026-01-02T03:04:05.000Z', bad: 'Invalid Date', re: 'a+b' },

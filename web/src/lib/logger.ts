@@ -5,6 +5,9 @@ import { config } from './config';
 const TOKEN = '[A-Za-z0-9\\-._~+/]+=*';
 const BEARER = new RegExp(`Bearer ${TOKEN}`, 'g');
 const JWT_PARAM = new RegExp(`jwt=${TOKEN}`, 'gi');
+const TOKEN_PARAM = new RegExp(`([?&](?:access_)?token=)${TOKEN}`, 'gi');
+// A signed token standing alone (an access or a media token inside an error text or an address).
+const BARE_JWT = /\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*/g;
 const SENSITIVE_KEY_PARTS = [
   'password',
   'token',
@@ -23,7 +26,11 @@ const SENSITIVE_KEY_PARTS = [
 const MAX_DEPTH = 10;
 
 function redactText(text: string): string {
-  return text.replace(BEARER, 'Bearer [REDACTED]').replace(JWT_PARAM, 'jwt=[REDACTED]');
+  return text
+    .replace(BEARER, 'Bearer [REDACTED]')
+    .replace(JWT_PARAM, 'jwt=[REDACTED]')
+    .replace(TOKEN_PARAM, '$1[REDACTED]')
+    .replace(BARE_JWT, '[REDACTED]');
 }
 
 function isSensitiveKey(key: string): boolean {

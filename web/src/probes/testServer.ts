@@ -1,6 +1,7 @@
 // Test pages reach the local platform server of their run: "?api=" replaces the built REST base,
 // "?rt=" the realtime address, since that server's port is only known at run time.
 import { API_BACKEND } from '../lib/api/endpoints';
+import { socketService as callSignalling } from '../realtime/callSignalling';
 import { socketService } from '../realtime/socketService';
 
 export function pointAtTestServer(): void {
@@ -17,5 +18,8 @@ export function pointAtTestServer(): void {
       );
   }
   const address = params.get('rt');
-  if (address) socketService.serverUrl = address;
+  if (address) {
+    socketService.serverUrl = address;
+    callSignalling.defaultUrl = address;
+  }
 }

@@ -39,6 +39,14 @@ export class FakeSocket {
     return this;
   }
 
+  /** Times the client asked this connection to connect again. */
+  reconnects = 0;
+
+  connect(): this {
+    this.reconnects += 1;
+    return this;
+  }
+
   disconnect(): this {
     this.connected = false;
     this.closed = true;

@@ -1,0 +1,199 @@
+// A test page that runs the real session, gateway and call store against a local platform server,
+// with a fake media room in place of the media library's; never part of the web client.
+// Inside the shell nothing can reach into the page: "?email=&password=" signs in, "&server=&channel="
+// then joins that voice channel, and "&report=1" prints one CALLS-PROBE line per change.
+import { subscribe } from 'valtio';
+import { toastState } from '../../components/Toast';
+import { authState, initialize, login } from '../../features/auth';
+import {
+  callState,
+  cancelCall,
+  connectionState,
+  createCall,
+  FakeRoom,
+  ignoreCall,
+  joinCall,
+  leaveCall,
+  reconnectState,
+  restoreCallSession,
+} from '../../features/calls';
+import { activateEnglish } from '../../i18n/catalogs';
+import { describeError } from '../../lib/result';
+import { socketService as callSignalling, VoiceError } from '../../realtime/callSignalling';
+import { bootProbe } from '../boot';
+import type { CallsProbe, CallsProbeState, ProbeOutcome } from './types';
+
+const rooms: FakeRoom[] = [];
+let nextFailure: string | null = null;
+
+bootProbe({}, {
+  createRoom: () => {
+    const room = new FakeRoom();
+    room.failWith = nextFailure;
+    nextFailure = null;
+    rooms.push(room);
+    return room;
+  },
+});
+
+const toasts: string[] = [];
+const seenToasts = new Set<number>();
+subscribe(toastState, () => {
+  for (const entry of toastState.toasts) {
+    if (seenToasts.has(entry.id)) continue;
+    seenToasts.add(entry.id);
+    toasts.push(entry.text);
+  }
+});
+
+const voiceErrors: { code: string; message: string }[] = [];
+const windowEvents: string[] = [];
+window.addEventListener('vornel:voice-error', (event) => {
+  voiceErrors.push((event as CustomEvent<{ code: string; message: string }>).detail);
+});
+for (const name of ['callEnded', 'callCancelled'] as const) {
+  window.addEventListener(name, (event) => {
+    windowEvents.push(`${name} ${(event as CustomEvent<{ reason: string }>).detail.reason}`);
+  });
+}
+window.addEventListener('markChannelAsLeft', (event) => {
+  windowEvents.push(`markChannelAsLeft ${(event as CustomEvent<{ channelId: string }>).detail.channelId}`);
+});
+
+const viewCalls: Record<string, number> = {};
+
+function state(): CallsProbeState {
+  const device = callState.device;
+  return {
+    signedIn: authState.isAuthenticated,
+    userId: authState.user?.$id ?? null,
+    currentCallId: device.currentCallId,
+    isInCall: device.isInCall,
+    isJoining: device.isJoining,
+    deviceError: device.error,
+    participants: device.participants.map((entry) => entry.userId),
+    phase: connectionState.phase,
+    phaseError: connectionState.error,
+    reconnectFailed: reconnectState.hasFailed,
+    incoming: Object.keys(callState.incomingCalls),
+    calls: Object.fromEntries(
+      Object.entries(callState.activeCalls).map(([id, call]) => [
+        id,
+        {
+          status: call.status,
+          callType: call.callType,
+          participants: Object.keys(call.participants),
+          ringing: [...call.ringing],
+        },
+      ]),
+    ),
+    hasMediaToken: callState.livekit.token !== null,
+    mediaUrl: callState.livekit.serverUrl,
+    signallingConnected: callSignalling.connected(),
+    reconnectAttempts: callSignalling.reconnectAttempts,
+    toasts: [...toasts],
+    voiceErrors: [...voiceErrors],
+    windowEvents: [...windowEvents],
+    roomConnects: rooms.reduce((sum, room) => sum + room.connects.length, 0),
+    roomDisconnects: rooms.reduce((sum, room) => sum + room.disconnects, 0),
+    viewCalls: { ...viewCalls },
+  };
+}
+
+async function outcome<T>(work: () => Promise<T>): Promise<ProbeOutcome<T>> {
+  try {
+    return { ok: true, value: await work() };
+  } catch (error) {
+    return error instanceof VoiceError
+      ? { ok: false, message: error.message, code: error.code }
+      : { ok: false, message: describeError(error) };
+  }
+}
+
+function render(): void {
+  const now = state();
+  (document.getElementById('status') as HTMLElement).textContent = now.signedIn ? 'signed in' : 'signed out';
+  (document.getElementById('phase') as HTMLElement).textContent = now.phaseError
+    ? `${now.phase}: ${now.phaseError}`
+    : now.phase;
+  (document.getElementById('toasts') as HTMLElement).replaceChildren(
+    ...now.toasts.map((text) => Object.assign(document.createElement('li'), { textContent: text })),
+  );
+}
+
+const query = new URLSearchParams(location.search);
+let lastReport = '';
+function report(): void {
+  render();
+  if (query.get('report') !== '1') return;
+  const now = state();
+  const line = JSON.stringify({
+    signedIn: now.signedIn,
+    currentCallId: now.currentCallId,
+    isInCall: now.isInCall,
+    phase: now.phase,
+    phaseError: now.phaseError,
+    voiceErrors: now.voiceErrors,
+    toasts: now.toasts,
+  });
+  if (line === lastReport) return;
+  lastReport = line;
+  console.log(`CALLS-PROBE ${line}`);
+}
+for (const store of [authState, callState, connectionState, reconnectState, toastState]) subscribe(store, report);
+
+async function joinChannel(serverId: string, channelId: string, channelName?: string): Promise<boolean> {
+  const context = { serverId, channelId, ...(channelName ? { channelName } : {}) };
+  const call = await createCall('server_channel', context);
+  return call ? joinCall(call.id, { context }) : false;
+}
+
+const ready = Promise.all([activateEnglish(), initialize()]).then(() => undefined);
+
+window.callsProbe = {
+  ready,
+  login: (email, password) => login(email, password),
+  state,
+  createCall: async (callType, context, overrides) => {
+    const call = await createCall(callType, context, overrides);
+    return call ? { id: call.id, needsJoin: call.needsJoin } : null;
+  },
+  joinCall: (callId, context) => joinCall(callId, context ? { context } : {}),
+  joinChannel,
+  leaveCall,
+  cancelCall: (callId) => cancelCall(callId),
+  ignoreCall,
+  restore: restoreCallSession,
+  connectSignalling: () =>
+    outcome(async () => {
+      await callSignalling.connect();
+      return null;
+    }),
+  voiceConnect: (callId, serverId = null, channelId = null) =>
+    outcome(async () => {
+      const update = await callSignalling.voiceConnect(callId, { serverId, channelId });
+      return { callId: update.callId, endpoint: update.endpoint, connectionId: update.connectionId ?? null };
+    }),
+  viewOn(event) {
+    viewCalls[event] ??= 0;
+    callSignalling.on(event, () => {
+      viewCalls[event] = (viewCalls[event] ?? 0) + 1;
+    });
+  },
+  viewCleanup: () => callSignalling.cleanup(),
+  failNextRoom(message) {
+    nextFailure = message;
+  },
+} satisfies CallsProbe;
+
+const email = query.get('email');
+const password = query.get('password');
+if (email && password) {
+  void ready.then(async () => {
+    await login(email, password);
+    const serverId = query.get('server');
+    const channelId = query.get('channel');
+    if (serverId && channelId) await joinChannel(serverId, channelId);
+  });
+}
+report();

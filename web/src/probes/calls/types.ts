@@ -1,0 +1,74 @@
+// What the call store probe page offers on window.callsProbe. Imports nothing of the app, so the
+// browser suites and the shell suite can import it.
+export interface CallsProbeCall {
+  status: string;
+  callType: string;
+  participants: string[];
+  ringing: string[];
+}
+
+export interface CallsProbeState {
+  signedIn: boolean;
+  userId: string | null;
+  currentCallId: string | null;
+  isInCall: boolean;
+  isJoining: boolean;
+  deviceError: string | null;
+  /** User ids of the current call's participants, in the device's order. */
+  participants: string[];
+  phase: string;
+  phaseError: string | null;
+  reconnectFailed: boolean;
+  incoming: string[];
+  calls: Record<string, CallsProbeCall>;
+  hasMediaToken: boolean;
+  mediaUrl: string;
+  signallingConnected: boolean;
+  reconnectAttempts: number;
+  /** Every toast text shown so far. */
+  toasts: string[];
+  /** Every "vornel:voice-error" detail so far. */
+  voiceErrors: { code: string; message: string }[];
+  /** "callEnded <reason>", "callCancelled <reason>", "markChannelAsLeft <channelId>" as they came. */
+  windowEvents: string[];
+  /** Connects and disconnects of the fake media rooms. */
+  roomConnects: number;
+  roomDisconnects: number;
+  /** Calls of each listener added with viewOn, by event name. */
+  viewCalls: Record<string, number>;
+}
+
+export type ProbeOutcome<T> = { ok: true; value: T } | { ok: false; message: string; code?: string };
+
+export interface CallsProbe {
+  ready: Promise<void>;
+  login(email: string, password: string): Promise<unknown>;
+  state(): CallsProbeState;
+  createCall(
+    callType: string,
+    context: Record<string, unknown>,
+    overrides?: Record<string, unknown>,
+  ): Promise<{ id: string; needsJoin: boolean } | null>;
+  joinCall(callId: string, context?: Record<string, unknown>): Promise<boolean>;
+  /** createCall("server_channel") then joinCall, as the channel view does. */
+  joinChannel(serverId: string, channelId: string, channelName?: string): Promise<boolean>;
+  leaveCall(): Promise<void>;
+  cancelCall(callId?: string): Promise<void>;
+  ignoreCall(callId: string): void;
+  restore(): Promise<void>;
+  /** The call signalling alone: connect, then one "voiceConnect". */
+  connectSignalling(): Promise<ProbeOutcome<null>>;
+  voiceConnect(callId: string, serverId?: string | null, channelId?: string | null): Promise<ProbeOutcome<{ callId: string; endpoint?: string; connectionId?: string | null }>>;
+  /** Adds a view's listener that counts its calls (read in state().viewCalls). */
+  viewOn(event: string): void;
+  /** What the in-call view's leave does: the view listeners go, the connection closes. */
+  viewCleanup(): void;
+  /** The next fake media room fails to connect with this message. */
+  failNextRoom(message: string): void;
+}
+
+declare global {
+  interface Window {
+    callsProbe?: CallsProbe;
+  }
+}
