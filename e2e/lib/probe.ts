@@ -4,6 +4,7 @@ import { expect, type Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import type { ApiProbe } from '../../web/src/probes/api/types';
 import type { AuthProbe } from '../../web/src/probes/auth/types';
+import type { CallsProbe } from '../../web/src/probes/calls/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
@@ -20,6 +21,7 @@ export interface Probes {
   channelsProbe: ChannelsProbe;
   messagesProbe: MessagesProbe;
   dialogProbe: DialogProbe;
+  callsProbe: CallsProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -32,6 +34,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   channelsProbe: '/channels/',
   messagesProbe: '/messages/',
   dialogProbe: '/dialog/',
+  callsProbe: '/calls/',
 };
 
 type MethodName<P> = {
@@ -79,7 +82,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }

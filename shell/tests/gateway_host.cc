@@ -1,5 +1,6 @@
-// The real shell around the gateway test page (the root page of web/dist-probe). The page learns
-// the server, the user and the token from its start query, taken from VORNEL_GATEWAY_PROBE_QUERY.
+// The real shell around the test pages of web/dist-probe: the gateway page at the root, or the page
+// VORNEL_GATEWAY_PROBE_PAGE names ("calls/index.html"). The page learns the server and the user from
+// its start query, taken from VORNEL_GATEWAY_PROBE_QUERY.
 #include <cstdlib>
 
 #include "gateway_probe_assets.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
   const char* query = std::getenv("VORNEL_GATEWAY_PROBE_QUERY");
+  const char* page = std::getenv("VORNEL_GATEWAY_PROBE_PAGE");
   return vornel::run_shell(argc, argv, vornel::gateway_probe_assets(),
-                           {.page_console_to_stdout = true, .main_query = query ? query : "", .main_path = {}});
+                           {.page_console_to_stdout = true, .main_query = query ? query : "", .main_path = page ? page : ""});
 }

@@ -61,6 +61,7 @@ window.addEventListener('markChannelAsLeft', (event) => {
 });
 
 const viewCalls: Record<string, number> = {};
+let signallingConnectErrors = 0;
 
 function state(): CallsProbeState {
   const device = callState.device;
@@ -91,6 +92,7 @@ function state(): CallsProbeState {
     mediaUrl: callState.livekit.serverUrl,
     signallingConnected: callSignalling.connected(),
     reconnectAttempts: callSignalling.reconnectAttempts,
+    signallingConnectErrors,
     toasts: [...toasts],
     voiceErrors: [...voiceErrors],
     windowEvents: [...windowEvents],
@@ -167,6 +169,10 @@ window.callsProbe = {
   connectSignalling: () =>
     outcome(async () => {
       await callSignalling.connect();
+      // Added after the service's own handler, so a count here means its retry is scheduled.
+      callSignalling.socket?.on('connect_error', () => {
+        signallingConnectErrors += 1;
+      });
       return null;
     }),
   voiceConnect: (callId, serverId = null, channelId = null) =>

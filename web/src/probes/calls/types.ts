@@ -25,6 +25,8 @@ export interface CallsProbeState {
   mediaUrl: string;
   signallingConnected: boolean;
   reconnectAttempts: number;
+  /** Failed handshakes of the signalling connection opened by connectSignalling. */
+  signallingConnectErrors: number;
   /** Every toast text shown so far. */
   toasts: string[];
   /** Every "vornel:voice-error" detail so far. */
