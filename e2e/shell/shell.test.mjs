@@ -245,6 +245,67 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
   }
 });
 
+// The last state line the call test page printed.
+function callsReport(child) {
+  const lines = child.output.split("\n").filter((l) => l.includes("CALLS-PROBE "));
+  const last = lines.at(-1);
+  return last && JSON.parse(last.slice(last.indexOf("CALLS-PROBE ") + "CALLS-PROBE ".length));
+}
+
+async function restAs(platform, token, path, body) {
+  const response = await fetch(`${platform.url}${path}`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  assert.ok(response.ok, `${path}: HTTP ${response.status}`);
+  return response.json();
+}
+
+test("a voice join in the shell's engine stops at the media step with the capability message", async () => {
+  const home = scratchHome();
+  const platform = await startPlatform();
+  let shell;
+  try {
+    const account = { username: "caller", email: "caller@example.test", password: "correct horse battery" };
+    const { user } = await control(platform, "auth/users", account);
+    const { accessToken } = await control(platform, "tokens", { userId: user.id });
+    const { server_id } = await restAs(platform, accessToken, "/create_server", { name: "Voice" });
+    const { channel } = await restAs(platform, accessToken, "/create_channel", { serverId: server_id, name: "Lounge", type: "voice" });
+    const query = new URLSearchParams({
+      api: platform.url,
+      rt: platform.url,
+      email: account.email,
+      password: account.password,
+      server: server_id,
+      channel: channel.channel_id ?? channel.id,
+      report: "1",
+    });
+    shell = launch(gatewayHostBinary, home, {
+      VORNEL_GATEWAY_PROBE_PAGE: "calls/index.html",
+      VORNEL_GATEWAY_PROBE_QUERY: query.toString(),
+    });
+
+    const failed = await until("the join to fail", () => {
+      const report = callsReport(shell);
+      return report?.phase === "error" ? report : null;
+    });
+    const message = "Calls need WebRTC, which this window does not support. Open Vornel in a browser to join voice.";
+    assert.equal(failed.phaseError, message);
+    assert.deepEqual(failed.voiceErrors, [{ code: "WEBRTC_UNSUPPORTED", message }]);
+    assert.ok(failed.toasts.includes(message), `the message is shown: ${JSON.stringify(failed.toasts)}`);
+    // Nothing is left connecting: the call signalling was never opened.
+    const { handshakes } = await control(platform, "calls/handshakes");
+    assert.deepEqual(handshakes, []);
+    assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
+  } finally {
+    if (shell) await stop(shell);
+    platform.kill("SIGTERM");
+    await platform.ended;
+    removeHome(home);
+  }
+});
+
 // Unique colours in a region of a window (ImageMagick's %k).
 function colours(windowId, region) {
   return Number(x("import", ["-window", windowId, "-crop", region, "+repage", "-format", "%k", "info:"]).trim());
