@@ -366,6 +366,22 @@ describe('signalling', () => {
     assert.equal((await ended).callId, lounge.id);
   });
 
+  test('one voice connection per user: another call leaves the first, a new connection can leave', async () => {
+    const owner = newUser('hopper');
+    const { record, lounge, stage } = voiceServer(owner, []);
+    const first = await signalling();
+    assert.ok((await voiceConnect(first, owner, lounge.id, { serverId: record.id })).ok);
+    assert.ok((await voiceConnect(first, owner, stage.id, { serverId: record.id })).ok);
+    assert.equal(server.world.calls.calls.has(lounge.id), false, 'the first call ended when left');
+    // After a reconnect the user's next connection is not the one that joined.
+    first.disconnect();
+    const second = await signalling();
+    const ownerGateway = await gateway(owner);
+    const ended = next(ownerGateway, 'CALL_CHANNEL_END');
+    second.emit('voiceDisconnect', { jwt: owner.token });
+    assert.equal((await ended).callId, stage.id);
+  });
+
   test('server mute needs MUTE_MEMBERS and reaches the members as VOICE_STATE_UPDATE', async () => {
     const owner = newUser('moderator');
     const member = newUser('muted');

@@ -223,6 +223,7 @@ export function leaveCall(world: World, call: CallRecord, userId: string): void 
   const entry = call.participants.get(userId);
   if (!entry) return;
   call.participants.delete(userId);
+  if (world.calls.voice.get(userId) === call.id) world.calls.voice.delete(userId);
   if (call.callType === 'server_channel') {
     announce(world, call, 'VOICE_STATE_UPDATE', voiceStateOf(call, entry, true));
   }

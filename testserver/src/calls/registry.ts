@@ -67,7 +67,7 @@ export const NO_FLAGS: VoiceFlags = {
 
 export class CallRegistry {
   readonly calls = new Map<string, CallRecord>();
-  /** Call-signalling connection id to the call it has a voice connection to. */
+  /** User id to the one call the user has a voice connection to, whichever connection made it. */
   readonly voice = new Map<string, string>();
   readonly faults: SignallingFaults = { withheld: new Set(), voiceErrors: new Map() };
   /** Sends to a call's call-signalling connections, and empties its room; bound at start. */
@@ -86,7 +86,7 @@ export class CallRegistry {
 
   remove(call: CallRecord): void {
     this.calls.delete(call.id);
-    for (const [socketId, callId] of this.voice) if (callId === call.id) this.voice.delete(socketId);
+    for (const [userId, callId] of this.voice) if (callId === call.id) this.voice.delete(userId);
   }
 }
 

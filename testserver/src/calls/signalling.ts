@@ -77,13 +77,14 @@ function voiceConnect(world: World, media: MediaSettings): CallMessageHandler {
       fail(VOICE_ERRORS.full, 'This call is full');
       return;
     }
-    const previous = world.calls.voice.get(connection.socketId);
+    // One voice connection per user: joining another call leaves the one before.
+    const previous = world.calls.voice.get(userId);
     if (previous !== undefined && previous !== call.id) {
       connection.leave(roomOf(previous));
       const left = world.calls.calls.get(previous);
       if (left) leaveCall(world, left, userId);
     }
-    world.calls.voice.set(connection.socketId, call.id);
+    world.calls.voice.set(userId, call.id);
     connection.join(roomOf(call.id));
     joinCall(world, call, user, flags);
     const connectionId = newId();
@@ -102,16 +103,13 @@ function voiceConnect(world: World, media: MediaSettings): CallMessageHandler {
   };
 }
 
-function voiceCallOf(world: World, socketId: string): CallRecord | undefined {
-  const callId = world.calls.voice.get(socketId);
-  return callId === undefined ? undefined : world.calls.calls.get(callId);
-}
-
+/** Leaves the user's voice call, also from a connection opened after the one that joined it. */
 const voiceDisconnect =
   (world: World): CallMessageHandler =>
   (connection) => {
-    const call = voiceCallOf(world, connection.socketId);
-    world.calls.voice.delete(connection.socketId);
+    const callId = world.calls.voice.get(connection.userId);
+    world.calls.voice.delete(connection.userId);
+    const call = callId === undefined ? undefined : world.calls.calls.get(callId);
     if (!call) return;
     connection.leave(roomOf(call.id));
     leaveCall(world, call, connection.userId);
