@@ -73,8 +73,3 @@ export async function disconnectFromRoom(): Promise<void> {
     logger.warn('Media room disconnect failed:', error);
   }
 }
-
-/** Whether a room is held at all (prepared or connected). */
-export function hasRoom(): boolean {
-  return prepared !== null;
-}
