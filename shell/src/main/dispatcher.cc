@@ -4,6 +4,7 @@
 
 #include "activity/activity_commands.h"
 #include "commands/vpn/vpn_commands.h"
+#include "main/overlay_commands.h"
 #include "main/shell.h"
 #include "main/shell_commands.h"
 
@@ -40,7 +41,12 @@ void run_task(const TaskCommand& command, Shell& shell, Json args, Reply reply) 
 }  // namespace
 
 CommandTable command_table() {
-  static const std::vector<InPlaceCommand> in_place = shell_commands();
+  static const std::vector<InPlaceCommand> in_place = [] {
+    std::vector<InPlaceCommand> all = shell_commands();
+    auto overlay = overlay_commands();
+    all.insert(all.end(), overlay.begin(), overlay.end());
+    return all;
+  }();
   static const std::vector<TaskCommand> tasks = [] {
     std::vector<TaskCommand> all = vpn_commands();
     auto activity = activity_commands();

@@ -65,8 +65,3 @@ export async function microphonePermission(): Promise<PermissionAnswer> {
     return 'unknown';
   }
 }
-
-/** Forgets the cached WebRTC answer (tests only change the browser under it). */
-export function forgetCapabilities(): void {
-  webRtcAnswer = null;
-}

@@ -6,18 +6,61 @@ namespace vornel {
 
 Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
-Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label) {
-  calls.push_back(fmt::format("{} {}", verb, label));
+Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label, std::string_view detail) {
+  calls.push_back(detail.empty() ? fmt::format("{} {}", verb, label) : fmt::format("{} {} {}", verb, label, detail));
   if (!windows.contains(std::string(label))) return fail(fmt::format("no window {}", label));
+  if (auto error = window_errors.find(std::string(verb)); error != window_errors.end()) return fail(error->second);
   return {};
 }
 
 bool FakePlatform::exists(std::string_view label) { return windows.contains(std::string(label)); }
-Result<void> FakePlatform::show(std::string_view label) { return window_call("show", label); }
-Result<void> FakePlatform::hide(std::string_view label) { return window_call("hide", label); }
+Result<void> FakePlatform::show(std::string_view label) {
+  auto done = window_call("show", label);
+  if (done) visible.insert(std::string(label));
+  return done;
+}
+Result<void> FakePlatform::hide(std::string_view label) {
+  auto done = window_call("hide", label);
+  if (done) visible.erase(std::string(label));
+  return done;
+}
 Result<void> FakePlatform::minimize(std::string_view label) { return window_call("minimize", label); }
 Result<void> FakePlatform::unminimize(std::string_view label) { return window_call("unminimize", label); }
 Result<void> FakePlatform::focus(std::string_view label) { return window_call("focus", label); }
+
+Result<bool> FakePlatform::is_visible(std::string_view label) {
+  if (auto done = window_call("is_visible", label); !done) return fail(done.error());
+  return visible.contains(std::string(label));
+}
+
+Result<PixelSize> FakePlatform::outer_size(std::string_view label) {
+  if (auto done = window_call("outer_size", label); !done) return fail(done.error());
+  return overlay_size;
+}
+
+Result<std::optional<MonitorArea>> FakePlatform::primary_monitor() {
+  calls.push_back("monitor");
+  if (auto error = window_errors.find("monitor"); error != window_errors.end()) return fail(error->second);
+  return monitor;
+}
+
+Result<void> FakePlatform::move(std::string_view label, std::int32_t x, std::int32_t y) {
+  return window_call("move", label, fmt::format("{} {}", x, y));
+}
+
+Result<void> FakePlatform::set_size(std::string_view label, double width, double height) {
+  return window_call("set_size", label, fmt::format("{} {}", width, height));
+}
+
+Result<void> FakePlatform::set_keep_above(std::string_view label, bool above) {
+  return window_call("set_keep_above", label, above ? "true" : "false");
+}
+
+Result<void> FakePlatform::set_click_through(std::string_view label, bool through) {
+  return window_call("set_click_through", label, through ? "true" : "false");
+}
+
+Result<void> FakePlatform::begin_drag(std::string_view label) { return window_call("begin_drag", label); }
 
 Result<void> FakePlatform::create(const TraySpec& spec) {
   calls.push_back("tray create");

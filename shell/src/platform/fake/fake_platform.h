@@ -40,6 +40,11 @@ class FakePlatform final : public WindowPort,
   std::vector<std::string> calls;
 
   std::set<std::string> windows{"main", "overlay"};
+  std::set<std::string> visible;
+  PixelSize overlay_size{400, 300};
+  std::optional<MonitorArea> monitor = MonitorArea{0, 0, 1920, 1080};
+  // A failure the named window operation answers ("outer_size", "monitor", "show", ...).
+  std::map<std::string, std::string> window_errors;
   std::optional<std::string> tray_error;
   std::optional<std::string> spawn_error;
   std::optional<std::string> autostart_error;
@@ -65,6 +70,14 @@ class FakePlatform final : public WindowPort,
   Result<void> minimize(std::string_view label) override;
   Result<void> unminimize(std::string_view label) override;
   Result<void> focus(std::string_view label) override;
+  Result<bool> is_visible(std::string_view label) override;
+  Result<PixelSize> outer_size(std::string_view label) override;
+  Result<std::optional<MonitorArea>> primary_monitor() override;
+  Result<void> move(std::string_view label, std::int32_t x, std::int32_t y) override;
+  Result<void> set_size(std::string_view label, double width, double height) override;
+  Result<void> set_keep_above(std::string_view label, bool above) override;
+  Result<void> set_click_through(std::string_view label, bool through) override;
+  Result<void> begin_drag(std::string_view label) override;
 
   Result<void> create(const TraySpec& spec) override;
   Result<void> open(const std::string& url) override;
@@ -88,7 +101,7 @@ class FakePlatform final : public WindowPort,
   bool has_interface(std::string_view name) override;
 
  private:
-  Result<void> window_call(std::string_view verb, std::string_view label);
+  Result<void> window_call(std::string_view verb, std::string_view label, std::string_view detail = {});
 
   std::mutex run_mutex_;
   std::vector<std::string> run_calls_;

@@ -1,5 +1,7 @@
 #include "platform/gtk/window_gtk.h"
 
+#include <cmath>
+
 #include <fmt/core.h>
 
 #include "base/main_thread.h"
@@ -169,5 +171,82 @@ Result<void> GtkWindows::minimize(std::string_view label) { return on_window(lab
 Result<void> GtkWindows::unminimize(std::string_view label) { return on_window(label, gtk_window_deiconify); }
 
 Result<void> GtkWindows::focus(std::string_view label) { return on_window(label, gtk_window_present); }
+
+Result<bool> GtkWindows::is_visible(std::string_view label) {
+  GtkWindow* found = window(label);
+  if (found == nullptr) return fail(fmt::format("window {} not found", label));
+  return gtk_widget_get_visible(GTK_WIDGET(found)) == TRUE;
+}
+
+// GTK speaks logical pixels; the commands speak physical ones.
+Result<PixelSize> GtkWindows::outer_size(std::string_view label) {
+  GtkWindow* found = window(label);
+  if (found == nullptr) return fail(fmt::format("window {} not found", label));
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(found, &width, &height);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(found));
+  return PixelSize{width * scale, height * scale};
+}
+
+Result<std::optional<MonitorArea>> GtkWindows::primary_monitor() {
+  assert_main_thread();
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return fail("No display");
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  // Many X servers and Wayland compositors name no primary monitor.
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return std::optional<MonitorArea>{};
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  return std::optional<MonitorArea>{MonitorArea{area.x * scale, area.y * scale, area.width * scale, area.height * scale}};
+}
+
+Result<void> GtkWindows::move(std::string_view label, std::int32_t x, std::int32_t y) {
+  return on_window(label, [x, y](GtkWindow* w) {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+    gtk_window_move(w, x / scale, y / scale);
+  });
+}
+
+Result<void> GtkWindows::set_size(std::string_view label, double width, double height) {
+  if (!(width >= 1 && height >= 1 && width <= 1e5 && height <= 1e5)) return fail("Invalid window size");
+  return on_window(label, [width, height](GtkWindow* w) {
+    gtk_window_resize(w, static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+  });
+}
+
+Result<void> GtkWindows::set_keep_above(std::string_view label, bool above) {
+  return on_window(label, [above](GtkWindow* w) { gtk_window_set_keep_above(w, above ? TRUE : FALSE); });
+}
+
+// An empty input shape lets every pointer event through to the window below; no shape at all
+// restores the whole window.
+Result<void> GtkWindows::set_click_through(std::string_view label, bool through) {
+  return on_window(label, [through](GtkWindow* w) {
+    if (!through) {
+      gtk_widget_input_shape_combine_region(GTK_WIDGET(w), nullptr);
+      return;
+    }
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(w), empty);
+    cairo_region_destroy(empty);
+  });
+}
+
+// The page asks while its button is down, so the drag follows the pointer from where it is now.
+Result<void> GtkWindows::begin_drag(std::string_view label) {
+  GtkWindow* found = window(label);
+  if (found == nullptr) return fail(fmt::format("window {} not found", label));
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(found));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  if (pointer == nullptr) return fail("No pointer");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(found, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+  return {};
+}
 
 }  // namespace vornel

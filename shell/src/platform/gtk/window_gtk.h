@@ -33,6 +33,14 @@ class GtkWindows final : public WindowPort {
   Result<void> minimize(std::string_view label) override;
   Result<void> unminimize(std::string_view label) override;
   Result<void> focus(std::string_view label) override;
+  Result<bool> is_visible(std::string_view label) override;
+  Result<PixelSize> outer_size(std::string_view label) override;
+  Result<std::optional<MonitorArea>> primary_monitor() override;
+  Result<void> move(std::string_view label, std::int32_t x, std::int32_t y) override;
+  Result<void> set_size(std::string_view label, double width, double height) override;
+  Result<void> set_keep_above(std::string_view label, bool above) override;
+  Result<void> set_click_through(std::string_view label, bool through) override;
+  Result<void> begin_drag(std::string_view label) override;
 
   const CloseRequestHook& on_close_requested() const { return on_close_requested_; }
   // The window's widget is being destroyed.

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { FakeSocket } from '../../realtime/testing/fakeSocket';
-import { loadCalls, restCalls, type Kit } from './callsTestKit';
+import { gate, loadCalls, restCalls, type Kit } from './callsTestKit';
 
 const sockets = vi.hoisted(() => [] as FakeSocket[]);
 const browser = vi.hoisted(() => ({ webRtc: true }));
@@ -71,8 +71,9 @@ describe('joinCall', () => {
   });
 
   test("another call's join holds the lock for 30 s, then counts as stale", async () => {
-    kit.answers.set('POST /api/calls-v2/a/join', 'hang');
-    void kit.calls.joinCall('a');
+    const late = gate();
+    kit.answers.set('POST /api/calls-v2/a/join', { status: 200, body: { id: 'a', callType: 'dm' }, gate: late.promise });
+    const stale = kit.calls.joinCall('a');
     await vi.advanceTimersByTimeAsync(20_000);
     await expect(kit.calls.joinCall('b', { context: channelContext })).resolves.toBe(false);
     expect(await toasts()).toContain('Already joining another call. Please wait...');
@@ -83,6 +84,10 @@ describe('joinCall', () => {
       'Stale join lock detected (30s old), clearing...',
     );
     expect(kit.calls.callState.device.currentCallId).toBe('b');
+    late.open();
+    await expect(stale).resolves.toBe(false);
+    expect(kit.calls.callState.device).toMatchObject({ currentCallId: 'b', isInCall: true });
+    expect(kit.calls.connectionState.roomName).toBe('call-b');
   });
 
   test.each([

@@ -225,8 +225,13 @@ async function runJoin(callId: string, isServerJoin: boolean, skipApiJoin: boole
   device.currentCallId = callId;
   device.error = null;
   device._joinStartTime = clock.now();
+  // A join whose lock was taken over (stale) or cleared (the call was left) leaves the device alone.
+  const stillMine = () => callState.device._joiningCallId === callId;
+  let holdsDevice = false;
   try {
     const record = await joinRecord(callId, isServerJoin, skipApiJoin, context);
+    if (!stillMine()) return false;
+    holdsDevice = true;
     if (!namesTarget(contextOf(record)) && context) record.context = context;
     const id = nonEmptyText(record.id) ?? callId;
     Object.assign(callState.device, {
@@ -258,6 +263,7 @@ async function runJoin(callId: string, isServerJoin: boolean, skipApiJoin: boole
     });
     return true;
   } catch (error) {
+    if (!holdsDevice && !stillMine()) return false;
     const message = errorText(error, t`Unknown error`);
     Object.assign(callState.device, {
       error: message,

@@ -13,7 +13,8 @@ export interface Request {
   body: unknown;
 }
 
-export type Answer = { status: number; body: unknown } | 'hang';
+/** An answer, sent once `gate` (when given) opens; "hang" never answers. */
+export type Answer = { status: number; body: unknown; gate?: Promise<void> } | 'hang';
 
 /** What the signalling server answers to "voiceConnect"; null stays silent. */
 export type VoiceAnswer = (payload: Record<string, unknown>) => [event: string, payload: unknown] | null;
@@ -68,11 +69,12 @@ export async function loadCalls(sockets: FakeSocket[]): Promise<Kit> {
     requests.push({ method, path, body: init.body ? JSON.parse(String(init.body)) : undefined });
     const answer = answers.get(`${method} ${path}`) ?? { status: 200, body: {} };
     if (answer === 'hang') return new Promise<Response>(() => undefined);
-    return Promise.resolve(
-      new Response(JSON.stringify(answer.body), {
-        status: answer.status,
-        headers: { 'Content-Type': 'application/json' },
-      }),
+    return (answer.gate ?? Promise.resolve()).then(
+      () =>
+        new Response(JSON.stringify(answer.body), {
+          status: answer.status,
+          headers: { 'Content-Type': 'application/json' },
+        }),
     );
   });
   await (await import('../../i18n/catalogs')).activateEnglish();

@@ -94,8 +94,8 @@ export async function handleVoiceChannelMove(payload: Raw): Promise<void> {
   await VoiceConnectionManager.disconnect('user');
   VoiceReconnect.resetState();
   const media = ports().media;
-  if (payload.serverMute === true) media.applyServerMute(true);
-  if (payload.serverDeaf === true) media.applyServerDeafen(true);
+  if (typeof payload.serverMute === 'boolean') media.applyServerMute(payload.serverMute);
+  if (typeof payload.serverDeaf === 'boolean') media.applyServerDeafen(payload.serverDeaf);
   const context = { serverId, channelId: toChannelId, ...(toChannelName ? { channelName: toChannelName } : {}) };
   try {
     await joinCall(toCallId, { context });

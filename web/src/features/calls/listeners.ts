@@ -42,15 +42,20 @@ function joinSuccess(payload: unknown): void {
   });
   const serverId = nonEmptyText(context?.serverId);
   const channelId = nonEmptyText(context?.channelId);
-  callState.activeCalls[callId] = {
-    callId,
-    callType,
-    status: 'active',
-    ringing: [],
-    participants: {},
-    ...(serverId ? { serverId } : {}),
-    ...(channelId ? { channelId } : {}),
-  };
+  // A call already known keeps its other fields (the DM pair, its initiator).
+  const known = callState.activeCalls[callId];
+  if (known) known.status = 'active';
+  else {
+    callState.activeCalls[callId] = {
+      callId,
+      callType,
+      status: 'active',
+      ringing: [],
+      participants: {},
+      ...(serverId ? { serverId } : {}),
+      ...(channelId ? { channelId } : {}),
+    };
+  }
   updateCallParticipants(callId, participants);
   void emitOverlayCallState({
     isInCall: true,

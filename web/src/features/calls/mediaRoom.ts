@@ -51,9 +51,12 @@ export function hasLiveRoom(roomName: string): boolean {
   return prepared?.roomName === roomName && prepared.room.state !== 'disconnected';
 }
 
-export async function initializeRoom(url: string, token: string, roomName: string): Promise<void> {
+/** Prepares a room for the name, closing the one held before; answers the room. */
+export async function initializeRoom(url: string, token: string, roomName: string): Promise<MediaRoom> {
   if (prepared) await disconnectFromRoom();
-  prepared = { room: await ports().createRoom(), url, token, roomName };
+  const room = await ports().createRoom();
+  prepared = { room, url, token, roomName };
+  return room;
 }
 
 /** Connects the prepared room; throws on failure. */
@@ -61,6 +64,16 @@ export async function connectToRoom(): Promise<void> {
   const current = prepared;
   if (!current) throw new Error('No media room prepared');
   await current.room.connect(current.url, current.token);
+}
+
+/** Closes this room only: a room prepared after it stays. */
+export async function releaseRoom(room: MediaRoom): Promise<void> {
+  if (prepared?.room === room) prepared = null;
+  try {
+    await room.disconnect();
+  } catch (error) {
+    logger.warn('Media room disconnect failed:', error);
+  }
 }
 
 export async function disconnectFromRoom(): Promise<void> {
@@ -72,9 +85,4 @@ export async function disconnectFromRoom(): Promise<void> {
   } catch (error) {
     logger.warn('Media room disconnect failed:', error);
   }
-}
-
-/** Whether a room is held at all (prepared or connected). */
-export function hasRoom(): boolean {
-  return prepared !== null;
 }

@@ -3,6 +3,12 @@
 import { emit, invoke, isDesktopShell } from '../../lib/bridge';
 import { isRecord, nonEmptyText, type Raw } from '../../lib/guards';
 import { createLogger } from '../../lib/logger';
+import {
+  DEFAULT_OVERLAY_POSITION,
+  OVERLAY_EVENTS,
+  type OverlayCallState,
+  type OverlayParticipant,
+} from '../../lib/records/overlay';
 import { getUsersByIds } from '../auth';
 
 const logger = createLogger('CallOverlayFeed');
@@ -10,19 +16,8 @@ const logger = createLogger('CallOverlayFeed');
 const ENABLED_KEY = 'vornel-overlay-enabled';
 const POSITION_KEY = 'vornel-overlay-position';
 
-export interface OverlayParticipant {
-  userId: string;
-  userName: string;
-  avatarUrl: string | null;
-  [key: string]: unknown;
-}
-
-export interface OverlayCallState {
-  isInCall: boolean;
-  participants: OverlayParticipant[];
-  channelName: string;
-  callType: string;
-}
+/** An overlay entry as this store sends it: always with its user, name and picture. */
+type FedParticipant = OverlayParticipant & { userId: string; userName: string; avatarUrl: string | null };
 
 export interface OverlayCallStateInput {
   isInCall: boolean;
@@ -55,7 +50,7 @@ async function emitToOverlay(action: () => Promise<unknown>): Promise<void> {
 
 export function showOverlayWindow(): Promise<void> {
   if (!overlayEnabled()) return Promise.resolve();
-  const position = stored(POSITION_KEY) || 'top-right';
+  const position = stored(POSITION_KEY) || DEFAULT_OVERLAY_POSITION;
   return emitToOverlay(() => invoke('show_overlay', { position }));
 }
 
@@ -81,7 +76,7 @@ function dedupe(participants: readonly unknown[]): Raw[] {
   return out;
 }
 
-function plain(entry: Raw): OverlayParticipant {
+function plain(entry: Raw): FedParticipant {
   const id = userIdOf(entry);
   return {
     ...entry,
@@ -91,7 +86,7 @@ function plain(entry: Raw): OverlayParticipant {
   };
 }
 
-async function enrich(entries: Raw[]): Promise<OverlayParticipant[]> {
+async function enrich(entries: Raw[]): Promise<FedParticipant[]> {
   const ids = entries.map(userIdOf).filter((id) => id !== '');
   let users: Record<string, Raw> = {};
   try {
@@ -115,14 +110,14 @@ async function enrich(entries: Raw[]): Promise<OverlayParticipant[]> {
 export async function emitOverlayCallState(input: OverlayCallStateInput): Promise<void> {
   if (!isDesktopShell || !overlayEnabled()) return;
   const entries = dedupe(input.participants);
-  let participants: OverlayParticipant[];
+  let participants: FedParticipant[];
   try {
     participants = await enrich(entries);
   } catch {
     participants = entries.map(plain);
   }
   const payload: OverlayCallState = { ...input, participants };
-  await emitToOverlay(() => emit('overlay://call-state', payload));
+  await emitToOverlay(() => emit(OVERLAY_EVENTS.callState, payload));
 }
 
 export const EMPTY_OVERLAY_STATE: OverlayCallStateInput = Object.freeze({

@@ -99,10 +99,28 @@ describe('stale attempts', () => {
     const room = kit.rooms[0]!;
     room.gate = held.promise;
     await manager.disconnect();
+    await vi.advanceTimersByTimeAsync(1000);
+    const next = manager.startConnection('ch', null);
+    await manager.handleCredentialsReceived(next, URL, 'tok2', 'call-ch');
     held.open();
     await expect(pending).resolves.toBe(false);
-    expect(state.phase).toBe('idle');
+    expect(room.state).toBe('disconnected');
+    expect(kit.rooms[1]!.state).toBe('connected');
+    expect(state.phase).toBe('connected');
   });
+});
+
+test('an attempt started while the last room was closing keeps its phase', async () => {
+  const first = manager.startConnection('ch', null);
+  await manager.handleCredentialsReceived(first, URL, 'tok', 'call-ch');
+  const closing = gate();
+  kit.rooms[0]!.disconnect = async () => closing.promise;
+  const leaving = manager.disconnect();
+  await vi.advanceTimersByTimeAsync(1000);
+  const next = manager.startConnection('other', null);
+  closing.open();
+  await leaving;
+  expect([state.phase, state.attemptId, state.channelId]).toEqual(['awaiting_credentials', next, 'other']);
 });
 
 describe('reconnect fallback', () => {

@@ -5,7 +5,14 @@ import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { describeError } from '../../lib/result';
 import { socketService as callSignalling } from '../../realtime/callSignalling';
-import { connectToRoom, disconnectFromRoom, hasLiveRoom, initializeRoom } from './mediaRoom';
+import {
+  connectToRoom,
+  disconnectFromRoom,
+  hasLiveRoom,
+  initializeRoom,
+  releaseRoom,
+  type MediaRoom,
+} from './mediaRoom';
 import { connectionState as state } from './state';
 
 const logger = createLogger('VoiceConnectionManager');
@@ -79,9 +86,10 @@ async function handleCredentialsReceived(
   state.roomName = roomName;
   state.phase = 'connecting';
   inFlight = true;
+  let room: MediaRoom | null = null;
   try {
     if (!hasLiveRoom(roomName)) {
-      await initializeRoom(url, token, roomName);
+      room = await initializeRoom(url, token, roomName);
       await connectToRoom();
     }
   } catch (error) {
@@ -90,7 +98,7 @@ async function handleCredentialsReceived(
     return false;
   }
   if (!isCurrent(attemptId)) {
-    await disconnectFromRoom();
+    if (room) await releaseRoom(room);
     return false;
   }
   state.phase = 'connected';
@@ -125,15 +133,19 @@ function markFailed(message: string): void {
 async function disconnect(reason = 'user'): Promise<void> {
   // A connect still running belongs to an attempt the user has left: make it stale.
   if (inFlight || state.phase === 'awaiting_credentials') state.attemptId += 1;
+  inFlight = false;
   state.isLocalDisconnecting = reason === 'user';
   state.phase = 'disconnecting';
   state.disconnectReason = reason;
   cancelTimer();
+  const attemptId = state.attemptId;
   try {
     await disconnectFromRoom();
   } catch (error) {
     logger.error('Media room disconnect failed:', error);
   }
+  // An attempt started while the room closed owns the state now.
+  if (state.attemptId !== attemptId) return;
   state.phase = 'idle';
   state.connectionId = null;
   state.channelId = null;
@@ -142,7 +154,6 @@ async function disconnect(reason = 'user'): Promise<void> {
   state.livekitUrl = null;
   state.livekitToken = null;
   state.error = null;
-  inFlight = false;
   queueMicrotask(() => {
     state.isLocalDisconnecting = false;
   });

@@ -70,7 +70,7 @@ export async function requestCredentials(
   return update;
 }
 
-export function codeOf(error: unknown): string {
+function codeOf(error: unknown): string {
   return error instanceof VoiceError ? error.code : 'VOICE_UNKNOWN_ERROR';
 }
 
