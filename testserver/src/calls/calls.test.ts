@@ -170,27 +170,32 @@ describe('REST', () => {
     assert.equal((await call(outsider, 'GET', `/api/calls-v2/${id}/participants`)).status, 404);
 
     const ended = next(benGateway, 'CALL_END');
+    const forgotten = next(anaGateway, 'CALL_DELETE');
     assert.equal((await call(ana, 'POST', `/api/calls-v2/${id}/leave`)).status, 200);
     assert.deepEqual(
       { callId: (await ended).callId, reason: (await ended).reason },
       { callId: id, reason: 'ended' },
     );
+    assert.equal((await forgotten).callId, id);
     assert.equal((await call(ben, 'GET', `/api/calls-v2/${id}/participants`)).status, 404);
   });
 
-  test('only the caller cancels a DM call; the other side hears "cancelled"', async () => {
+  test('only the caller cancels a DM call: CALL_END "cancelled" to its side, CALL_DELETE to the rung', async () => {
     const ana = newUser('caller');
     const ben = newUser('callee');
-    const benGateway = await gateway(ben);
+    const [anaGateway, benGateway] = [await gateway(ana), await gateway(ben)];
     const created = await call(ana, 'POST', '/api/calls-v2', {
       callType: 'dm',
       context: { recipientId: ben.id },
     });
     const id = created.body.id as string;
+    await call(ana, 'POST', `/api/calls-v2/${id}/join`);
     assert.equal((await call(ben, 'POST', `/api/calls-v2/${id}/cancel`)).status, 403);
-    const ended = next(benGateway, 'CALL_END');
+    const ended = next(anaGateway, 'CALL_END');
+    const deleted = next(benGateway, 'CALL_DELETE');
     assert.equal((await call(ana, 'POST', `/api/calls-v2/${id}/cancel`)).status, 200);
     assert.equal((await ended).reason, 'cancelled');
+    assert.equal((await deleted).callId, id);
   });
 
   test("a voice channel's call has the channel's id and needs CONNECT", async () => {

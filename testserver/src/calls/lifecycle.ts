@@ -193,17 +193,23 @@ export function joinCall(
 
 export type EndReason = 'ended' | 'cancelled';
 
-/** Ends the call for everyone: CALL_END (a channel's call: CALL_CHANNEL_END), and it is gone. */
+/**
+ * Ends the call for everyone and forgets it. A DM call's participants get CALL_END, its other user
+ * (still rung, or already gone) CALL_DELETE; a channel's call ends with CALL_CHANNEL_END.
+ */
 export function endCall(world: World, call: CallRecord, reason: EndReason): void {
   world.calls.remove(call);
   if (call.callType === 'dm') {
-    announce(world, call, 'CALL_END', {
+    const record = {
       callId: call.id,
       callType: call.callType,
       initiatorId: call.initiatorId,
       dmRecipientId: call.dmRecipientId,
-      reason,
-    });
+    };
+    for (const userId of dmUsers(call)) {
+      if (call.participants.has(userId)) world.publish(userId, 'CALL_END', { ...record, reason });
+      else world.publish(userId, 'CALL_DELETE', record);
+    }
   } else {
     announce(world, call, 'CALL_CHANNEL_END', {
       callId: call.id,
