@@ -48,6 +48,14 @@ async function dmCall(platform: PlatformServer, caller: Account, callee: Account
   return made.id;
 }
 
+/** `me` signed in on the page, with a ringing DM call to `peer`. */
+async function signedInWithCall(page: Page, probes: StaticServer, platform: PlatformServer) {
+  const me = await createAccount(platform);
+  const peer = await createAccount(platform);
+  await openSignedIn(page, probes, platform, me, callsPage);
+  return { me, peer, callId: await dmCall(platform, me, peer) };
+}
+
 /** A server of `owner` with one voice channel. */
 async function voiceChannel(platform: PlatformServer, owner: Account) {
   const server = await restAs<{ server_id: string; invite_code: string }>(
@@ -85,10 +93,7 @@ test.describe('call signalling against the platform server', () => {
     platform,
   }) => {
     await page.clock.install();
-    const me = await createAccount(platform);
-    const peer = await createAccount(platform);
-    await openSignedIn(page, probes, platform, me, callsPage);
-    const callId = await dmCall(platform, me, peer);
+    const { me, callId } = await signedInWithCall(page, probes, platform);
     await withholdVoiceAnswer(platform, me.id, true);
     expect(await call(page, 'connectSignalling')).toEqual({ ok: true, value: null });
     await call(page, 'viewOn', 'VOICE_SERVER_UPDATE');
@@ -119,11 +124,8 @@ test.describe('call signalling against the platform server', () => {
     probes,
     platform,
   }) => {
-    const me = await createAccount(platform);
-    const peer = await createAccount(platform);
-    await openSignedIn(page, probes, platform, me, callsPage);
+    const { me, peer, callId } = await signedInWithCall(page, probes, platform);
     expect((await call(page, 'connectSignalling')).ok).toBe(true);
-    const callId = await dmCall(platform, me, peer);
     const barred = await voiceChannel(platform, peer);
 
     await scriptVoiceError(platform, me.id, 'VOICE_TEST_FAULT', 'Scripted fault');
@@ -158,10 +160,7 @@ test.describe('call signalling against the platform server', () => {
     platform,
   }) => {
     await page.clock.install();
-    const me = await createAccount(platform);
-    const peer = await createAccount(platform);
-    await openSignedIn(page, probes, platform, me, callsPage);
-    const callId = await dmCall(platform, me, peer);
+    const { me, callId } = await signedInWithCall(page, probes, platform);
     expect((await call(page, 'connectSignalling')).ok).toBe(true);
     // A first message makes the connection the user's, so the drop below finds it.
     expect((await call(page, 'voiceConnect', callId)).ok).toBe(true);
@@ -188,10 +187,7 @@ test.describe('call signalling against the platform server', () => {
   });
 
   test('a view listener hears each event exactly once', async ({ page, probes, platform }) => {
-    const me = await createAccount(platform);
-    const peer = await createAccount(platform);
-    await openSignedIn(page, probes, platform, me, callsPage);
-    const callId = await dmCall(platform, me, peer);
+    const { me, callId } = await signedInWithCall(page, probes, platform);
     await call(page, 'viewOn', 'participantMediaUpdated');
     await call(page, 'viewOn', 'callEvent');
     expect((await call(page, 'connectSignalling')).ok).toBe(true);
