@@ -131,6 +131,27 @@ describe('REST', () => {
     }
   });
 
+  test('the call control calls answer 400 to a body of the wrong shape', async () => {
+    const user = newUser('controlled');
+    const cases: [string, unknown][] = [
+      ['withhold', [1]],
+      ['withhold', { userId: user.id, withhold: 'yes' }],
+      ['voice-errors', { userId: user.id, code: 'lower case' }],
+      ['voice-errors', { userId: user.id, code: 'VOICE_X', times: 0 }],
+      ['events', { userId: user.id, event: 'bad name!' }],
+      ['events', { userId: user.id, event: 'X', payload: [1] }],
+      ['refuse', { refuse: 1 }],
+    ];
+    for (const [path, body] of cases) {
+      const response = await fetch(`${server.url}/__control/calls/${path}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+      assert.equal(response.status, 400, `${path} ${JSON.stringify(body)}`);
+    }
+  });
+
   test('a DM call rings, is answered, and ends for both when one leaves', async () => {
     const ana = newUser('ana');
     const ben = newUser('ben');
