@@ -212,3 +212,11 @@ test('the pin button unpins and pins once the shell accepts', async ({ page }) =
   await page.getByText('Raid Night').dispatchEvent('mousedown', { button: 0 });
   await expect.poll(() => calls(page, 'plugin:window|start_dragging')).toHaveLength(1);
 });
+
+test('a corner name the shell does not know puts the card bottom-right, as the shell does', async ({ page }) => {
+  await openOverlay(page);
+  await send(page, 'overlay://call-state', inCall([alice]));
+  await send(page, 'overlay://set-position', 'Top-Left');
+  await expect(page.locator('.ov-viewport')).toHaveClass(/ov-bottom-right/);
+  await expect.poll(() => calls(page, 'show_overlay')).toContainEqual({ position: 'Top-Left' });
+});
