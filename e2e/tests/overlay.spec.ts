@@ -220,3 +220,20 @@ test('a corner name the shell does not know puts the card bottom-right, as the s
   await expect(page.locator('.ov-viewport')).toHaveClass(/ov-bottom-right/);
   await expect.poll(() => calls(page, 'show_overlay')).toContainEqual({ position: 'Top-Left' });
 });
+
+test('the window shown again by another page re-anchors again', async ({ page }) => {
+  await openOverlay(page);
+  await send(page, 'overlay://call-state', inCall([alice]));
+  await page.getByTestId('overlay-card').hover();
+  await page.getByTitle('Hide overlay').click();
+  await clearCalls(page);
+  // What the engine reports when the shell maps the window again.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await send(page, 'overlay://call-state', inCall([alice, bob]));
+  await expect.poll(async () => (await calls(page, 'plugin:window|set_size')).length).toBe(1);
+  await page.clock.runFor(260);
+  await expect.poll(() => calls(page, 'show_overlay')).toEqual([{ position: 'top-right' }]);
+});
