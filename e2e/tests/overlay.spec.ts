@@ -2,7 +2,7 @@ import type { Page } from '@playwright/test';
 import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
 import { expect, test } from '../lib/fixtures';
 
-// The overlay page against the fake bridge, its timers on Playwright's clock.
+// The overlay page against the fake bridge, its timers on Playwright's paused clock.
 const OVERLAY = '/src/overlay/overlay.html';
 const quiet = { value: null };
 const replies = {
@@ -30,6 +30,8 @@ async function openOverlay(page: Page) {
       'overlay://media-state',
       'overlay://set-position',
     ]);
+  // From here on the page's timers run only when a test moves the clock.
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
 }
 
 function listened(page: Page) {
