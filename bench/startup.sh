@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Cold start to the first painted page, and the idle memory of the whole process tree, for the shell
 # against a bare GTK window with one web view, alternating runs. Usage: bench/startup.sh [RUNS]
-# Needs a display, e.g.: xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/startup.sh
+# SHELL_BINARY names another build of the shell (to compare two). Needs a display, e.g.: xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/startup.sh
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-7}
-shell="$top/build/shell/src/vornel"
+shell="${SHELL_BINARY:-$top/build/shell/src/vornel}"
 bare="$top/build/shell/bench/bare_webview"
 idle_seconds=${IDLE_SECONDS:-5}
 

@@ -2,7 +2,7 @@ import type { Page } from '@playwright/test';
 import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
 import { expect, test } from '../lib/fixtures';
 
-// The overlay page against the fake bridge, its timers on Playwright's clock.
+// The overlay page against the fake bridge, its timers on Playwright's paused clock.
 const OVERLAY = '/src/overlay/overlay.html';
 const quiet = { value: null };
 const replies = {
@@ -30,6 +30,8 @@ async function openOverlay(page: Page) {
       'overlay://media-state',
       'overlay://set-position',
     ]);
+  // From here on the page's timers run only when a test moves the clock.
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
 }
 
 function listened(page: Page) {
@@ -211,4 +213,29 @@ test('the pin button unpins and pins once the shell accepts', async ({ page }) =
   ]);
   await page.getByText('Raid Night').dispatchEvent('mousedown', { button: 0 });
   await expect.poll(() => calls(page, 'plugin:window|start_dragging')).toHaveLength(1);
+});
+
+test('a corner name the shell does not know puts the card bottom-right, as the shell does', async ({ page }) => {
+  await openOverlay(page);
+  await send(page, 'overlay://call-state', inCall([alice]));
+  await send(page, 'overlay://set-position', 'Top-Left');
+  await expect(page.locator('.ov-viewport')).toHaveClass(/ov-bottom-right/);
+  await expect.poll(() => calls(page, 'show_overlay')).toContainEqual({ position: 'Top-Left' });
+});
+
+test('the window shown again by another page re-anchors again', async ({ page }) => {
+  await openOverlay(page);
+  await send(page, 'overlay://call-state', inCall([alice]));
+  await page.getByTestId('overlay-card').hover();
+  await page.getByTitle('Hide overlay').click();
+  await clearCalls(page);
+  // What the engine reports when the shell maps the window again.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await send(page, 'overlay://call-state', inCall([alice, bob]));
+  await expect.poll(async () => (await calls(page, 'plugin:window|set_size')).length).toBe(1);
+  await page.clock.runFor(260);
+  await expect.poll(() => calls(page, 'show_overlay')).toEqual([{ position: 'top-right' }]);
 });

@@ -51,8 +51,7 @@ std::optional<Result<Json>> run_window_plugin(Shell& shell, std::string_view cal
   constexpr std::string_view prefix = "plugin:window|";
   if (!command.starts_with(prefix)) return std::nullopt;
   const std::string_view name = command.substr(prefix.size());
-  if (name != "set_size" && name != "set_always_on_top" && name != "start_dragging" && name != "hide" &&
-      name != "show") {
+  if (name != "set_size" && name != "set_always_on_top" && name != "start_dragging" && name != "hide") {
     return std::nullopt;
   }
   auto label = target_window(caller, command, args);
@@ -62,8 +61,7 @@ std::optional<Result<Json>> run_window_plugin(Shell& shell, std::string_view cal
   if (name == "set_size") return answer(set_size(windows, *label, command, args));
   if (name == "set_always_on_top") return answer(set_always_on_top(windows, *label, command, args));
   if (name == "start_dragging") return answer(windows.begin_drag(*label));
-  if (name == "hide") return answer(windows.hide(*label));
-  return answer(windows.show(*label));
+  return answer(windows.hide(*label));
 }
 
 }  // namespace vornel

@@ -66,6 +66,13 @@ function asSpeakerState(payload: unknown): OverlaySpeakerState {
   };
 }
 
+const CORNERS: readonly string[] = ['top-left', 'top-right', 'bottom-left', 'bottom-right'];
+
+// The shell places any other text bottom-right, so the card sits there too.
+function cornerOf(position: string): OverlayPosition {
+  return CORNERS.includes(position) ? (position as OverlayPosition) : 'bottom-right';
+}
+
 interface Props {
   /** Resolves with the shell's calls once they are loaded, or nothing when they never were. */
   waitForShell(): Promise<OverlayShell | undefined>;
@@ -83,6 +90,7 @@ export function OverlayApp({ waitForShell }: Props) {
   positionRef.current = position;
   // Set by the hide button; cleared when a new call starts or another page shows the window.
   const hiddenByUser = useRef(false);
+  const inCall = useRef(false);
   const anchoring = useRef<Anchoring | undefined>(undefined);
   const cardRef = useRef<HTMLDivElement>(null);
 
@@ -101,10 +109,9 @@ export function OverlayApp({ waitForShell }: Props) {
       };
       await subscribe<unknown>(OVERLAY_EVENTS.callState, (payload) => {
         const next = asCallState(payload);
-        setCall((previous) => {
-          if (!previous.isInCall && next.isInCall) hiddenByUser.current = false;
-          return next;
-        });
+        if (!inCall.current && next.isInCall) hiddenByUser.current = false;
+        inCall.current = next.isInCall;
+        setCall(next);
       });
       await subscribe<unknown>(OVERLAY_EVENTS.speakerState, (payload) =>
         setSpeakers(asSpeakerState(payload)),
@@ -196,7 +203,7 @@ export function OverlayApp({ waitForShell }: Props) {
   const rows = call.participants.map((p) => participantView(p, speakers, media));
 
   return (
-    <div className={`ov-viewport ov-${position}`}>
+    <div className={`ov-viewport ov-${cornerOf(position)}`}>
       <div className="ov-card" ref={cardRef} data-testid="overlay-card">
         <div className="ov-title" onMouseDown={drag}>
           <span className="ov-dot" />

@@ -193,7 +193,10 @@ GtkWebViews::~GtkWebViews() {
 
 void GtkWebViews::forget(std::string_view label) {
   assert_main_thread();
-  if (auto it = views_.find(label); it != views_.end()) views_.erase(it);
+  if (auto it = views_.find(label); it != views_.end()) {
+    if (it->second == process_owner_) process_owner_ = nullptr;
+    views_.erase(it);
+  }
 }
 
 WebKitWebView* GtkWebViews::make_view(const WindowDefinition& definition) {
@@ -212,8 +215,14 @@ WebKitWebView* GtkWebViews::make_view(const WindowDefinition& definition) {
   g_signal_connect_data(content, fmt::format("script-message-with-reply-received::{}", kBridgeHandler).c_str(),
                         G_CALLBACK(on_script_message), data, nullptr, GConnectFlags{});
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                            "user-content-manager", content, nullptr));
+  // One web process for all windows: the overlay, hidden most of the time, costs no process of its
+  // own. A related view takes the first view's context too.
+  auto* view = process_owner_ != nullptr
+                   ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", process_owner_,
+                                                  "user-content-manager", content, nullptr))
+                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                  "user-content-manager", content, nullptr));
+  if (process_owner_ == nullptr) process_owner_ = view;
   g_object_unref(content);
   data->view = view;
   g_object_set_data_full(G_OBJECT(view), "vornel-view", data, [](gpointer p) { delete static_cast<ViewData*>(p); });

@@ -45,6 +45,8 @@ class GtkWebViews final : public WebViewPort {
   WebViewHooks hooks_;
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, WebKitWebView*, std::less<>> views_;
+  // The first view made; every later one shares its web process.
+  WebKitWebView* process_owner_ = nullptr;
 };
 
 // Drops every item of the engine's menu but cut, copy, paste and select all (separators too).
