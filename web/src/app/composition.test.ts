@@ -29,6 +29,7 @@ const NOT_BUILT = [
   'Pin store',
   'Presence store',
   'Conversation list',
+  'Server emoji store',
   'Language packs',
   'Task store',
   'Calendar store',
