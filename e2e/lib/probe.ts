@@ -7,6 +7,7 @@ import type { AuthProbe } from '../../web/src/probes/auth/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
+import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
 import type { StaticServer } from '../../testserver/src/staticServer';
@@ -20,6 +21,7 @@ export interface Probes {
   channelsProbe: ChannelsProbe;
   messagesProbe: MessagesProbe;
   dialogProbe: DialogProbe;
+  markdownProbe: MarkdownProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -32,6 +34,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   channelsProbe: '/channels/',
   messagesProbe: '/messages/',
   dialogProbe: '/dialog/',
+  markdownProbe: '/markdown/',
 };
 
 type MethodName<P> = {

@@ -300,6 +300,17 @@ describe('code', () => {
     expect(writeText).toHaveBeenCalledWith('const a = 1;');
   });
 
+  it('highlights once the grammar of an alias has loaded', async () => {
+    const { container } = show('```js\nconst a = "x";\n```');
+    await waitFor(() => expect(container.querySelector('pre .token.keyword')?.textContent).toBe('const'));
+  });
+
+  it.each(['constructor', '__proto__', 'nosuchlanguage'])('shows a block named %s as plain text', (name) => {
+    const { container } = show(`\`\`\`${name}\nx\n\`\`\``);
+    expect(screen.getByText(name)).toBeTruthy();
+    expect(container.querySelector('pre')?.textContent).toBe('x');
+  });
+
   it('calls a block without a language plaintext', () => {
     show('```\nplain\ntext\n```');
     expect(screen.getByText('plaintext')).toBeTruthy();
