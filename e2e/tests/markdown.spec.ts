@@ -103,7 +103,7 @@ test('math and code load their fonts and grammars from the page’s own origin',
   });
   await call(page, 'show', ['$$\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}$$', '```python\nprint("hi")\n```', '||hidden||']);
   await expect.poll(() => call(page, 'settled')).toBe(true);
-  await expect.poll(() => page.evaluate(() => document.fonts.check('1em KaTeX_Main'))).toBe(true);
+  await expect.poll(() => call(page, 'loadedFonts')).toContain('KaTeX_Main');
   await expect(page.locator('.katex-display')).toBeVisible();
   await expect(page.locator('pre .token').first()).toBeVisible();
   expect(elsewhere).toEqual([]);
