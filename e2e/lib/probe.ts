@@ -8,6 +8,7 @@ import type { CallsProbe } from '../../web/src/probes/calls/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
+import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
 import type { StaticServer } from '../../testserver/src/staticServer';
@@ -22,6 +23,7 @@ export interface Probes {
   messagesProbe: MessagesProbe;
   dialogProbe: DialogProbe;
   callsProbe: CallsProbe;
+  markdownProbe: MarkdownProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -35,6 +37,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   messagesProbe: '/messages/',
   dialogProbe: '/dialog/',
   callsProbe: '/calls/',
+  markdownProbe: '/markdown/',
 };
 
 type MethodName<P> = {

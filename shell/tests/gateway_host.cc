@@ -1,6 +1,6 @@
 // The real shell around the test pages of web/dist-probe: the gateway page at the root, or the page
-// VORNEL_GATEWAY_PROBE_PAGE names ("calls/index.html"). The page learns the server and the user from
-// its start query, taken from VORNEL_GATEWAY_PROBE_QUERY.
+// VORNEL_GATEWAY_PROBE_PAGE names ("calls/index.html", "markdown/index.html"). The page learns the
+// server, the user and the token from its start query, taken from VORNEL_GATEWAY_PROBE_QUERY.
 #include <cstdlib>
 
 #include "gateway_probe_assets.h"

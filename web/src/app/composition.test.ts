@@ -29,6 +29,7 @@ const NOT_BUILT = [
   'Presence store',
   'Voice media state',
   'Conversation list',
+  'Server emoji store',
   'Language packs',
   'Task store',
   'Calendar store',

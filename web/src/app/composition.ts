@@ -30,6 +30,7 @@ import {
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
+import { messageTextPorts } from '../features/messageText/ports';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
 import { setMode, themeState } from '../features/theme';
@@ -259,6 +260,13 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   messagePorts.set({
     conversations: {
       updateConversationLastMessage: notBuilt('Conversation list', nothing),
+    },
+  });
+
+  messageTextPorts.set({
+    emoji: {
+      byId: notBuilt('Server emoji store', () => null),
+      byName: notBuilt('Server emoji store', () => null),
     },
   });
 

@@ -1,0 +1,11 @@
+// The message text renderer: Markdown plus the platform's inline syntax, sanitised.
+export { MarkdownRenderer } from './MarkdownRenderer';
+export type {
+  ChannelResolver,
+  MarkdownRendererProps,
+  MentionedUser,
+  ResolvedChannel,
+  ResolvedRole,
+  RoleResolver,
+} from './types';
+export { messageTextPorts, type CustomEmoji, type MessageTextPorts } from './ports';
