@@ -179,6 +179,18 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     conversations: {
       updateConversationLastMessage: notBuilt('Conversation list', nothing),
     },
+    pins: { togglePin: notBuilt('Pin store', nothing) },
+    saved: {
+      isSaved: notBuilt('Saved messages', () => false),
+      save: notBuilt('Saved messages', nothing),
+      unsave: notBuilt('Saved messages', nothing),
+    },
+    forwarding: { openForward: notBuilt('Forward dialog', nothing) },
+    reports: { openReport: notBuilt('Report dialog', nothing) },
+    profiles: {
+      showProfileCard: notBuilt('Profile card', nothing),
+      showProfileByName: notBuilt('Profile card', nothing),
+    },
   });
 
   permissionServerHost.set({
