@@ -9,6 +9,7 @@ import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
+import type { TimelineProbe } from '../../web/src/probes/timeline/types';
 import type { StaticServer } from '../../testserver/src/staticServer';
 
 /** Each page's window object by its name. */
@@ -20,6 +21,7 @@ export interface Probes {
   channelsProbe: ChannelsProbe;
   messagesProbe: MessagesProbe;
   dialogProbe: DialogProbe;
+  timelineProbe: TimelineProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -32,6 +34,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   channelsProbe: '/channels/',
   messagesProbe: '/messages/',
   dialogProbe: '/dialog/',
+  timelineProbe: '/timeline/',
 };
 
 type MethodName<P> = {
@@ -79,7 +82,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'timelineProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }
