@@ -7,6 +7,7 @@ import type { AuthProbe } from '../../web/src/probes/auth/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
+import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
 import type { TimelineProbe } from '../../web/src/probes/timeline/types';
@@ -22,6 +23,7 @@ export interface Probes {
   messagesProbe: MessagesProbe;
   dialogProbe: DialogProbe;
   timelineProbe: TimelineProbe;
+  markdownProbe: MarkdownProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -35,6 +37,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   messagesProbe: '/messages/',
   dialogProbe: '/dialog/',
   timelineProbe: '/timeline/',
+  markdownProbe: '/markdown/',
 };
 
 type MethodName<P> = {

@@ -33,6 +33,7 @@ const NOT_BUILT = [
   'Forward dialog',
   'Report dialog',
   'Profile card',
+  'Server emoji store',
   'Language packs',
   'Task store',
   'Calendar store',

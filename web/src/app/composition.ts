@@ -14,6 +14,7 @@ import {
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
+import { messageTextPorts } from '../features/messageText/ports';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
 import { setMode, themeState } from '../features/theme';
@@ -190,6 +191,13 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     profiles: {
       showProfileCard: notBuilt('Profile card', nothing),
       showProfileByName: notBuilt('Profile card', nothing),
+    },
+  });
+
+  messageTextPorts.set({
+    emoji: {
+      byId: notBuilt('Server emoji store', () => null),
+      byName: notBuilt('Server emoji store', () => null),
     },
   });
 

@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest';
-import { isSafeColor } from './colors';
+import { hexRgb, isSafeColor } from './colors';
 
 it.each([
   ['#FFC928', true],
@@ -21,4 +21,16 @@ it.each([
   [42, false],
 ])('isSafeColor(%j) is %s', (value, safe) => {
   expect(isSafeColor(value)).toBe(safe);
+});
+
+it.each([
+  ['#AABBCC', '#aabbcc'],
+  [' #a1b2c3 ', '#a1b2c3'],
+  ['#abc', null],
+  ['#aabbccdd', null],
+  ['rgb(1, 2, 3)', null],
+  ['#aabbcc;color:red', null],
+  [42, null],
+])('hexRgb(%j) is %j', (value, expected) => {
+  expect(hexRgb(value)).toBe(expected);
 });

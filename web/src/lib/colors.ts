@@ -18,3 +18,12 @@ export function isSafeColor(value: unknown): value is string {
   return HEX.test(text) || FUNCTIONAL.test(text) || KEYWORDS.has(text.toLowerCase());
 }
 
+
+const HEX_RGB = /^#[0-9a-f]{6}$/i;
+
+/** The colour as lower-case "#rrggbb" when it is exactly that form; null otherwise. */
+export function hexRgb(value: unknown): string | null {
+  if (typeof value !== 'string') return null;
+  const text = value.trim();
+  return HEX_RGB.test(text) ? text.toLowerCase() : null;
+}

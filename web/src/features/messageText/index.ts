@@ -8,3 +8,4 @@ export type {
   ResolvedRole,
   RoleResolver,
 } from './types';
+export { messageTextPorts, type CustomEmoji, type MessageTextPorts } from './ports';
