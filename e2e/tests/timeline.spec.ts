@@ -11,6 +11,10 @@ const timelinePage: SigningInPage = { name: 'timelineProbe', signedIn: (page) =>
 
 let seeded: SeededTimeline;
 
+// The whole history fits, so no click has to scroll first: any scrolling closes the message menu,
+// and a scroll that a click starts could land after the menu opened.
+test.use({ viewport: { width: 1280, height: 1400 } });
+
 test.beforeEach(async ({ page, context, probes, platform }) => {
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: probes.url });
   seeded = await seedTimeline(platform);
