@@ -10,7 +10,7 @@ export interface SeededTimeline {
   member: Awaited<ReturnType<typeof createAccount>>;
   serverId: string;
   channelId: string;
-  /** The seeded messages' ids, in the order of `SCRIPT`. */
+  /** The seeded messages' ids, in the order of the script. */
   ids: string[];
 }
 
@@ -46,7 +46,14 @@ function timeOf(line: Line, now: number): string {
   return day.toISOString();
 }
 
-export async function seedTimeline(platform: PlatformServer, now = Date.now()): Promise<SeededTimeline> {
+/** The script without its code, whose highlighting colours are the renderer's to tune. */
+export const SCRIPT_WITHOUT_CODE: readonly Line[] = SCRIPT.filter((line) => !line.content.includes('`'));
+
+export async function seedTimeline(
+  platform: PlatformServer,
+  script: readonly Line[] = SCRIPT,
+  now = Date.now(),
+): Promise<SeededTimeline> {
   const owner = await createAccount(platform, { name: 'Ana Reyes' });
   const member = await createAccount(platform, { name: 'Bo Lindqvist' });
   const { server_id: serverId, invite_code } = await restAs<{ server_id: string; invite_code: string }>(
@@ -60,7 +67,7 @@ export async function seedTimeline(platform: PlatformServer, now = Date.now()): 
   const { channels } = (await listed.json()) as { channels: { id: string; type: string }[] };
   const channelId = channels.find((channel) => channel.type === 'text')?.id as string;
   const authorOf = (line: Line) => (line.by === 'owner' ? owner.id : member.id);
-  const messages = SCRIPT.map((line) => ({
+  const messages = script.map((line) => ({
     authorId: authorOf(line),
     content: line.content,
     createdAt: timeOf(line, now),

@@ -2,8 +2,9 @@
 // The sheet takes a history entry, so the system back action closes it, and the page behind does
 // not scroll while it is open.
 import { useLingui } from '@lingui/react/macro';
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
+import { PlusIcon } from './icons';
 import { QUICK_REACTIONS, sheetEntries, type MessageActionEnv, type MessageActionId } from './actionList';
 import './actions.css';
 
@@ -11,11 +12,13 @@ const TOP_MARGIN = 10;
 const ABOVE_MESSAGE = 60;
 const BAR_HEIGHT = 52;
 
-/** The quick-reaction bar's top: 60 px above the message, at least 10 px from the top. */
-export function reactionBarTop(messageTop: number, viewportHeight: number): number {
-  const above = messageTop - ABOVE_MESSAGE;
-  if (above >= TOP_MARGIN) return above;
-  return Math.max(TOP_MARGIN, Math.min(messageTop + TOP_MARGIN, viewportHeight - BAR_HEIGHT * 5));
+/**
+ * The quick-reaction bar's top: 60 px above the message and at least 10 px from the top, but never
+ * under the sheet, whose top is `sheetTop`: then it sits just above the sheet, near the bottom.
+ */
+export function reactionBarTop(messageTop: number, sheetTop: number): number {
+  const above = Math.max(TOP_MARGIN, messageTop - ABOVE_MESSAGE);
+  return Math.max(TOP_MARGIN, Math.min(above, sheetTop - BAR_HEIGHT - TOP_MARGIN));
 }
 
 export function MessageActionSheet({
@@ -37,6 +40,11 @@ export function MessageActionSheet({
   const sheet = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  const [barTop, setBarTop] = useState(() => reactionBarTop(messageTop, window.innerHeight));
+  useLayoutEffect(() => {
+    const sheetTop = sheet.current?.getBoundingClientRect().top ?? window.innerHeight;
+    setBarTop(reactionBarTop(messageTop, sheetTop));
+  }, [messageTop]);
 
   useEffect(() => {
     window.history.pushState({ messageSheet: true }, '');
@@ -62,7 +70,7 @@ export function MessageActionSheet({
         className="message-quick-reactions"
         role="group"
         aria-label={t`Quick reactions`}
-        style={{ top: reactionBarTop(messageTop, window.innerHeight) }}
+        style={{ top: barTop }}
         onClick={(event) => event.stopPropagation()}
       >
         {QUICK_REACTIONS.map((emoji) => (
@@ -71,7 +79,7 @@ export function MessageActionSheet({
           </button>
         ))}
         <button type="button" className="message-quick-reaction" aria-label={t`More reactions`} onClick={() => choose(onPicker)}>
-          +
+          <PlusIcon size={20} />
         </button>
       </div>
       <div

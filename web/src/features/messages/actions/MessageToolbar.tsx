@@ -2,6 +2,7 @@
 // and delete for the own message or with the manage right.
 import { useLingui } from '@lingui/react/macro';
 import { Tooltip } from '../../../components/Tooltip';
+import { DeleteIcon, EditIcon, ReactionIcon, ReplyIcon } from './icons';
 import './actions.css';
 
 export interface ToolbarProps {
@@ -21,25 +22,25 @@ export function MessageToolbar({ isOwn, canManage, canReact, onReply, onReact, o
     <div className="message-toolbar" role="toolbar" aria-label={t`Message tools`}>
       <Tooltip text={t`Reply`}>
         <button type="button" className="message-tool" aria-label={t`Reply`} onClick={onReply}>
-          <span aria-hidden="true">↩</span>
+          <ReplyIcon />
         </button>
       </Tooltip>
       <Tooltip text={reactTip}>
         <button type="button" className="message-tool" aria-label={t`Add Reaction`} disabled={!canReact} onClick={onReact}>
-          <span aria-hidden="true">☺</span>
+          <ReactionIcon />
         </button>
       </Tooltip>
       {isOwn && (
         <Tooltip text={t`Edit`}>
           <button type="button" className="message-tool" aria-label={t`Edit`} onClick={onEdit}>
-            <span aria-hidden="true">✎</span>
+            <EditIcon />
           </button>
         </Tooltip>
       )}
       {(isOwn || canManage) && (
         <Tooltip text={isOwn ? t`Delete your message` : t`Delete message (Admin)`}>
           <button type="button" className="message-tool message-tool-danger" aria-label={t`Delete`} onClick={onDelete}>
-            <span aria-hidden="true">🗑</span>
+            <DeleteIcon />
           </button>
         </Tooltip>
       )}

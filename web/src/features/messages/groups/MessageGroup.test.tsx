@@ -6,6 +6,7 @@ import { activateEnglish, i18n } from '../../../i18n/catalogs';
 import type { Server } from '../../../lib/records/types';
 import { serverStoreState } from '../../servers';
 import { SUPPRESSED_EMBEDS_KEY, SUPPRESSED_EMBEDS_MAX, toggleSuppressedEmbeds, suppressedEmbedsState } from '../actions/suppressedEmbeds';
+import { reactionBarTop } from '../actions/MessageActionSheet';
 import { exitSelectionMode, messageSelectionState } from '../actions/selection';
 import { messagePorts } from '../ports';
 import { fakeServer, ME, PEER, readyWindow, resetStore, settle, silentMessagePorts, tearDownStore, type FakeServer } from '../storeTestKit';
@@ -293,6 +294,14 @@ describe('toolbar, preview and selection', () => {
 });
 
 describe('touch', () => {
+  it.each([
+    ['60 px above the message', 300, 600, 240],
+    ['at least 10 px from the top', 40, 600, 10],
+    ['just above the sheet when the message is under it', 700, 500, 438],
+  ])('the quick reactions sit %s', (_name, messageTop, sheetTop, expected) => {
+    expect(reactionBarTop(messageTop, sheetTop)).toBe(expected);
+  });
+
   it('a 500 ms press opens the sheet with a history entry; back closes it', () => {
     vi.useFakeTimers();
     const vibrate = vi.fn();

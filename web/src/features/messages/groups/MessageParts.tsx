@@ -8,6 +8,7 @@ import { app } from '../../../lib/appPort';
 import { clock } from '../../../lib/clock';
 import { pathSegment } from '../../../lib/paths';
 import { serverStoreState } from '../../servers';
+import { ReplyIcon } from '../actions/icons';
 import { useReplyState } from '../hooks';
 import { fetchReplyMessage } from '../reply';
 import { cancelOptimisticMessage, retryMessage } from '../send';
@@ -82,7 +83,9 @@ export function ReplyPreview({ message }: { message: Message }) {
   const color = answered.senderId ? nameColor(rolesOf(answered.senderId, ctx.parsedServerRoles)) : null;
   return (
     <div className="message-reply">
-      <span className="message-reply-icon" aria-hidden="true">↱</span>
+      <span className="message-reply-icon" aria-hidden="true">
+        <ReplyIcon />
+      </span>
       <Avatar name={answered.senderName || 'User'} src={answered.senderAvatar} size={16} />
       <button
         type="button"

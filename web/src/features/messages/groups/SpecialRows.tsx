@@ -1,12 +1,21 @@
 // The rows that stand alone: system messages and call messages.
 import { useLingui } from '@lingui/react/macro';
+import type { ReactNode } from 'react';
 import { clock } from '../../../lib/clock';
+import { CallIcon, EditIcon, InfoIcon, JoinIcon, PinIcon, PlusIcon } from '../actions/icons';
 import type { Message } from '../types';
 import { useMessageListContext } from './context';
 import { messageTime } from './grouping';
 import { callSentence, parseCallData, systemSentence } from './texts';
 
-const ICONS: Record<number, string> = { 1: '➕', 2: '➖', 3: '📞', 4: '✎', 5: '🖼', 6: '📌', 7: '👋' };
+const ICONS: Record<number, () => ReactNode> = {
+  1: () => <PlusIcon size={16} />,
+  3: () => <CallIcon size={16} />,
+  4: () => <EditIcon size={16} />,
+  5: () => <EditIcon size={16} />,
+  6: () => <PinIcon size={16} />,
+  7: () => <JoinIcon size={16} />,
+};
 
 export function SystemMessageRow({ message, kind }: { message: Message; kind: number }) {
   const ctx = useMessageListContext();
@@ -15,7 +24,7 @@ export function SystemMessageRow({ message, kind }: { message: Message; kind: nu
   return (
     <div className="message-system" data-message-id={message.id} role="note">
       <span className="message-system-icon" aria-hidden="true">
-        {ICONS[kind] ?? 'ℹ'}
+        {(ICONS[kind] ?? (() => <InfoIcon size={16} />))()}
       </span>
       <span className="message-system-text">
         {own !== '' ? (
@@ -70,7 +79,7 @@ export function CallMessageRow({ message, senderName }: { message: Message; send
   return (
     <div className={missed ? 'message-call message-call-missed' : 'message-call'} data-message-id={message.id} role="note">
       <span className="message-system-icon" aria-hidden="true">
-        📞
+        <CallIcon size={16} />
       </span>
       <span className="message-system-text">{callSentence(data, outgoing, senderName || t`User`)}</span>
       <time className="message-system-time" dateTime={message.createdAt}>
