@@ -375,3 +375,29 @@ test("a right click opens no engine menu on a plain area, and the editing menu i
     removeHome(home);
   }
 });
+
+// The last report line of the message text test page.
+function markdownReport(child) {
+  const line = child.output.split("\n").findLast((l) => l.includes("MARKDOWN-PROBE "));
+  return line && JSON.parse(line.slice(line.indexOf("MARKDOWN-PROBE ") + "MARKDOWN-PROBE ".length));
+}
+
+test("the message text renderer loads its math fonts, grammars and style sheet from the app scheme", async () => {
+  const home = scratchHome();
+  const shell = launch(gatewayHostBinary, home, {
+    VORNEL_GATEWAY_PROBE_PAGE: "markdown/index.html",
+    VORNEL_GATEWAY_PROBE_QUERY: "report=1",
+  });
+  try {
+    const report = await until("the message text report", () => markdownReport(shell));
+    assert.equal(report.origin, "vornel-app://localhost");
+    assert.ok(report.rendered.math > 0, "the expression was rendered by KaTeX");
+    assert.ok(report.rendered.highlighted > 0, "the code was highlighted once its grammar loaded");
+    assert.equal(report.rendered.spoilers, 1);
+    assert.ok(report.loadedFonts.includes("KaTeX_Main"), `KaTeX fonts loaded: ${report.loadedFonts}`);
+    assert.deepEqual(report.foreign, [], "nothing came from outside the app scheme");
+  } finally {
+    await stop(shell);
+    removeHome(home);
+  }
+});

@@ -103,7 +103,7 @@ test('math and code load their fonts and grammars from the page’s own origin',
   });
   await call(page, 'show', ['$$\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}$$', '```python\nprint("hi")\n```', '||hidden||']);
   await expect.poll(() => call(page, 'settled')).toBe(true);
-  await expect.poll(() => page.evaluate(() => document.fonts.check('1em KaTeX_Main'))).toBe(true);
+  await expect.poll(() => call(page, 'loadedFonts')).toContain('KaTeX_Main');
   await expect(page.locator('.katex-display')).toBeVisible();
   await expect(page.locator('pre .token').first()).toBeVisible();
   expect(elsewhere).toEqual([]);
@@ -112,4 +112,27 @@ test('math and code load their fonts and grammars from the page’s own origin',
   for (const [, type] of fonts) expect(type).toContain('font/woff2');
   const grammar = [...types].find(([name]) => name.startsWith('python') && name.endsWith('.js'));
   expect(grammar?.[1]).toContain('javascript');
+});
+
+test('math and code keep their place when KaTeX and the grammar arrive', async ({ page }) => {
+  let release!: () => void;
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await page.route(/\/assets\/(katex|python)-[^/]*\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  await call(page, 'show', ['above\n$$x^2 + y^2 = z^2$$\nbelow', 'inline $x^2$ math', '```python\nx = 1\n```']);
+  const layout = () =>
+    page.locator('#messages article').evaluateAll((articles) => articles.map((a) => a.getBoundingClientRect().height));
+  await expect(page.locator('[data-math="pending"]')).toHaveCount(2);
+  const before = await layout();
+  release();
+  await expect.poll(() => call(page, 'settled')).toBe(true);
+  await expect(page.locator('[data-math="rendered"]')).toHaveCount(2);
+  await expect(page.locator('pre .token').first()).toBeVisible();
+  // Within half a pixel: the pending source's font is not KaTeX's, so its baseline may sit a
+  // fraction of a pixel apart.
+  const after = await layout();
+  expect(after).toHaveLength(before.length);
+  after.forEach((height, index) => expect(height).toBeCloseTo(before[index]!, 0));
 });

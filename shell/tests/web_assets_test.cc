@@ -23,5 +23,17 @@ TEST(EmbeddedWebAssets, EveryFileOfTheWebBuildIsStoredExactly) {
   }
 }
 
+// Lazily loaded chunks, fonts and style sheets reach the page only with a type the engine accepts.
+TEST(EmbeddedWebAssets, EveryStoredFileIsServedAsItselfWithAKnownType) {
+  const AssetStore store = embedded_web_assets();
+  for (const std::string_view path : asset_paths(store)) {
+    SCOPED_TRACE(path);
+    const auto served = serve_asset(store, path);
+    ASSERT_TRUE(served.has_value());
+    EXPECT_EQ(served->bytes, asset_lookup(store, path));
+    EXPECT_NE(served->content_type, "application/octet-stream");
+  }
+}
+
 }  // namespace
 }  // namespace vornel

@@ -152,6 +152,14 @@ describe('inputs and what they become', () => {
       expect(screen.queryByRole('button')).toBeNull();
       expect(text(container)).toBe('%%SPOILER%%x%%/SPOILER%% \u00B7y\u00B7 0');
     }],
+    ['a forged code placeholder stays text', '%CODE0% and `real`', (container: HTMLElement) => {
+      expect(text(container)).toBe('%CODE0% and real');
+      expect(screen.getByText('real').tagName).toBe('CODE');
+    }],
+    ['an address inside a spoiler', '||https://x.y/a||', () => {
+      const spoiler = screen.getByRole('button', { name: 'Click to reveal spoiler' });
+      expect(spoiler.textContent).toBe('https://x.y/a');
+    }],
     ['raw HTML is shown as text', '<b>bold</b>', (container: HTMLElement) => {
       expect(container.querySelector('b')).toBeNull();
       expect(text(container)).toBe('<b>bold</b>');
@@ -187,6 +195,14 @@ describe('inputs and what they become', () => {
 });
 
 describe('spoilers', () => {
+  it('keep a hidden link out of reach until revealed', () => {
+    show('||[site](https://example.org/)||');
+    const spoiler = screen.getByRole('button', { name: 'Click to reveal spoiler' });
+    expect(screen.queryByRole('link')).toBeNull();
+    fireEvent.click(spoiler);
+    expect(screen.getByRole('link', { name: 'site' })).toBeTruthy();
+  });
+
   it('reveal on a click and hide on the next', () => {
     show('||**x**||');
     const spoiler = screen.getByRole('button', { name: 'Click to reveal spoiler' });

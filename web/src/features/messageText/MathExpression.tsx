@@ -55,8 +55,8 @@ export function MathExpression({ source, display }: Props) {
     );
   }
   return (
-    <span className={`${className} md-math-pending`} data-math="pending">
-      {written}
+    <span className={className} data-math="pending">
+      <span className="md-math-source">{written}</span>
     </span>
   );
 }

@@ -162,7 +162,7 @@ function Spoiler({ block, children }: { block: boolean; children: ReactNode }) {
       onClick={toggle}
       onKeyDown={onKeyDown}
     >
-      <Tag className="md-spoiler-content" aria-hidden={!shown}>
+      <Tag className="md-spoiler-content" aria-hidden={!shown} inert={!shown}>
         {children}
       </Tag>
     </Tag>

@@ -11,6 +11,7 @@ import remarkGfm from 'remark-gfm';
 import { MarkdownRenderer } from '../../features/messageText';
 import { activateEnglish, i18n } from '../../i18n/catalogs';
 import '../../app/app.css';
+import type { MarkdownProbeReport } from './types';
 
 const runs: string[] = [];
 window.hostileRan = (what) => void runs.push(what);
@@ -77,6 +78,11 @@ function mount(node: React.ReactNode): void {
   flushSync(() => root!.render(node));
 }
 
+function loadedFonts(): string[] {
+  const families = [...document.fonts].filter((face) => face.status === 'loaded').map((face) => face.family.replace(/"/g, ''));
+  return [...new Set(families.filter((family) => family.startsWith('KaTeX_')))].sort();
+}
+
 function settled(): boolean {
   const pendingMath = document.querySelector('#messages [data-math="pending"]');
   const highlighter = PrismAsyncLight as unknown as { isRegistered(name: string): boolean };
@@ -113,6 +119,7 @@ window.markdownProbe = {
   hostileRuns: () => [...runs],
   unsafeAttributes,
   ticks: () => ticks,
+  loadedFonts,
   warm: async (contents) => {
     mount(<Messages contents={contents} />);
     await until(settled);
@@ -127,3 +134,33 @@ window.markdownProbe = {
     return { rendererMs, plainMs };
   },
 };
+
+// Inside the shell nothing can reach into the page: with report=1 it renders code, math and a
+// spoiler itself and prints what loaded.
+const REPORT_CORPUS = ['$$\\int_0^1 x^2\\,dx = \\frac{1}{3}$$', '```python\nprint("hi")\n```', '||hidden||'];
+
+// Scheme and host: the origin of the shell's own scheme may read "null".
+const ownOrigin = `${window.location.protocol}//${window.location.host}`;
+
+async function report(): Promise<void> {
+  await window.markdownProbe!.ready;
+  mount(<Messages contents={REPORT_CORPUS} />);
+  await until(() => settled() && document.querySelector('#messages pre .token') !== null);
+  await document.fonts.ready;
+  const line: MarkdownProbeReport = {
+    origin: ownOrigin,
+    rendered: {
+      math: document.querySelectorAll('#messages .katex').length,
+      highlighted: document.querySelectorAll('#messages pre .token').length,
+      spoilers: document.querySelectorAll('#messages .md-spoiler').length,
+    },
+    loadedFonts: loadedFonts(),
+    foreign: performance
+      .getEntriesByType('resource')
+      .map((entry) => entry.name)
+      .filter((name) => !name.startsWith(ownOrigin)),
+  };
+  console.log(`MARKDOWN-PROBE ${JSON.stringify(line)}`);
+}
+
+if (new URLSearchParams(window.location.search).get('report') === '1') void report();

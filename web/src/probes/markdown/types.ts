@@ -18,11 +18,22 @@ export interface MarkdownProbe {
   hostileRuns(): string[];
   /** Attributes of the shown messages that carry script or an unsafe address. */
   unsafeAttributes(): string[];
+  /** The KaTeX font families the page has loaded. */
+  loadedFonts(): string[];
   /** Ticks of a timer that runs while the page thread is free. */
   ticks(): number;
   /** Loads KaTeX and the grammars the corpus needs, so a timed run measures rendering only. */
   warm(contents: string[]): Promise<void>;
   bench(contents: string[]): MarkdownBenchFigures;
+}
+
+/** What the page prints as one "MARKDOWN-PROBE {…}" console line when opened with report=1. */
+export interface MarkdownProbeReport {
+  origin: string;
+  rendered: { math: number; highlighted: number; spoilers: number };
+  loadedFonts: string[];
+  /** Resources the page fetched from anywhere but its own origin. */
+  foreign: string[];
 }
 
 declare global {
