@@ -30,7 +30,7 @@ import { applyStoredMode } from '../../features/theme';
 import { socketService } from '../../realtime/socketService';
 import '../../app/app.css';
 import { bootProbe } from '../boot';
-import type { TimelineView } from './types';
+import type { TimelineReport, TimelineView } from './types';
 import './timeline.css';
 
 applyStoredMode();
@@ -169,3 +169,36 @@ window.timelineProbe = {
   hostCalls: () => [...calls],
   notBuilt: () => composition.notBuilt,
 };
+
+// Inside the shell nothing can reach into the page: with report=1 it signs in with the start
+// query's account, opens its channel, waits until code, math and the spoiler are drawn and prints
+// what it shows.
+const start = new URLSearchParams(window.location.search);
+
+function until(done: () => boolean): Promise<void> {
+  return new Promise((resolve) => {
+    const check = () => (done() ? resolve() : void setTimeout(check, 50));
+    check();
+  });
+}
+
+async function report(): Promise<void> {
+  await window.timelineProbe!.ready;
+  await login(start.get('email') ?? '', start.get('password') ?? '');
+  await until(() => window.timelineProbe!.connected());
+  await window.timelineProbe!.open(start.get('channel') ?? '', start.get('server') ?? '');
+  const count = (selector: string) => document.querySelectorAll(`.timeline-log ${selector}`).length;
+  await until(() => count('.katex') > 0 && count('pre .token') > 0 && count('[data-math="pending"]') === 0);
+  const line: TimelineReport = {
+    origin: `${window.location.protocol}//${window.location.host}`,
+    dividers: [...document.querySelectorAll('.message-date-divider')].map((divider) => divider.getAttribute('aria-label') ?? ''),
+    groups: count('.message-group'),
+    rows: count('[data-message-id]'),
+    math: count('.katex'),
+    highlighted: count('pre .token'),
+    spoilers: count('.md-spoiler'),
+  };
+  console.log(`TIMELINE-PROBE ${JSON.stringify(line)}`);
+}
+
+if (start.get('report') === '1') void report();

@@ -9,6 +9,17 @@ export interface TimelineView {
   unreadCount: number;
 }
 
+/** The line the page prints inside the shell ("TIMELINE-PROBE " + JSON). */
+export interface TimelineReport {
+  origin: string;
+  dividers: string[];
+  groups: number;
+  rows: number;
+  math: number;
+  highlighted: number;
+  spoilers: number;
+}
+
 export interface TimelineProbe {
   ready: Promise<void>;
   login(email: string, password: string): Promise<unknown>;
