@@ -80,7 +80,9 @@ test('every menu action does its work and closes the menu', async ({ page, platf
   await expect(page.getByRole('checkbox', { name: 'Select message', checked: true })).toHaveCount(3);
 });
 
-test('the same actions from the keyboard: the menu on the focused message, arrows and Enter; the toolbar by Tab', async ({ page }) => {
+test('the same actions from the keyboard: the menu on the focused message, arrows and Enter; the toolbar by Tab', async ({ page, probes, platform }) => {
+  const requested: string[] = [];
+  page.on('request', (request) => requested.push(request.url()));
   await row(page, 1).focus();
   await page.keyboard.press('Shift+F10');
   await expect(menu(page)).toBeVisible();
@@ -105,10 +107,17 @@ test('the same actions from the keyboard: the menu on the focused message, arrow
   await expect(row(page, 1).getByRole('button', { name: 'Add Reaction' })).toBeFocused();
   await page.keyboard.press('Enter');
   const picker = page.getByRole('dialog', { name: 'Choose a reaction' });
-  await expect(picker.getByRole('button', { name: '❤️' })).toBeFocused();
+  // The picker's search takes the focus; the arrows reach the first match and Enter reacts.
+  const search = picker.getByRole('textbox');
+  await expect(search).toBeFocused();
+  await page.keyboard.type('thumbs up');
+  await expect(picker.locator('button[data-unified="1f44d"]')).toBeVisible();
+  await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
   await expect(picker).toHaveCount(0);
-  await expect.poll(async () => (await call(page, 'view')).reactions[seeded.ids[1]!]).toEqual({ '❤️': 1 });
+  await expect.poll(async () => (await call(page, 'view')).reactions[seeded.ids[1]!]).toEqual({ '👍': 1 });
+  // The picker draws the system's emoji: nothing came from outside the page and the platform server.
+  expect(requested.filter((url) => !url.startsWith(probes.url) && !url.startsWith(platform.url))).toEqual([]);
 });
 
 test('marking unread from a message goes to the platform server and comes back through the gateway', async ({ page, platform }) => {
