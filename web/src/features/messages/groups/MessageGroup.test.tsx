@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { toastState } from '../../../components/Toast';
 import { activateEnglish, i18n } from '../../../i18n/catalogs';
-import type { Server } from '../../../lib/records/types';
+import type { Server, User } from '../../../lib/records/types';
+import { authState } from '../../auth';
 import { serverStoreState } from '../../servers';
 import { SUPPRESSED_EMBEDS_KEY, SUPPRESSED_EMBEDS_MAX, toggleSuppressedEmbeds, suppressedEmbedsState } from '../actions/suppressedEmbeds';
 import { reactionBarTop } from '../actions/MessageActionSheet';
@@ -148,6 +149,24 @@ describe('group header and rows', () => {
     expect(within(row('temp_1')).getByRole('button', { name: 'Remove' })).toBeTruthy();
     expect(within(row('temp_1')).getByRole('alert').textContent).toBe('Message blocked by auto-moderation.');
     expect(within(row('temp_2')).getByRole('status').textContent).toBe('Sending...');
+  });
+
+  it('a reply preview summarises the answered message; its avatar may come from the user cache', () => {
+    authState.userCache = { [PEER]: { avatarUrl: 'https://cdn.example.test/peer.png' } as User };
+    show([
+      m('r', ME, 0, {
+        replyToId: 'orig',
+        replySnapshot: { senderId: PEER, senderName: 'Peer', content: `hi <@${ME}> ${'x'.repeat(90)}` },
+        mentions: [],
+      }),
+    ]);
+    const preview = row('r').querySelector('.message-reply')!;
+    expect(preview.querySelector('img')?.getAttribute('src')).toBe('https://cdn.example.test/peer.png');
+    expect(within(preview as HTMLElement).getByRole('button', { name: 'Peer' })).toBeTruthy();
+    const summary = within(preview as HTMLElement).getByRole('button', { name: /^hi / });
+    expect(summary.textContent).toHaveLength(81);
+    fireEvent.click(summary);
+    expect(values.scrollToMessage).toHaveBeenCalledWith('orig');
   });
 
   it('a reply whose snapshot is unreadable shows "Loading..." and fetches the answered message once', async () => {

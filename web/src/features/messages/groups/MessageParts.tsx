@@ -7,6 +7,7 @@ import { Spinner } from '../../../components/Spinner';
 import { app } from '../../../lib/appPort';
 import { clock } from '../../../lib/clock';
 import { pathSegment } from '../../../lib/paths';
+import { authState } from '../../auth';
 import { serverStoreState } from '../../servers';
 import { ReplyIcon } from '../actions/icons';
 import { useReplyState } from '../hooks';
@@ -51,6 +52,11 @@ function fromSnapshot(snapshot: ReplySnapshot): Answered {
   };
 }
 
+function cachedAvatar(userId: string | null): string | null {
+  const cache = authState.userCache;
+  return userId !== null && Object.hasOwn(cache, userId) ? cache[userId]!.avatarUrl || null : null;
+}
+
 const fromMessage = (message: Message): Answered => ({
   senderId: message.senderId,
   senderName: message.senderName ?? message.author?.displayName ?? null,
@@ -71,7 +77,7 @@ export function ReplyPreview({ message }: { message: Message }) {
     : looked
       ? fromMessage(looked)
       : { senderId: null, senderName: t`Unknown User`, senderAvatar: null, message: { content: t`Loading...` }, placeholder: true };
-  if (!answered.senderAvatar && looked) answered.senderAvatar = looked.senderAvatar ?? null;
+  if (!answered.senderAvatar) answered.senderAvatar = looked?.senderAvatar || cachedAvatar(answered.senderId);
   const { placeholder } = answered;
   const { channelId, isDM } = ctx;
   useEffect(() => {
