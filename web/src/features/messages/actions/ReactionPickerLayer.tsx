@@ -1,10 +1,11 @@
 // The picker of a reaction for one message: centred over a dimmed layer; a press on the layer or
-// the close button closes it, a chosen emoji reacts and closes it. The picker loads on first use
-// and draws the system's own emoji, so it fetches no images.
+// the close button closes it, a chosen emoji reacts and closes it. The picker loads on first use,
+// draws the system's own emoji (so it fetches no images) and wears the app's colour mode.
 import { useLingui } from '@lingui/react/macro';
 import { lazy, Suspense } from 'react';
 import { createPortal } from 'react-dom';
 import { Spinner } from '../../../components/Spinner';
+import { themeState } from '../../theme';
 import './actions.css';
 
 const EmojiPicker = lazy(async () => {
@@ -15,7 +16,7 @@ const EmojiPicker = lazy(async () => {
         width={300}
         height={350}
         emojiStyle={EmojiStyle.NATIVE}
-        theme={Theme.AUTO}
+        theme={themeState.mode === 'light' ? Theme.LIGHT : Theme.DARK}
         skinTonesDisabled
         previewConfig={{ showPreview: false }}
         onEmojiClick={(choice) => onPick(choice.emoji)}
