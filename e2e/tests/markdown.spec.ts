@@ -58,6 +58,9 @@ const HOSTILE = [
   `\uE0000\uE001 \uE004\u00B7<script>${run('sentinel')}</script>\u00B7\uE005`,
   `%%EMOJI%%x%%${js('forged-emoji')}%%a%%/EMOJI%% <:x:1" onerror="alert(1)>`,
   `<t:1" onmouseover="alert(1):R> <@&aaaaaaaaaaaaaaaa" style="background:url(x)>`,
+  `${'> '.repeat(3000)}deep quote`,
+  `${'- '.repeat(2000)}deep list`,
+  `${'a.'.repeat(3000)}@`,
   ...ADDRESS_FORMS,
 ];
 

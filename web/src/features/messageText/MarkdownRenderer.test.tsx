@@ -160,6 +160,13 @@ describe('inputs and what they become', () => {
       const spoiler = screen.getByRole('button', { name: 'Click to reveal spoiler' });
       expect(spoiler.textContent).toBe('https://x.y/a');
     }],
+    ['an angle autolink shows its address', '<https://x.y/?q=1>', () => {
+      expect(screen.getByRole('link', { name: 'https://x.y/?q=1' })).toBeTruthy();
+    }],
+    ['a mention inside link text is no control of its own', '[@bob in #lobby](https://x.y/)', () => {
+      expect(screen.getByRole('link', { name: '@bob in lobby' })).toBeTruthy();
+      expect(screen.queryByRole('button')).toBeNull();
+    }],
     ['raw HTML is shown as text', '<b>bold</b>', (container: HTMLElement) => {
       expect(container.querySelector('b')).toBeNull();
       expect(text(container)).toBe('<b>bold</b>');
@@ -186,6 +193,15 @@ describe('inputs and what they become', () => {
   it('renders nothing for an empty text', () => {
     const { container } = show('');
     expect(container.firstChild).toBeNull();
+  });
+
+  it.each([
+    ['quotes', `${'> '.repeat(4000)}deep`, 'blockquote'],
+    ['lists', `${'- '.repeat(2000)}deep`, 'ul'],
+  ])('keeps deep %s to 32 levels, the rest as text', (_name, content, tag) => {
+    const { container } = show(content);
+    expect(container.querySelectorAll(tag)).toHaveLength(32);
+    expect(text(container)).toContain('deep');
   });
 
   it('adds its class beside markdown-content', () => {

@@ -67,7 +67,6 @@ const ELEMENTS: Components = {
 };
 
 const REMARK_BASE = [remarkGfm, remarkBreaks];
-
 const MarkdownTree = memo(function MarkdownTree({ content }: { content: string }) {
   const prepared = prepareCached(content);
   const plugins = useMemo(() => [...REMARK_BASE, remarkPlatform(prepared.tokens)], [prepared]);

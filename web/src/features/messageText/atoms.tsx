@@ -22,15 +22,14 @@ function userName(id: string, mentions: readonly { id: string; username?: string
   return cached?.username || cached?.name || id;
 }
 
-function MentionPill({ name }: { name: string }) {
+function MentionPill({ name, inLink }: { name: string; inLink: boolean }) {
   const { host } = useRenderContext();
   const broadcast = /^(everyone|here)$/i.test(name);
+  const className = broadcast ? 'md-pill md-mention md-mention-broadcast' : 'md-pill md-mention';
+  // Inside a link the link takes the click: no control within a control.
+  if (inLink) return <span className={className}>@{name}</span>;
   return (
-    <button
-      type="button"
-      className={broadcast ? 'md-pill md-mention md-mention-broadcast' : 'md-pill md-mention'}
-      onClick={(event) => host.current.onUserMention?.(name, event)}
-    >
+    <button type="button" className={className} onClick={(event) => host.current.onUserMention?.(name, event)}>
       @{name}
     </button>
   );
@@ -59,24 +58,42 @@ function channelIcon(type: string | undefined): string {
   return CHANNEL_ICONS.find(([pattern]) => type && pattern.test(type))?.[1] ?? '#';
 }
 
-function ChannelPill({ target, name, type }: { target: string; name: string; type?: string }) {
+interface ChannelPillProps {
+  target: string;
+  name: string;
+  type?: string;
+  inLink: boolean;
+}
+
+function ChannelPill({ target, name, type, inLink }: ChannelPillProps) {
   const { host } = useRenderContext();
+  const icon = (
+    <span className="md-pill-icon" aria-hidden="true">
+      {channelIcon(type)}
+    </span>
+  );
+  if (inLink) {
+    return (
+      <span className="md-pill md-channel">
+        {icon}
+        {name}
+      </span>
+    );
+  }
   return (
     <button type="button" className="md-pill md-channel" onClick={() => host.current.onChannelMention?.(target)}>
-      <span className="md-pill-icon" aria-hidden="true">
-        {channelIcon(type)}
-      </span>
+      {icon}
       {name}
     </button>
   );
 }
 
-function ChannelById({ id }: { id: string }) {
+function ChannelById({ id, inLink }: { id: string; inLink: boolean }) {
   const { host } = useRenderContext();
   const resolved = host.current.channelResolver?.(id);
   const name = typeof resolved === 'string' ? resolved : (resolved?.name ?? id);
   const type = typeof resolved === 'object' && resolved ? resolved.type : undefined;
-  return <ChannelPill target={id} name={name} type={type} />;
+  return <ChannelPill target={id} name={name} type={type} inLink={inLink} />;
 }
 
 function Timestamp({ seconds, style }: { seconds: number; style: string }) {
@@ -101,23 +118,23 @@ function findEmoji(lookup: (ports: ReturnType<typeof messageTextPorts.get>) => C
   return messageTextPorts.isSet() ? lookup(messageTextPorts.get()) : null;
 }
 
-function TokenView({ token }: { token: Token }): ReactNode {
+function TokenView({ token, inLink }: { token: Token; inLink: boolean }): ReactNode {
   const { host } = useRenderContext();
   switch (token.kind) {
     case 'link':
-      return <MessageLink href={token.href}>{token.raw}</MessageLink>;
+      return inLink ? token.text : <MessageLink href={token.href}>{token.text}</MessageLink>;
     case 'timestamp':
       return <Timestamp seconds={token.seconds} style={token.style} />;
     case 'roleMention':
       return <RoleMention id={token.id} />;
     case 'userMention':
-      return <MentionPill name={userName(token.id, host.current.mentions)} />;
+      return <MentionPill name={userName(token.id, host.current.mentions)} inLink={inLink} />;
     case 'wordMention':
-      return <MentionPill name={token.name} />;
+      return <MentionPill name={token.name} inLink={inLink} />;
     case 'channel':
-      return <ChannelById id={token.id} />;
+      return <ChannelById id={token.id} inLink={inLink} />;
     case 'channelName':
-      return <ChannelPill target={token.name} name={token.name} />;
+      return <ChannelPill target={token.name} name={token.name} inLink={inLink} />;
     case 'customEmoji': {
       const emoji = findEmoji((ports) => ports.emoji.byId(token.id));
       return emoji ? <EmojiImage emoji={emoji} /> : <span className="md-emoji-missing">:{token.name}:</span>;
@@ -133,13 +150,11 @@ function TokenView({ token }: { token: Token }): ReactNode {
   }
 }
 
-/** An atom marker; inside a link an address stays text. */
+/** An atom marker; inside a link its pieces are not controls of their own. */
 export function Atom({ index, inLink }: { index: number; inLink: boolean }): ReactNode {
   const { tokens } = useRenderContext();
   const token = tokens[index];
-  if (!token) return null;
-  if (inLink && token.kind === 'link') return token.raw;
-  return <TokenView token={token} />;
+  return token ? <TokenView token={token} inLink={inLink} /> : null;
 }
 
 function Spoiler({ block, children }: { block: boolean; children: ReactNode }) {

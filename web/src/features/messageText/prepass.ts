@@ -23,7 +23,8 @@ const LINK_DESTINATION = /(\]\(\s*)(<[^<>\n]*>|[^\s()<>]*(?:\([^\s()]*\)[^\s()<>
 const DEFINITION = /^( {0,3}\[[^\]\n]+\]:[ \t]*)(\S+)/gm;
 const ANGLE_AUTOLINK = /<([a-zA-Z][a-zA-Z0-9+.-]{1,31}:[^\s<>]*|[^\s<>@]+@[^\s<>@]+\.[^\s<>@]+)>/g;
 const BARE_URL = /\b(?:https?:\/\/|www\.)[^\s<>|`]+/gi;
-const EMAIL = /\b(?:mailto:)?[a-zA-Z0-9._%+-]+@[a-zA-Z0-9-]+(?:\.[a-zA-Z0-9-]+)*\.[a-zA-Z]{2,}\b/g;
+// Tried only where a run of address characters starts, so a long run costs one scan, not one per position.
+const EMAIL = /(?<![\w.%+-])(?:mailto:)?[\w.%+-]+@[a-zA-Z0-9-]+(?:\.[a-zA-Z0-9-]+)*\.[a-zA-Z]{2,}(?![\w-])/g;
 const SPOILER = /\|\|([\s\S]+?)\|\|/g;
 const UNDERLINE = /__([^_]+?)__/g;
 const TIMESTAMP = /<t:(\d+)(?::([tTdDfFR]))?>/g;
@@ -40,6 +41,12 @@ const MULTI_QUOTE = /^>>>\s*/m;
 const SUBTEXT = /^-#[ \t]+([^\n]*)/gm;
 const BLOCK_MATH = /\$\$([^$]+?)\$\$/g;
 const INLINE_MATH = /(?<![\\$])\$([^\s$](?:[^$]*[^\s$])?)\$(?!\$)/g;
+// Quote and list markers opening a line; beyond MAX_NESTING the parser's time grows too fast and
+// its stack runs out, so the rest stays text.
+const MAX_NESTING = 32;
+const CONTAINER = String.raw`[ \t]*(?:>|[-*+](?=[ \t])|\d{1,9}[.)](?=[ \t]))`;
+const DEEP_NESTING = new RegExp(`^(?:${CONTAINER}){${MAX_NESTING + 1},}`, 'gm');
+const ONE_CONTAINER = new RegExp(CONTAINER, 'g');
 const STASHED = new RegExp(`${STASH_OPEN}(\\d+)${STASH_CLOSE}`, 'g');
 // An address ends before trailing punctuation, and before a ")" that closes nothing inside it.
 const TRAILING_PUNCTUATION = /[.,:;!?"'*_~]+$/;
@@ -75,22 +82,30 @@ function trimAddress(match: string): string {
   return address;
 }
 
+function capNesting(run: string): string {
+  let seen = 0;
+  return run.replace(ONE_CONTAINER, (marker) => {
+    seen += 1;
+    return seen <= MAX_NESTING ? marker : marker.replace(/[>\-*+.)]/, (char) => `\\${char}`);
+  });
+}
+
 function protectAddresses(pass: Pass): void {
   pass.text = pass.text
     .replace(LINK_DESTINATION, (_all, lead: string, destination: string) => lead + stash(pass, destination))
     .replace(DEFINITION, (_all, lead: string, destination: string) => lead + stash(pass, destination))
     .replace(ANGLE_AUTOLINK, (raw, address: string) => {
       const href = address.includes(':') ? address : `mailto:${address}`;
-      return atom(pass, { kind: 'link', raw, href });
+      return atom(pass, { kind: 'link', raw, href, text: address });
     })
     .replace(BARE_URL, (match) => {
       const raw = trimAddress(match);
       const href = /^www\./i.test(raw) ? `http://${raw}` : raw;
-      return atom(pass, { kind: 'link', raw, href }) + match.slice(raw.length);
+      return atom(pass, { kind: 'link', raw, href, text: raw }) + match.slice(raw.length);
     })
     .replace(EMAIL, (raw) => {
       const href = raw.toLowerCase().startsWith('mailto:') ? raw : `mailto:${raw}`;
-      return atom(pass, { kind: 'link', raw, href });
+      return atom(pass, { kind: 'link', raw, href, text: raw });
     });
 }
 
@@ -145,7 +160,8 @@ export function prepare(content: string): Prepared {
   const pass: Pass = { text: content.replace(SENTINELS, ''), tokens: [], stash: [] };
   pass.text = pass.text
     .replace(FENCED_CODE, (code) => stash(pass, code))
-    .replace(INLINE_CODE, (code) => stash(pass, code));
+    .replace(INLINE_CODE, (code) => stash(pass, code))
+    .replace(DEEP_NESTING, capNesting);
   protectAddresses(pass);
   extractMath(pass);
   rewriteSyntax(pass);

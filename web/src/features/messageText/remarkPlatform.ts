@@ -131,21 +131,44 @@ function wrap(kind: RangeKind, open: Found, close: Found): void {
   parent.children.splice(first, last - first + 1, node as unknown as Parent['children'][number]);
 }
 
+// Ancestors recorded before an earlier wrap still lead to the marker unless that wrap moved a
+// whole block above it.
+function stillReaches(found: Found): boolean {
+  const chain = [...found.ancestors, found.node as unknown as Parent];
+  return chain.every((node, index) => index === 0 || (chain[index - 1]!.children as unknown[]).includes(node));
+}
+
 function pairRanges(root: Root, kind: RangeKind): void {
-  for (;;) {
+  const collect = () => {
     const found: Found[] = [];
     findMarkers(root, [], kind, found);
-    if (found.length === 0) return;
-    const openAt = found.findIndex((entry) => entry.node.open);
-    const close = openAt >= 0 ? found.slice(openAt + 1).find((entry) => !entry.node.open) : undefined;
-    if (openAt < 0 || !close) {
-      for (const entry of found) removeMarker(entry.node, entry.ancestors[entry.ancestors.length - 1]!);
-      return;
+    return found;
+  };
+  let found = collect();
+  let at = 0;
+  while (at < found.length) {
+    const open = found[at]!;
+    if (!stillReaches(open)) {
+      found = collect();
+      at = 0;
+      continue;
     }
-    const open = found[openAt]!;
-    // A stray closing marker before the first opening one closes nothing.
-    for (const stray of found.slice(0, openAt)) removeMarker(stray.node, stray.ancestors[stray.ancestors.length - 1]!);
+    const closeAt = open.node.open ? found.findIndex((entry, index) => index > at && !entry.node.open) : -1;
+    const close = found[closeAt];
+    if (!close) {
+      // A stray closing marker, or an opening one that nothing closes.
+      removeMarker(open.node, open.ancestors[open.ancestors.length - 1]!);
+      at += 1;
+      continue;
+    }
+    if (!stillReaches(close)) {
+      found = collect();
+      at = 0;
+      continue;
+    }
+    for (const stray of found.slice(at + 1, closeAt)) removeMarker(stray.node, stray.ancestors[stray.ancestors.length - 1]!);
     wrap(kind, open, close);
+    at = closeAt + 1;
   }
 }
 

@@ -43,7 +43,7 @@ export const MARKER_PATTERN = new RegExp(
 export type CalloutType = 'NOTE' | 'TIP' | 'IMPORTANT' | 'WARNING' | 'CAUTION';
 
 export type Token =
-  | { kind: 'link'; raw: string; href: string }
+  | { kind: 'link'; raw: string; href: string; text: string }
   | { kind: 'timestamp'; raw: string; seconds: number; style: string }
   | { kind: 'roleMention'; raw: string; id: string }
   | { kind: 'userMention'; raw: string; id: string }
