@@ -1,5 +1,5 @@
 // A menu of actions: arrow keys, Home and End move the focus among its items, wrapping around.
-import { useEffect, type CSSProperties, type KeyboardEvent, type ReactNode, type Ref, type RefObject } from 'react';
+import { useEffect, useRef, type CSSProperties, type KeyboardEvent, type ReactNode, type Ref, type RefObject } from 'react';
 import './Menu.css';
 
 const MENU_WIDTH = 208;
@@ -18,14 +18,20 @@ export function placeMenu(x: number, y: number, width: number, height: number): 
  * While a pop-up menu is open: its first item takes the focus; Escape, a press outside it or any
  * scrolling closes it; the arrow keys move through it also while the focus is outside.
  */
-export function useMenuDismissal(menu: RefObject<HTMLElement | null>, open: boolean, close: () => void): void {
+export function useMenuDismissal(menu: RefObject<HTMLElement | null>, open: boolean, onClose: () => void): void {
+  // The latest close, so a host that re-renders while the menu is open does not move the focus back.
+  const closeRef = useRef(onClose);
+  useEffect(() => {
+    closeRef.current = onClose;
+  }, [onClose]);
   useEffect(() => {
     if (!open) return;
+    const close = () => closeRef.current();
     menu.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
     const onPress = (event: MouseEvent) => {
       if (!menu.current?.contains(event.target as Node)) close();
     };
-    const onKey = (event: KeyboardEvent | globalThis.KeyboardEvent) => {
+    const onKey = (event: globalThis.KeyboardEvent) => {
       if (event.key === 'Escape') return close();
       if (menu.current && moveMenuFocus(menu.current, event.key)) event.preventDefault();
     };
@@ -37,7 +43,7 @@ export function useMenuDismissal(menu: RefObject<HTMLElement | null>, open: bool
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('scroll', close, true);
     };
-  }, [menu, open, close]);
+  }, [menu, open]);
 }
 
 const STEPS: Record<string, (index: number, count: number) => number> = {

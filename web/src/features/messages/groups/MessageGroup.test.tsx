@@ -248,6 +248,8 @@ describe('context menu', () => {
     expect(document.activeElement?.textContent).toBe('Report Message');
     fireEvent.keyDown(menu, { key: 'ArrowDown' });
     fireEvent.keyDown(menu, { key: 'ArrowDown' });
+    // The row drawing again (a store it reads changed) leaves the focus where it is.
+    await act(async () => toggleSuppressedEmbeds('elsewhere'));
     expect(document.activeElement?.textContent).toBe('Copy Message');
     await act(async () => fireEvent.click(document.activeElement!));
     expect(navigator.clipboard.writeText).toHaveBeenCalledWith('text of a');
