@@ -1,5 +1,5 @@
 // Builds the test pages (src/probes) into dist-probe/ for the browser and shell suites and the
-// benchmarks: the gateway page at the root, the others under their names (/api/, /auth/, …, /dialog/).
+// benchmarks: the gateway page at the root, the others under their names (/api/, /auth/, …, /timeline/).
 import { resolve } from 'node:path';
 import { lingui } from '@lingui/vite-plugin';
 import react from '@vitejs/plugin-react';
@@ -7,7 +7,7 @@ import { defineConfig } from 'vite';
 import { linguiMacroPlugin } from './tools/linguiMacro';
 
 const root = resolve(import.meta.dirname, 'src/probes');
-const pages = ['api', 'auth', 'servers', 'channels', 'messages', 'dialog', 'calls', 'markdown'];
+const pages = ['api', 'auth', 'servers', 'channels', 'messages', 'dialog', 'calls', 'markdown', 'timeline'];
 
 export default defineConfig({
   // The store pages join the client's dialogs, whose texts are Lingui messages.

@@ -9,11 +9,11 @@ test.use({ reducedMotion: 'reduce' });
 for (const viewport of VIEWPORTS) {
   for (const mode of MODES) {
     for (const [order, entry] of GALLERY_PAGES.entries()) {
-      test(`${entry.name} ${mode} ${viewport.name}`, async ({ page, context, platform, baseURL }) => {
+      test(`${entry.name} ${mode} ${viewport.name}`, async ({ page, context, platform, baseURL, probes }) => {
         await pointAt(context, () => platform);
         await useMode(context, mode);
         await page.setViewportSize({ width: viewport.width, height: viewport.height });
-        await entry.open({ page, context, platform, baseURL: baseURL! });
+        await entry.open({ page, context, platform, baseURL: baseURL!, probes });
         // Fonts and the logo in place before the shot.
         await page.evaluate(() => document.fonts.ready.then(() => undefined));
         await page.waitForFunction(() => [...document.images].every((image) => image.complete));

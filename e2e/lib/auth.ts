@@ -13,7 +13,7 @@ export function authControl<T>(platform: PlatformServer, path: string, body?: un
 let accounts = 0;
 
 /** A new account that can sign in with its password (and a one-time code when asked). */
-export async function createAccount(platform: PlatformServer, options: { totp?: boolean } = {}) {
+export async function createAccount(platform: PlatformServer, options: { totp?: boolean; name?: string } = {}) {
   accounts += 1;
   const username = `probe${accounts}_${Date.now().toString(36)}`;
   const account = {
@@ -27,6 +27,7 @@ export async function createAccount(platform: PlatformServer, options: { totp?: 
     {
       ...account,
       totp: options.totp ?? false,
+      ...(options.name ? { name: options.name } : {}),
     },
   );
   return { ...account, id: made.user.id, totpSecret: made.totpSecret };

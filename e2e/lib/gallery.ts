@@ -2,8 +2,11 @@
 // The gallery (gallery/shots.spec.ts) photographs them; the accessibility suite checks each one.
 import type { BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
+import type { StaticServer } from '../../testserver/src/staticServer';
 import { seedStorage, seedStoredSession, setGate } from './app';
 import { createAccount, loginOverRest } from './auth';
+import { openSignedIn, probeCalls } from './probe';
+import { SCRIPT_WITHOUT_CODE, seedTimeline } from './timeline';
 
 export type Mode = 'dark' | 'light';
 
@@ -12,6 +15,8 @@ export interface GalleryContext {
   context: BrowserContext;
   platform: PlatformServer;
   baseURL: string;
+  /** The test pages, for screens that only a test page shows so far. */
+  probes: StaticServer;
 }
 
 export interface GalleryPage {
@@ -61,6 +66,23 @@ async function registerOverRest(platform: PlatformServer) {
     body: JSON.stringify(account),
   });
   return account;
+}
+
+const timeline = probeCalls('timelineProbe');
+
+/**
+ * The message views on a seeded channel (the test page stands in for the channel view). Code
+ * blocks are left out here: their colours belong to the text renderer's own pages.
+ */
+async function seededTimeline({ page, platform, probes }: GalleryContext) {
+  const seeded = await seedTimeline(platform, SCRIPT_WITHOUT_CODE);
+  await openSignedIn(page, probes, platform, seeded.owner, {
+    name: 'timelineProbe',
+    signedIn: (signed) => timeline(signed, 'connected'),
+  });
+  await timeline(page, 'open', seeded.channelId, seeded.serverId);
+  await ready(page, '.katex');
+  return seeded;
 }
 
 export const GALLERY_PAGES: readonly GalleryPage[] = [
@@ -248,6 +270,32 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await signedInAndLoaded(ctx);
       await ctx.context.setOffline(true);
       await ctx.page.locator('.reconnect-overlay').waitFor({ state: 'visible', timeout: 15_000 });
+    },
+  },
+  {
+    name: 'message-timeline',
+    title: 'Message groups, with math and a spoiler',
+    open: async (ctx) => {
+      await seededTimeline(ctx);
+    },
+  },
+  {
+    name: 'message-menu',
+    title: 'Message actions menu',
+    open: async (ctx) => {
+      const seeded = await seededTimeline(ctx);
+      await ctx.page.locator(`[data-message-id="${seeded.ids[1]}"]`).click({ button: 'right', position: { x: 80, y: 8 } });
+      await ready(ctx.page, '[role="menu"]');
+    },
+  },
+  {
+    name: 'message-sheet',
+    title: 'Message actions on a touch screen',
+    open: async (ctx) => {
+      const seeded = await seededTimeline(ctx);
+      const message = ctx.page.locator(`[data-message-id="${seeded.ids[6]}"]`);
+      await message.dispatchEvent('pointerdown', { pointerType: 'touch', clientX: 40, clientY: 40, isPrimary: true });
+      await ready(ctx.page, '.message-sheet');
     },
   },
 ];

@@ -11,6 +11,7 @@ import type { GatewayProbe } from '../../web/src/probes/gateway/types';
 import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
+import type { TimelineProbe } from '../../web/src/probes/timeline/types';
 import type { StaticServer } from '../../testserver/src/staticServer';
 
 /** Each page's window object by its name. */
@@ -23,6 +24,7 @@ export interface Probes {
   messagesProbe: MessagesProbe;
   dialogProbe: DialogProbe;
   callsProbe: CallsProbe;
+  timelineProbe: TimelineProbe;
   markdownProbe: MarkdownProbe;
 }
 export type ProbeName = keyof Probes;
@@ -37,6 +39,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   messagesProbe: '/messages/',
   dialogProbe: '/dialog/',
   callsProbe: '/calls/',
+  timelineProbe: '/timeline/',
   markdownProbe: '/markdown/',
 };
 
@@ -85,7 +88,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe' | 'timelineProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }

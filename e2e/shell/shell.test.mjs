@@ -462,3 +462,83 @@ test("the message text renderer loads its math fonts, grammars and style sheet f
     removeHome(home);
   }
 });
+
+async function restAs(platform, token, method, path, body) {
+  const response = await fetch(`${platform.url}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  assert.ok(response.ok, `${method} ${path}: HTTP ${response.status}`);
+  return response.json();
+}
+
+/** Two people in one server and a channel of two days: a run split by time, code, math and a spoiler. */
+async function seedTimeline(platform) {
+  const password = "correct horse battery";
+  const person = async (username, name) => {
+    const { user } = await control(platform, "auth/users", { username, email: `${username}@example.test`, password, name });
+    const { accessToken } = await control(platform, "tokens", { userId: user.id, expiresInSeconds: 3600 });
+    return { id: user.id, email: `${username}@example.test`, password, token: accessToken };
+  };
+  const owner = await person("shellana", "Ana Reyes");
+  const member = await person("shellbo", "Bo Lindqvist");
+  const { server_id: serverId, invite_code } = await restAs(platform, owner.token, "POST", "/create_server", { name: "Lounge" });
+  await restAs(platform, member.token, "POST", "/join_server_by_invite", { invite_code, join_type: "invite_code" });
+  const { channels } = await restAs(platform, owner.token, "GET", `/servers/${serverId}/channels`);
+  const channelId = channels.find((channel) => channel.type === "text").id;
+  const yesterday = new Date();
+  yesterday.setDate(yesterday.getDate() - 1);
+  yesterday.setHours(10, 0, 0, 0);
+  const at = (minutes) => new Date(yesterday.getTime() + minutes * 60_000).toISOString();
+  const ago = (minutes) => new Date(Date.now() - minutes * 60_000).toISOString();
+  const messages = [
+    { authorId: member.id, createdAt: at(0), content: "Config that fixed my stutter:\n```ini\n[video]\nvsync=off\n```" },
+    { authorId: member.id, createdAt: at(1), content: "Damage falls off as $d(x) = d_0 e^{-kx}$ past the first ring." },
+    { authorId: member.id, createdAt: at(9), content: "||the boss has a second phase||" },
+    { authorId: owner.id, createdAt: ago(2), content: "Scrim is on for **Saturday**." },
+  ];
+  await control(platform, "messages/seed", { channelId, messages });
+  return { owner, serverId, channelId };
+}
+
+// The last report line of the message timeline test page.
+function timelineReport(child) {
+  const line = child.output.split("\n").findLast((l) => l.includes("TIMELINE-PROBE "));
+  return line && JSON.parse(line.slice(line.indexOf("TIMELINE-PROBE ") + "TIMELINE-PROBE ".length));
+}
+
+test("the message views show a seeded channel with code, math and a spoiler in the real shell", async () => {
+  const home = scratchHome();
+  const platform = await startPlatform();
+  let shell;
+  try {
+    const { owner, serverId, channelId } = await seedTimeline(platform);
+    const query = new URLSearchParams({
+      api: platform.url,
+      rt: platform.url,
+      email: owner.email,
+      password: owner.password,
+      channel: channelId,
+      server: serverId,
+      report: "1",
+    });
+    shell = launch(gatewayHostBinary, home, {
+      VORNEL_GATEWAY_PROBE_PAGE: "timeline/index.html",
+      VORNEL_GATEWAY_PROBE_QUERY: query.toString(),
+    });
+    const report = await until("the timeline report", () => timelineReport(shell), 40_000);
+    assert.equal(report.origin, "vornel-app://localhost");
+    assert.deepEqual(report.dividers, ["Yesterday", "Today"]);
+    // Bo's code and math in one run, the spoiler 8 minutes later in another, then Ana.
+    assert.deepEqual([report.groups, report.rows], [3, 4]);
+    assert.ok(report.highlighted > 0, "the code was highlighted");
+    assert.ok(report.math > 0, "the expression was rendered by KaTeX");
+    assert.equal(report.spoilers, 1);
+  } finally {
+    if (shell) await stop(shell);
+    platform.kill("SIGTERM");
+    await platform.ended;
+    removeHome(home);
+  }
+});

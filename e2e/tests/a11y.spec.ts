@@ -12,9 +12,10 @@ for (const mode of ['dark', 'light'] as Mode[]) {
       context,
       platform,
       baseURL,
+      probes,
     }) => {
       await useMode(context, mode);
-      await entry.open({ page, context, platform, baseURL: baseURL! });
+      await entry.open({ page, context, platform, baseURL: baseURL!, probes });
       const { violations } = await new AxeBuilder({ page }).analyze();
       const grave = violations
         .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')

@@ -64,6 +64,32 @@ function markRead(world: World, userId: string, body: JsonObject): Reply {
   return ok({ success: true });
 }
 
+/**
+ * Marks a channel unread from a message on: the reader's count becomes the messages after the
+ * read point (the message itself when `beforeMessage`), and every connection of the reader hears
+ * the manual acknowledgement.
+ */
+function markUnread(world: World, userId: string, body: JsonObject): Reply {
+  if (!isId(body.channelId) || !isId(body.messageId)) return invalid('channelId and messageId are required');
+  const server = serverOfChannel(world, body.channelId, userId);
+  if (!server) return notFound('Channel');
+  const messages = world.messages.list(body.channelId);
+  const index = messages.findIndex((message) => message.id === body.messageId);
+  if (index < 0) return notFound('Message');
+  const unread = messages.length - index - (body.beforeMessage === true ? 0 : 1);
+  const count = Math.max(1, unread);
+  unreadOf(server, userId).set(body.channelId, count);
+  world.publish(userId, 'MESSAGE_ACK', {
+    channelId: body.channelId,
+    messageId: body.messageId,
+    userId,
+    isDm: false,
+    manual: true,
+    serverId: server.id,
+  });
+  return ok({ success: true });
+}
+
 export const channelRoutes: readonly Route[] = [
   {
     method: 'GET',
@@ -156,6 +182,7 @@ export const channelRoutes: readonly Route[] = [
       const { body } = context;
       // Direct conversations have no server-side counts here yet.
       if (body.isDm === true) return ok({ success: true });
+      if (body.manual === true) return markUnread(context.world, context.userId, body);
       return markRead(context.world, context.userId, body);
     }),
   },

@@ -6,7 +6,7 @@ import { isJsonObject, type JsonObject, type Route } from '../routes';
 import type { UserRecord, World } from '../world';
 import type { Place } from './access';
 import { parseSendFault } from './faults';
-import { seedMessages } from './seed';
+import { seedMessages, seedScript, type ScriptedMessage } from './seed';
 import { directKey } from './store';
 
 const PREFIX = `${CONTROL_PREFIX}messages`;
@@ -48,8 +48,52 @@ function authorsOf(world: World, place: Place, authorIds: unknown): UserRecord[]
   return authors as UserRecord[];
 }
 
+const KINDS = ['messageType', 'systemMessageData', 'callData'] as const;
+
+/** A scripted message: authorId (a member), content, createdAt (ISO time) and an optional kind. */
+function scripted(world: World, place: Place, entry: unknown): ScriptedMessage | string {
+  if (!isJsonObject(entry)) return 'Each scripted message must be an object';
+  const authors = authorsOf(world, place, [entry.authorId]);
+  if (typeof authors === 'string') return authors;
+  if (typeof entry.content !== 'string') return 'content must be text';
+  const createdAtMs = typeof entry.createdAt === 'string' ? Date.parse(entry.createdAt) : NaN;
+  if (!Number.isFinite(createdAtMs)) return 'createdAt must be an ISO time';
+  const { messageType, systemMessageData, callData } = entry;
+  if (messageType !== undefined && typeof messageType !== 'number' && typeof messageType !== 'string') {
+    return 'messageType must be a number or text';
+  }
+  for (const key of KINDS.slice(1)) {
+    if (entry[key] !== undefined && !isJsonObject(entry[key])) return `${key} must be an object`;
+  }
+  return {
+    author: authors[0] as UserRecord,
+    content: entry.content,
+    createdAtMs,
+    ...(messageType === undefined ? {} : { messageType }),
+    ...(systemMessageData === undefined ? {} : { systemMessageData: systemMessageData as JsonObject }),
+    ...(callData === undefined ? {} : { callData: callData as JsonObject }),
+  };
+}
+
+function seedScripted(world: World, place: Place, entries: unknown[]): Reply {
+  if (entries.length < 1 || entries.length > MAX_SEED) {
+    return invalid(`messages must hold 1 to ${MAX_SEED} entries`);
+  }
+  const script: ScriptedMessage[] = [];
+  for (const entry of entries) {
+    const message = scripted(world, place, entry);
+    if (typeof message === 'string') return invalid(message);
+    script.push(message);
+  }
+  return ok({ success: true, ids: seedScript(world, place, script).map((record) => record.id) });
+}
+
 function seed(world: World, body: unknown): Reply {
   if (!isJsonObject(body)) return invalid('Expected a JSON object');
+  if (Array.isArray(body.messages)) {
+    const place = placeNamed(world, body);
+    return isReply(place) ? place : seedScripted(world, place, body.messages);
+  }
   const count = body.count;
   if (!Number.isInteger(count) || (count as number) < 1 || (count as number) > MAX_SEED) {
     return invalid(`count must be a whole number from 1 to ${MAX_SEED}`);

@@ -542,6 +542,39 @@ describe('message control calls', () => {
     assert.deepEqual(published, []);
   });
 
+  test('a scripted history keeps its times, authors and kinds; a mark-unread counts from it', async () => {
+    const owner = newUser();
+    const guest = newUser();
+    const { channelId, serverId } = await newChannel(owner, guest);
+    const at = (minute: number) => new Date(Date.UTC(2026, 0, 5, 9, minute)).toISOString();
+    const script = [
+      { authorId: owner.id, content: 'first', createdAt: at(0) },
+      { authorId: guest.id, content: '', createdAt: at(1), messageType: 7, systemMessageData: { type: 'user_join' } },
+      { authorId: guest.id, content: 'third', createdAt: at(2) },
+      { authorId: owner.id, content: 'last', createdAt: at(3) },
+    ];
+    const seeded = await control('POST', 'messages/seed', { channelId, messages: [script[3], ...script.slice(0, 3)] });
+    assert.equal(seeded.status, 200);
+    const messages = await stored(`channelId=${channelId}`);
+    assert.deepEqual(
+      messages.map((m) => [m.content, m.senderId, m.createdAt, m.messageType]),
+      script.map((m) => [m.content, m.authorId, m.createdAt, m.messageType ?? 0]),
+    );
+    assert.deepEqual(messages[1]?.systemMessageData, { type: 'user_join' });
+    published.length = 0;
+    const third = messages[2]?.id;
+    const ack = { channelId, messageId: third, serverId, isDm: false, manual: true };
+    assert.equal((await call(guest, 'POST', '/api/unread/ack', { ...ack, beforeMessage: true })).status, 200);
+    assert.deepEqual((await call(guest, 'GET', `/api/unread/channel/${channelId}`)).body, { count: 2 });
+    assert.deepEqual(published.map((p) => [p.userId, p.event, p.payload]), [
+      [guest.id, 'MESSAGE_ACK', { channelId, messageId: third, userId: guest.id, isDm: false, manual: true, serverId }],
+    ]);
+    await call(guest, 'POST', '/api/unread/ack', { ...ack, messageId: messages[3]?.id, beforeMessage: false });
+    assert.deepEqual((await call(guest, 'GET', `/api/unread/channel/${channelId}`)).body, { count: 1 });
+    const bad = await control('POST', 'messages/seed', { channelId, messages: [{ authorId: owner.id, content: 'x', createdAt: 'soon' }] });
+    assert.equal(bad.status, 400);
+  });
+
   const refused: [string, (ids: { user: string; channel: string }) => Json, number][] = [
     ['a count over 5000', ({ channel }) => ({ channelId: channel, count: 5001 }), 400],
     ['an unknown channel', () => ({ channelId: 'ffffffffffffffffffffffff', count: 1 }), 404],

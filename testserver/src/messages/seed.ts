@@ -7,6 +7,16 @@ import type { MessageRecord } from './store';
 
 const SPACING_MS = 1000;
 
+/** One message of a scripted history: who wrote what, when, and of which kind. */
+export interface ScriptedMessage {
+  author: UserRecord;
+  content: string;
+  createdAtMs: number;
+  messageType?: number | string;
+  systemMessageData?: Record<string, unknown>;
+  callData?: Record<string, unknown>;
+}
+
 export function seedMessages(
   world: World,
   place: Place,
@@ -20,5 +30,20 @@ export function seedMessages(
     return newMessage(place, author, createdAt, { ...PLAIN_FIELDS, content: `Message ${i + 1}` });
   });
   world.messages.add(records);
+  return records;
+}
+
+/** A history of given messages, each at its own time (a taken time moves back by a millisecond). */
+export function seedScript(
+  world: World,
+  place: Place,
+  script: readonly ScriptedMessage[],
+): MessageRecord[] {
+  const records = script.map(({ author, content, createdAtMs, ...kind }) => {
+    const createdAt = world.messages.pastTime(place.key, createdAtMs);
+    return { ...newMessage(place, author, createdAt, { ...PLAIN_FIELDS, content }), ...kind };
+  });
+  const ordered = [...records].sort((a, b) => a.createdAt.localeCompare(b.createdAt));
+  world.messages.add(ordered);
   return records;
 }

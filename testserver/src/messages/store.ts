@@ -35,7 +35,10 @@ export interface MessageRecord {
   isEdited: boolean;
   editedAt: string | null;
   replyToId: string | null;
-  messageType: number;
+  /** 0 plain, 19 reply; system and call rows carry their number or "system" / "call". */
+  messageType: number | string;
+  systemMessageData?: Record<string, unknown>;
+  callData?: Record<string, unknown>;
   mentions: unknown[];
   attachments: unknown[];
   attachmentIds: string[];

@@ -261,6 +261,18 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     conversations: {
       updateConversationLastMessage: notBuilt('Conversation list', nothing),
     },
+    pins: { togglePin: notBuilt('Pin store', nothing) },
+    saved: {
+      isSaved: notBuilt('Saved messages', () => false),
+      save: notBuilt('Saved messages', nothing),
+      unsave: notBuilt('Saved messages', nothing),
+    },
+    forwarding: { openForward: notBuilt('Forward dialog', nothing) },
+    reports: { openReport: notBuilt('Report dialog', nothing) },
+    profiles: {
+      showProfileCard: notBuilt('Profile card', nothing),
+      showProfileByName: notBuilt('Profile card', nothing),
+    },
   });
 
   messageTextPorts.set({

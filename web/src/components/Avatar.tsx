@@ -25,7 +25,7 @@ export function Avatar({ name, src, size = 40 }: { name: string; src?: string | 
       className="vn-avatar"
       role="img"
       aria-label={name}
-      style={{ width: size, height: size, fontSize: size * 0.4, background: picture ? undefined : groundOf(name) }}
+      style={{ width: size, height: size, fontSize: size * 0.4, ['--vn-avatar-ground' as string]: picture ? undefined : groundOf(name) }}
     >
       {picture ? <img src={picture} alt="" onError={() => setFailed(true)} /> : <span aria-hidden="true">{initials(name)}</span>}
     </span>

@@ -1,6 +1,50 @@
 // A menu of actions: arrow keys, Home and End move the focus among its items, wrapping around.
-import type { CSSProperties, KeyboardEvent, ReactNode, Ref } from 'react';
+import { useEffect, useRef, type CSSProperties, type KeyboardEvent, type ReactNode, type Ref, type RefObject } from 'react';
 import './Menu.css';
+
+const MENU_WIDTH = 208;
+const MENU_HEIGHT = 320;
+const EDGE = 8;
+
+/** Where a menu opened at (x, y) goes so that its box stays 8 px inside the window. */
+export function placeMenu(x: number, y: number, width: number, height: number): { x: number; y: number } {
+  return {
+    x: Math.max(EDGE, Math.min(x, width - MENU_WIDTH - EDGE)),
+    y: Math.max(EDGE, Math.min(y, height - MENU_HEIGHT - EDGE)),
+  };
+}
+
+/**
+ * While a pop-up menu is open: its first item takes the focus; Escape, a press outside it or any
+ * scrolling closes it; the arrow keys move through it also while the focus is outside.
+ */
+export function useMenuDismissal(menu: RefObject<HTMLElement | null>, open: boolean, onClose: () => void): void {
+  // The latest close, so a host that re-renders while the menu is open does not move the focus back.
+  const closeRef = useRef(onClose);
+  useEffect(() => {
+    closeRef.current = onClose;
+  }, [onClose]);
+  useEffect(() => {
+    if (!open) return;
+    const close = () => closeRef.current();
+    menu.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
+    const onPress = (event: MouseEvent) => {
+      if (!menu.current?.contains(event.target as Node)) close();
+    };
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') return close();
+      if (menu.current && moveMenuFocus(menu.current, event.key)) event.preventDefault();
+    };
+    window.addEventListener('mousedown', onPress, true);
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('scroll', close, true);
+    return () => {
+      window.removeEventListener('mousedown', onPress, true);
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('scroll', close, true);
+    };
+  }, [menu, open]);
+}
 
 const STEPS: Record<string, (index: number, count: number) => number> = {
   ArrowDown: (index, count) => (index + 1) % count,

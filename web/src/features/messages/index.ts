@@ -82,3 +82,32 @@ export { cancelOptimisticMessage, retryMessage, sendMessage } from './send';
 export { deleteMessage, editMessage } from './edits';
 export type { EditResult } from './edits';
 export { fetchReplyMessage } from './reply';
+export {
+  groupMessages,
+  GROUP_GAP_MS,
+  isCallRow,
+  isSystemRow,
+  messageKey,
+  messageTypeNumber,
+  MESSAGE_TYPES,
+} from './groups/grouping';
+export type { DisplayItem, MessageGroupData } from './groups/grouping';
+export { MessageGroup } from './groups/MessageGroup';
+export { DateDivider, UnreadDivider } from './groups/Dividers';
+export { MessageListProvider, parseServerRoles, useMessageListContext } from './groups/context';
+export type { MessageListValues, ParsedServerRoles, ServerRole } from './groups/context';
+export { isPreviewMode, messageRights, useMessageRights } from './groups/rights';
+export { ReactionPickerLayer } from './actions/ReactionPickerLayer';
+export { sendReaction, useMessageOperations } from './actions/useMessageOperations';
+export type { ReactionHandler } from './actions/useMessageOperations';
+export { markMessageUnread, messageLink } from './actions/messageActions';
+export {
+  enterSelectionMode,
+  exitSelectionMode,
+  messageSelectionState,
+  selectAll,
+  selectMessageRange,
+  toggleMessageSelection,
+  useMessageSelection,
+} from './actions/selection';
+export type { SavedMessageRecord } from './ports';

@@ -14,6 +14,7 @@ import {
   PEER,
   readyWindow,
   settle,
+  silentMessagePorts,
   type FakeServer,
   useStoreFixture,
 } from './storeTestKit';
@@ -23,7 +24,9 @@ import { appendOptimisticMessage } from './window';
 const ctx: RouterContext = { userId: ME, queryClient: null };
 
 function conversations(update: (peer: string, last: ConversationLastMessage) => unknown): void {
-  messagePorts.set({ conversations: { updateConversationLastMessage: (peer, last) => void update(peer, last) } });
+  messagePorts.set(
+    silentMessagePorts({ conversations: { updateConversationLastMessage: (peer, last) => void update(peer, last) } }),
+  );
 }
 let server: FakeServer;
 

@@ -7,7 +7,7 @@ import { authState } from '../auth';
 import { resetServerStore } from '../servers';
 import { setSilentPorts } from '../servers/testing/portsTestKit';
 import { registerUserScopedReset } from '../../lib/userScope';
-import { messagePorts } from './ports';
+import { messagePorts, type MessagePorts } from './ports';
 import { resetMessages } from './provides';
 import { clearAllMessages, ensureBuffer } from './state';
 import type { Message } from './types';
@@ -146,10 +146,24 @@ export function fakeServer(conversation: Message[] = []): FakeServer {
   return server;
 }
 
+/** The message ports with every later store silent; `over` replaces some. */
+export function silentMessagePorts(over: Partial<MessagePorts> = {}): MessagePorts {
+  const nothing = () => undefined;
+  return {
+    conversations: { updateConversationLastMessage: nothing },
+    pins: { togglePin: nothing },
+    saved: { isSaved: () => false, save: nothing, unsave: nothing },
+    forwarding: { openForward: nothing },
+    reports: { openReport: nothing },
+    profiles: { showProfileCard: nothing, showProfileByName: nothing },
+    ...over,
+  };
+}
+
 /** What compose() joins for these tests: silent later stores and the user-scoped reset. */
 export function standInForCompose(): void {
   setSilentPorts();
-  messagePorts.set({ conversations: { updateConversationLastMessage: () => undefined } });
+  messagePorts.set(silentMessagePorts());
   registerUserScopedReset('messages', resetMessages);
 }
 
