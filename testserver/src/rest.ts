@@ -9,6 +9,7 @@ import { memberRoutes } from './members/memberList';
 import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
 import { serverRoutes } from './servers/routes';
+import { statusRoutes } from './users/status';
 import { publicProfile, type World } from './world';
 
 function profile(world: World, userId: string): Reply {
@@ -26,6 +27,7 @@ export const restRoutes: readonly Route[] = [
   ...memberRoutes,
   ...messageRoutes,
   ...pageRoutes,
+  ...statusRoutes,
   {
     method: 'GET',
     path: '/get_profile',

@@ -27,6 +27,9 @@ export interface UserRecord {
   isOnline: boolean;
   isBot: boolean;
   statusType: string;
+  /** Set once the user has set a custom status. */
+  statusText?: string;
+  statusEmoji?: string;
   registered: string;
   lastSeen: string;
 }

@@ -16,6 +16,8 @@ import { messageBuffersForServers, messageReconnectSources, resetMessages } from
 import { messageProc } from '../features/messages/messageProc';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
+import { onlineChanged, presenceProc, resetPresence } from '../features/presence';
+import { formatJoinError, serverModalPorts } from '../features/serverModal';
 import { setMode, themeState } from '../features/theme';
 import {
   installPermissionDiagnostics,
@@ -167,9 +169,9 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
       bulkCheckScreening: notBuilt('Screening store', async () => undefined),
       screeningApproved: notBuilt('Screening store', nothing),
     },
-    invites: { formatJoinError: notBuilt('Invite pages', () => null) },
+    invites: { formatJoinError: (error) => formatJoinError(error) },
     pins: { applyPinsUpdate: notBuilt('Pin store', nothing) },
-    presence: { onlineChanged: notBuilt('Presence store', () => false) },
+    presence: { onlineChanged },
     lastChannel: {
       rememberLastChannel: (serverId, channel) => saveLastVisitedChannel(serverId, channel.id),
     },
@@ -200,6 +202,10 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     memberListRange,
   });
 
+  serverModalPorts.set({
+    setScreeningStatus: notBuilt('Screening store', nothing),
+  });
+
   onboardingServicesPort.set({
     loadLanguagePacks: notBuilt('Language packs', async () => []),
     applyLanguagePack: notBuilt('Language packs', async () => ({ success: false })),
@@ -212,6 +218,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('permissions', resetPermissionState);
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
+  registerUserScopedReset('presence', resetPresence);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
@@ -287,7 +294,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     ],
     ['permissionProc', { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) }],
     ['readyProc', readyProc],
-    ['presenceProc', notBuiltProcessor('Presence store', ['PRESENCE_UPDATE'])],
+    ['presenceProc', presenceProc],
     [
       'notificationProc',
       notBuiltProcessor('Notification store', ['PUSH_NOTIFICATION', 'NOTIFICATION_CREATE']),
