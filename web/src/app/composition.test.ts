@@ -27,6 +27,7 @@ const NOT_BUILT = [
   'Screening store',
   'Pin store',
   'Conversation list',
+  'In-call user panel',
   'Language packs',
   'Task store',
   'Calendar store',

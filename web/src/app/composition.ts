@@ -18,6 +18,7 @@ import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
 import { onlineChanged, presenceProc, resetPresence } from '../features/presence';
 import { formatJoinError, serverModalPorts } from '../features/serverModal';
+import { userPanelPorts } from '../features/userPanel';
 import { setMode, themeState } from '../features/theme';
 import {
   installPermissionDiagnostics,
@@ -201,6 +202,8 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     currentServerId: () => serverStoreState.currentServer?.id ?? null,
     memberListRange,
   });
+
+  userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
   serverModalPorts.set({
     setScreeningStatus: notBuilt('Screening store', nothing),
