@@ -3,6 +3,7 @@
 // here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
 // is missing is this file.
 import { subscribe } from 'valtio';
+import { subscribeKey } from 'valtio/utils';
 import {
   authState,
   followOtherTabs,
@@ -11,6 +12,7 @@ import {
   resetAuthProfiles,
   sessionServicesPort,
 } from '../features/auth';
+import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail } from '../features/frame';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
@@ -200,6 +202,25 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     memberListRange,
   });
 
+  framePorts.set({
+    social: {
+      view: notBuilt('Conversation list', () => EMPTY_SOCIAL_VIEW),
+      subscribe: () => nothing,
+      loadFriends: notBuilt('Friend store', nothing),
+      loadConversations: notBuilt('Conversation list', nothing),
+      deleteConversation: notBuilt('Conversation list', async () => ({
+        success: false,
+        error: 'Conversation list is not built yet',
+      })),
+    },
+    setActiveServer: (serverId) => socketService.setActiveServer(serverId),
+    openServerDialog: notBuilt('Server dialog', nothing),
+    openServerProfile: notBuilt('Server profile dialog', nothing),
+    leaveServerCall: notBuilt('Call state', nothing),
+  });
+  const serverIds = () => serverStoreState.servers.map((server) => server.id);
+  subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
+
   onboardingServicesPort.set({
     loadLanguagePacks: notBuilt('Language packs', async () => []),
     applyLanguagePack: notBuilt('Language packs', async () => ({ success: false })),
@@ -212,13 +233,21 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('permissions', resetPermissionState);
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
+  registerUserScopedReset('rail', resetRail);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
   installPermissionDiagnostics();
 
   // The server store's slice of SESSION_READY hands the later stores theirs.
-  const readySlices: readonly ((payload: unknown) => void)[] = [handleSessionReady];
+  const readySlices: readonly ((payload: unknown) => void)[] = [
+    handleSessionReady,
+    // After the servers are in: the rail's baseline is this first hydrated list.
+    () => {
+      const userId = authState.user?.$id;
+      if (userId) railSessionReady(userId, serverIds());
+    },
+  ];
   const readyProc: ProcessorTable = {
     SESSION_READY: (payload) => {
       for (const slice of readySlices) slice(payload);
