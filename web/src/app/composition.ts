@@ -3,6 +3,7 @@
 // here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
 // is missing is this file.
 import { subscribe } from 'valtio';
+import { subscribeKey } from 'valtio/utils';
 import {
   authState,
   followOtherTabs,
@@ -11,13 +12,14 @@ import {
   resetAuthProfiles,
   sessionServicesPort,
 } from '../features/auth';
+import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail } from '../features/frame';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
 import { onlineChanged, presenceProc, resetPresence } from '../features/presence';
-import { formatJoinError, serverModalPorts } from '../features/serverModal';
+import { formatJoinError, ServerModal, serverModalPorts } from '../features/serverModal';
 import { userPanelPorts } from '../features/userPanel';
 import { setMode, themeState } from '../features/theme';
 import {
@@ -54,6 +56,7 @@ import { socketService } from '../realtime/socketService';
 import { threadProc } from '../realtime/threadProc';
 import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
+import { openModal } from './services/modals';
 import { navigateTo, saveLastVisitedChannel } from './services/navigation';
 
 const logger = createLogger('composition');
@@ -203,6 +206,25 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     memberListRange,
   });
 
+  framePorts.set({
+    social: {
+      view: notBuilt('Conversation list', () => EMPTY_SOCIAL_VIEW),
+      subscribe: () => nothing,
+      loadFriends: notBuilt('Friend store', nothing),
+      loadConversations: notBuilt('Conversation list', nothing),
+      deleteConversation: notBuilt('Conversation list', async () => ({
+        success: false,
+        error: 'Conversation list is not built yet',
+      })),
+    },
+    setActiveServer: (serverId) => socketService.setActiveServer(serverId),
+    openServerDialog: () => void openModal(ServerModal),
+    openServerProfile: notBuilt('Server profile dialog', nothing),
+    leaveServerCall: notBuilt('Call state', nothing),
+  });
+  const serverIds = () => serverStoreState.servers.map((server) => server.id);
+  subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
+
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
   serverModalPorts.set({
@@ -222,13 +244,21 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('presence', resetPresence);
+  registerUserScopedReset('rail', resetRail);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
   installPermissionDiagnostics();
 
   // The server store's slice of SESSION_READY hands the later stores theirs.
-  const readySlices: readonly ((payload: unknown) => void)[] = [handleSessionReady];
+  const readySlices: readonly ((payload: unknown) => void)[] = [
+    handleSessionReady,
+    // After the servers are in: the rail's baseline is this first hydrated list.
+    () => {
+      const userId = authState.user?.$id;
+      if (userId) railSessionReady(userId, serverIds());
+    },
+  ];
   const readyProc: ProcessorTable = {
     SESSION_READY: (payload) => {
       for (const slice of readySlices) slice(payload);

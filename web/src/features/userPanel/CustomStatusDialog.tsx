@@ -3,6 +3,7 @@ import { useLingui } from '@lingui/react/macro';
 import { useId, useRef, useState } from 'react';
 import { Dialog } from '../../components/Dialog';
 import { toast } from '../../components/Toast';
+import { getDefaultAvatar } from '../../lib/defaultAvatar';
 import { useAuthStore } from '../auth';
 import { statusLabel } from './labels';
 import { PanelAvatar } from './PanelAvatar';
@@ -14,6 +15,7 @@ const FEW_LEFT = 20;
 export function CustomStatusDialog({ onClose, avatarUrl }: { onClose: () => void; avatarUrl?: string | null }) {
   const { t } = useLingui();
   const name = useAuthStore((store) => store.user?.name || store.user?.username || '');
+  const seed = useAuthStore((store) => store.user?.$id || store.user?.name || 'user');
   const [draft, setDraft] = useState<CustomStatus>(currentCustomStatus);
   const [saving, setSaving] = useState(false);
   const running = useRef(false);
@@ -86,7 +88,7 @@ export function CustomStatusDialog({ onClose, avatarUrl }: { onClose: () => void
         </div>
       </div>
       <div className="vn-custom-status-preview" aria-label={t`Preview`}>
-        <PanelAvatar src={avatarUrl} status={draft.statusType} size={40} />
+        <PanelAvatar src={avatarUrl} fallback={getDefaultAvatar(seed)} status={draft.statusType} size={40} />
         <div className="vn-custom-status-preview-text">
           <strong>{name || t`You`}</strong>
           <span>

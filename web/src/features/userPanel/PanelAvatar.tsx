@@ -4,9 +4,20 @@ import { isSafeUrl } from '../../lib/safeUrl';
 import type { OwnStatus } from './status';
 import { StatusDot } from './StatusDot';
 
-export function PanelAvatar({ src, status, size = 36 }: { src?: string | null; status: OwnStatus; size?: number }) {
+/** `fallback` replaces a missing or failed picture; without one the person mark shows. */
+export function PanelAvatar({
+  src,
+  fallback,
+  status,
+  size = 36,
+}: {
+  src?: string | null;
+  fallback?: string;
+  status: OwnStatus;
+  size?: number;
+}) {
   const [failed, setFailed] = useState<string | null>(null);
-  const picture = src && failed !== src && isSafeUrl(src) ? src : null;
+  const picture = (src && failed !== src && isSafeUrl(src) ? src : null) ?? fallback ?? null;
   return (
     <span className="vn-panel-avatar" style={{ width: size, height: size }}>
       {picture ? (
