@@ -63,6 +63,23 @@ async function registerOverRest(platform: PlatformServer) {
   return account;
 }
 
+/** Signed in at the dashboard; on wide screens the user panel at the foot of the home sidebar. */
+async function dashboard({ page, platform, baseURL }: GalleryContext): Promise<boolean> {
+  await seedStoredSession(page, platform, baseURL);
+  await page.goto('/dashboard');
+  await page.getByRole('button', { name: 'Add a Server' }).waitFor();
+  const wide = (page.viewportSize()?.width ?? 0) >= 768;
+  if (wide) await ready(page, '.vn-user-panel');
+  return wide;
+}
+
+async function serverDialog(ctx: GalleryContext, mode: 'Create' | 'Join') {
+  await dashboard(ctx);
+  await ctx.page.getByRole('button', { name: 'Add a Server' }).click();
+  if (mode === 'Join') await ctx.page.getByRole('button', { name: 'Join', exact: true }).click();
+  await ready(ctx.page, `[role="dialog"][aria-label="${mode} Server"]`);
+}
+
 export const GALLERY_PAGES: readonly GalleryPage[] = [
   {
     name: 'sign-in',
@@ -248,6 +265,47 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await signedInAndLoaded(ctx);
       await ctx.context.setOffline(true);
       await ctx.page.locator('.reconnect-overlay').waitFor({ state: 'visible', timeout: 15_000 });
+    },
+  },
+  {
+    name: 'status-menu',
+    title: 'User panel, status menu (wide screens)',
+    open: async (ctx) => {
+      if (!(await dashboard(ctx))) return;
+      await ctx.page.getByRole('button', { name: 'Change status' }).click();
+      await ready(ctx.page, '.vn-panel-menu');
+    },
+  },
+  {
+    name: 'custom-status',
+    title: 'Custom status (wide screens)',
+    open: async (ctx) => {
+      if (!(await dashboard(ctx))) return;
+      await ctx.page.getByRole('button', { name: 'Change status' }).click();
+      await ctx.page.getByRole('menuitem', { name: 'Set Custom Status' }).click();
+      await ctx.page.getByPlaceholder("What's on your mind?").fill('Raiding tonight, back at ten');
+      await ready(ctx.page, '.vn-custom-status');
+    },
+  },
+  {
+    name: 'server-create',
+    title: 'Add a Server, create',
+    open: async (ctx) => {
+      await serverDialog(ctx, 'Create');
+      await ctx.page.getByLabel('Server Name').fill('Night Owls');
+      await ctx.page.getByLabel('Private').check();
+    },
+  },
+  {
+    name: 'server-join-refused',
+    title: 'Add a Server, join refused',
+    open: async (ctx) => {
+      await serverDialog(ctx, 'Join');
+      await ctx.page.getByLabel('Invite Link or Code').fill('nosuchcode');
+      await ctx.page.getByRole('button', { name: 'Join Server' }).click();
+      await ready(ctx.page, '[role="alertdialog"], [role="dialog"][aria-label="Join Failed"]');
+      await ctx.page.keyboard.press('Escape');
+      await ready(ctx.page, 'text=This invite is invalid or has been deleted.');
     },
   },
 ];
