@@ -2,14 +2,12 @@
 // widths and the phone layout, in Chromium against the local platform server.
 import type { Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
-import { seedStorage } from '../lib/app';
+import { pointGatewayAt, seedStorage } from '../lib/app';
 import { createAccount, loginOverRest } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
 
-// The frame needs the gateway, which cannot be sent elsewhere: the built client's own address
-// is this file's server, so its tests run one after another in one worker.
-test.use({ platformPort: 8787 });
+test.beforeEach(async ({ context, platform }) => pointGatewayAt(context, () => platform));
 
 interface SignedIn {
   id: string;
@@ -174,8 +172,9 @@ test.describe('the tab bar behind the fake bridge', () => {
     await expect(page.getByRole('button', { name: 'Dropped', exact: true })).toBeVisible();
     await dropOnTabBar(page, { 'application/x-vornel-server': JSON.stringify({ serverId }) });
     await expect(page).toHaveURL(new RegExp(`/servers/${serverId}$`));
-    await expect(page.getByRole('tab', { selected: true })).toHaveAttribute('title', 'Dropped');
-    await page.getByRole('tab', { selected: true }).getByRole('button', { name: 'Close tab' }).click();
+    const activeTab = page.locator('.tab.is-active');
+    await expect(activeTab).toHaveAttribute('title', 'Dropped');
+    await activeTab.getByRole('button', { name: 'Close tab' }).click();
     await expect(page).toHaveURL(new RegExp(`/dm/${friend.id}$`));
   });
 

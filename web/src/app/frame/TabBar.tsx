@@ -112,8 +112,6 @@ function Tab({
   return (
     <div
       className={`tab${active ? ' is-active' : ''}`}
-      role="tab"
-      aria-selected={active}
       title={title}
       data-tab-target={tab.targetId}
       draggable
@@ -128,7 +126,7 @@ function Tab({
       }}
       onMouseUp={onMouseUp}
     >
-      <button type="button" className="tab-open" onClick={open} tabIndex={active ? 0 : -1}>
+      <button type="button" className="tab-open" onClick={open} aria-current={active ? 'page' : undefined}>
         <TabLabel tab={tab} server={server} />
         {unread.count > 0 && <span className={`tab-badge${unread.mention ? ' is-mention' : ''}`}>{badgeText(unread.count, 99)}</span>}
       </button>
@@ -273,7 +271,7 @@ export function TabBar() {
       onDragLeave={() => setOver(false)}
       onDrop={onDrop}
     >
-      <div className="tab-list" role="tablist" aria-label={t`Tabs`}>
+      <nav className="tab-list" aria-label={t`Tabs`}>
         {tabs.map((tab) => (
           <Tab
             key={tab.id}
@@ -284,7 +282,7 @@ export function TabBar() {
             onReorder={reorder}
           />
         ))}
-      </div>
+      </nav>
       <button ref={newTab} type="button" className="tab-new" aria-label={t`New tab`} title={t`New tab`} onClick={() => setPicking((open) => !open)}>
         +
       </button>

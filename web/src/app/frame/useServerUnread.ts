@@ -1,8 +1,8 @@
 // Unread totals of servers as the rail and the drawer show them.
 import { unreadActions, useServerStore } from '../../features/servers';
 
-export /** The unread total of some servers, re-read whenever a count or channel list changes. */
-function useServerUnread(ids: readonly string[]): number {
+/** The unread total of some servers, re-read whenever a count or channel list changes. */
+export function useServerUnread(ids: readonly string[]): number {
   return useServerStore((s) => {
     // Reading the fields subscribes the view to them; the count itself reads the live store.
     void s.unreadCounts;
