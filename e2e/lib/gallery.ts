@@ -2,8 +2,10 @@
 // The gallery (gallery/shots.spec.ts) photographs them; the accessibility suite checks each one.
 import type { BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
-import { seedStorage, seedStoredSession, setGate } from './app';
+import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
+import { pointGatewayAt, seedStorage, seedStoredSession, setGate } from './app';
 import { createAccount, loginOverRest } from './auth';
+import { createServer } from './platform';
 
 export type Mode = 'dark' | 'light';
 
@@ -63,11 +65,24 @@ async function registerOverRest(platform: PlatformServer) {
   return account;
 }
 
-/** Signed in at the dashboard; on wide screens the user panel at the foot of the home sidebar. */
-async function dashboard({ page, platform, baseURL }: GalleryContext): Promise<boolean> {
-  await seedStoredSession(page, platform, baseURL);
+const SERVER_NAMES = ['Lounge', 'Raid Night', 'Speedrunners', 'Pixel Art', 'Study Hall', 'Retro Club'];
+
+/** Signed in at /dashboard with `servers` of the names above, the gateway relayed to the platform. */
+async function inFrame({ page, context, platform, baseURL }: GalleryContext, servers: number) {
+  await pointGatewayAt(context, () => platform);
+  const userId = await seedStoredSession(page, platform, baseURL);
+  const made = [];
+  for (const name of SERVER_NAMES.slice(0, servers)) made.push(await createServer(platform, userId, name));
   await page.goto('/dashboard');
-  await page.getByRole('button', { name: 'Add a Server' }).waitFor();
+  await ready(page, '[data-testid="frame"]');
+  if (servers > 0) await page.locator('[data-testid="rail-servers"] [data-server-id]').nth(Math.min(servers, 4) - 1).waitFor();
+  return made.map((server) => server.id);
+}
+
+/** Signed in at the dashboard; on wide screens the user panel at the foot of the home sidebar. */
+async function dashboard(ctx: GalleryContext): Promise<boolean> {
+  const { page } = ctx;
+  await inFrame(ctx, 0);
   const wide = (page.viewportSize()?.width ?? 0) >= 768;
   if (wide) await ready(page, '.vn-user-panel');
   return wide;
@@ -265,6 +280,52 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await signedInAndLoaded(ctx);
       await ctx.context.setOffline(true);
       await ctx.page.locator('.reconnect-overlay').waitFor({ state: 'visible', timeout: 15_000 });
+    },
+  },
+  {
+    name: 'home',
+    title: 'Home, a new user',
+    open: async (ctx) => {
+      await inFrame(ctx, 0);
+      await ready(ctx.page, '[data-testid="no-conversations"]');
+    },
+  },
+  {
+    name: 'rail-drawer',
+    title: 'Server rail with the drawer open',
+    open: async (ctx) => {
+      await inFrame(ctx, 6);
+      await ctx.page.getByTestId('rail-drawer').click();
+      await ready(ctx.page, '.server-drawer');
+    },
+  },
+  {
+    name: 'server-menu',
+    title: 'Server context menu',
+    open: async (ctx) => {
+      await inFrame(ctx, 3);
+      await ctx.page.getByRole('button', { name: 'Lounge', exact: true }).click({ button: 'right' });
+      await ready(ctx.page, '.context-menu');
+    },
+  },
+  {
+    name: 'server-page',
+    title: 'A server, its page not built yet',
+    open: async (ctx) => {
+      await inFrame(ctx, 3);
+      await ctx.page.getByRole('button', { name: 'Raid Night', exact: true }).click();
+      await ready(ctx.page, '.page-not-built[data-page="Server"]');
+    },
+  },
+  {
+    name: 'tab-bar',
+    title: 'Tab bar (shell only, behind the fake bridge)',
+    open: async (ctx) => {
+      await ctx.page.addInitScript(installFakeBridge, {});
+      const [first, second] = await inFrame(ctx, 3);
+      await ctx.page.goto(`/servers/${second}`);
+      await ctx.page.goto(`/servers/${first}`);
+      await ready(ctx.page, '[data-testid="tab-bar"] .tab.is-active');
     },
   },
   {

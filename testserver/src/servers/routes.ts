@@ -133,13 +133,16 @@ export const serverRoutes: readonly Route[] = [
         type: changes.type ?? 'public',
         icon: changes.icon ?? null,
       });
+      const entry = serverEntry(server, userId);
       context.world.publish(userId, 'SERVER_CREATE', publicServer(server));
+      // The creator's other clients (and this one, when the call came from elsewhere) hydrate it.
+      context.world.publish(userId, 'SERVER_READY', { serverId: server.id, serverEntry: entry });
       return ok(
         {
           success: true,
           server_id: server.id,
           ...inviteAnswer(server),
-          server_ready: serverEntry(server, userId),
+          server_ready: entry,
         },
         201,
       );

@@ -36,6 +36,12 @@ describe('servers', () => {
     const created = await newServer(owner);
     const seed = created.server_ready.permission_seed as { ownerId: string };
     assert.equal(seed.ownerId, owner.id);
+    const ready = published.find((p) => p.event === 'SERVER_READY');
+    assert.deepEqual(ready && [ready.userId, ready.payload.serverId, ready.payload.serverEntry], [
+      owner.id,
+      created.server_id,
+      created.server_ready,
+    ]);
 
     const joined = await call(guest, 'POST', '/join_server_by_invite', {
       invite_code: created.invite_code,

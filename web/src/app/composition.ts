@@ -12,7 +12,7 @@ import {
   resetAuthProfiles,
   sessionServicesPort,
 } from '../features/auth';
-import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail } from '../features/frame';
+import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
@@ -245,6 +245,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('presence', resetPresence);
   registerUserScopedReset('rail', resetRail);
+  registerUserScopedReset('tabs', resetTabs);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).

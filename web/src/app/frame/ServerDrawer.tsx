@@ -4,19 +4,15 @@ import { useEffect, useRef, useState } from 'react';
 import { ServerIcon } from '../../components/ServerIcon';
 import { signedInUserId } from '../../features/auth';
 import { badgeText, writeDrawerDrag } from '../../features/frame';
-import { unreadActions, useServerStore } from '../../features/servers';
 import type { Server } from '../../lib/records/types';
+import { Icon } from './icons';
 import { useIsMobile } from './useIsMobile';
+import { useServerUnread } from './useServerUnread';
 import { openServer } from './ServerList';
 
 function DrawerRow({ server, onPin, onOpen, mobile }: { server: Server; onPin: () => void; onOpen: () => void; mobile: boolean }) {
   const { t } = useLingui();
-  const unread = useServerStore((s) => {
-    void s.unreadCounts;
-    void s.serverUnreadTotals;
-    void s.serverChannels;
-    return unreadActions.getServerUnreadCount(server.id);
-  });
+  const unread = useServerUnread([server.id]);
   const owner = server.ownerId !== '' && server.ownerId === signedInUserId();
   return (
     <li className="drawer-row" draggable={!mobile} onDragStart={(event) => writeDrawerDrag(event.dataTransfer, server.id)} data-server-id={server.id}>
@@ -24,7 +20,7 @@ function DrawerRow({ server, onPin, onOpen, mobile }: { server: Server; onPin: (
       <button type="button" className="drawer-open" onClick={onOpen}>
         <ServerIcon server={server} size="sm" />
         <span className="drawer-name">{server.name}</span>
-        {owner && <span className="rail-crown is-inline" role="img" aria-label={t`Owner`}>♛</span>}
+        {owner && <span className="rail-crown is-inline" role="img" aria-label={t`Owner`}><Icon name="crown" size={12} /></span>}
         {unread > 0 && <span className="rail-badge is-inline">{badgeText(unread, 99)}</span>}
       </button>
       <button type="button" className="drawer-pin" onClick={onPin}>

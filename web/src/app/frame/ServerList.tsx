@@ -16,26 +16,18 @@ import {
   useRailStore,
   writeServerDrag,
 } from '../../features/frame';
-import { serverActions, unreadActions, useServerStore } from '../../features/servers';
+import { serverActions, useServerStore } from '../../features/servers';
 import type { Server } from '../../lib/records/types';
 import { navigateTo, resolveChannelForServer } from '../services/navigation';
 import { isHomePath, isDmPath } from './paths';
+import { useServerUnread } from './useServerUnread';
 import { openServerMenu } from './ServerContextMenu';
 import { DmRailButtons } from './DmRailButtons';
+import { Icon } from './icons';
 import { ServerDrawer } from './ServerDrawer';
 
 const LONG_TOUCH_MS = 600;
 
-/** The unread total of some servers, re-read whenever a count or channel list changes. */
-function useServerUnread(ids: readonly string[]): number {
-  return useServerStore((s) => {
-    // Reading the fields subscribes the view to them; the count itself reads the live store.
-    void s.unreadCounts;
-    void s.serverUnreadTotals;
-    void s.serverChannels;
-    return ids.reduce((sum, id) => sum + unreadActions.getServerUnreadCount(id), 0);
-  });
-}
 
 export function openServer(server: Server): void {
   serverActions.setCurrentServer(server);
@@ -128,7 +120,7 @@ function RailServer({ server, current, serverIds }: { server: Server; current: b
       ) : (
         owner && (
           <span className="rail-crown" role="img" aria-label={t`Owner`}>
-            ♛
+            <Icon name="crown" size={12} />
           </span>
         )
       )}
@@ -188,7 +180,7 @@ export function ServerList({ onAddServer }: { onAddServer: () => void }) {
   return (
     <nav className="server-rail" aria-label={t`Servers`}>
       <RailItem label={t`Home`} active={home} onClick={() => { serverActions.setCurrentServer(null); navigateTo('/'); }}>
-        <span className="rail-glyph" aria-hidden="true">⌂</span>
+        <Icon name="home" />
       </RailItem>
       <DmRailButtons openDmId={isDmPath(pathname) ? pathname.slice(4) : null} />
       <RailItem
@@ -196,7 +188,7 @@ export function ServerList({ onAddServer }: { onAddServer: () => void }) {
         active={pathname === '/saved-messages'}
         onClick={() => { serverActions.setCurrentServer(null); navigateTo('/saved-messages'); }}
       >
-        <span className="rail-glyph" aria-hidden="true">🔖</span>
+        <Icon name="bookmark" />
       </RailItem>
       <div className="rail-separator" role="separator" />
       <div className="rail-servers" data-testid="rail-servers">
@@ -242,15 +234,15 @@ export function ServerList({ onAddServer }: { onAddServer: () => void }) {
           title={drawer.length > 0 ? t`${drawer.length} more servers` : t`Drag servers here to hide`}
           onClick={() => drawer.length > 0 && setDrawerOpen((open) => !open)}
         >
-          <span className="rail-glyph" aria-hidden="true">🗀</span>
+          <Icon name="folder" />
         </button>
         {drawer.length > 0 && <Badge>{badgeText(drawerUnread > 0 ? drawerUnread : drawer.length, 99)}</Badge>}
       </div>
       <RailItem label={t`Add a Server`} onClick={onAddServer} testId="rail-add-server">
-        <span className="rail-glyph is-add" aria-hidden="true">+</span>
+        <Icon name="plus" size={24} />
       </RailItem>
       <RailItem label={t`Discover Servers`} onClick={() => navigateTo('/dashboard?view=discover')}>
-        <span className="rail-glyph" aria-hidden="true">🧭</span>
+        <Icon name="compass" />
       </RailItem>
       {drawerOpen && (
         <ServerDrawer

@@ -37,7 +37,8 @@ export function splitRail(ordered: readonly string[], pins: readonly string[]): 
 
 /**
  * The pin list after the server list changed from `previous` to `next`: new servers go to the
- * front; when nothing was pinned, what the rail showed is pinned after them so it stays in view.
+ * front; when nothing was pinned, the known servers are pinned after them in their order, so
+ * none of them leaves the rail because a new one arrived.
  */
 export function pinsAfterListChange(
   previous: readonly string[],
@@ -50,8 +51,8 @@ export function pinsAfterListChange(
   const added = next.filter((id) => !known.has(id) && !pinned.has(id));
   if (added.length === 0) return [...pins];
   if (pins.length > 0) return [...added, ...pins];
-  const shown = splitRail(orderedServers(previous, storedOrder), []).rail;
-  return [...added, ...shown.filter((id) => next.includes(id))];
+  const still = new Set(next);
+  return [...added, ...orderedServers(previous, storedOrder).filter((id) => still.has(id))];
 }
 
 /** Moves one rail entry to position `to` (counted in the rail before the move). */
