@@ -4,7 +4,22 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { launch, removeHome, scratchHome, size, sleep, startPlatform, startWindowManager, stop, until, windowsByTitle, x } from "./lib.mjs";
+import {
+  createServerInShell,
+  launch,
+  removeHome,
+  scratchHome,
+  seeANetwork,
+  signedInAccount,
+  size,
+  sleep,
+  startPlatform,
+  startWindowManager,
+  stop,
+  until,
+  windowsByTitle,
+  x,
+} from "./lib.mjs";
 
 const build = process.env.VORNEL_BUILD;
 const out = process.env.VORNEL_GALLERY_OUT;
@@ -60,17 +75,35 @@ async function shootPage(mode, [page, listed]) {
       const now = size(id);
       return now.width === width && now.height === height;
     });
-    const name = `${listed.page}--${mode}--${width}x${height}`;
-    await shoot(id, join(out, `${name}.png`));
-    const record = { pass: "shell", ...listed, mode, viewport: "desktop", width, height, file: `shell/${name}.png` };
-    writeFileSync(join(out, `${name}.json`), JSON.stringify(record, null, 2));
-    console.log(`shell ${mode} ${page}: ${record.file}`);
+    await keep(id, mode, listed);
   } finally {
     await stop(shell);
     removeHome(home);
   }
 }
 
+async function keep(id, mode, listed) {
+  const name = `${listed.page}--${mode}--${width}x${height}`;
+  await shoot(id, join(out, `${name}.png`));
+  const record = { pass: "shell", ...listed, mode, viewport: "desktop", width, height, file: `shell/${name}.png` };
+  writeFileSync(join(out, `${name}.json`), JSON.stringify(record, null, 2));
+  console.log(`shell ${mode} ${listed.page}: ${record.file}`);
+}
+
+// A server made from "Add a Server", the client landed in it.
+async function shootCreatedServer(mode, n) {
+  const user = await signedInAccount(platform, `gallery${n}`);
+  const landed = await createServerInShell({ pageHost, windowHost, platform, user, name: "Night Owls", mode });
+  try {
+    await keep(landed.id, mode, { page: "server-created", order: 1000, title: "A server just made from \"Add a Server\"" });
+  } finally {
+    await stop(landed.shell);
+    removeHome(landed.home);
+  }
+}
+
+// The signed-in client needs a network to see (lib.mjs, seeANetwork).
+const closeNetwork = seeANetwork();
 const windowManager = await startWindowManager();
 // The built client calls the platform at its built-in address.
 const platform = await startPlatform(8787);
@@ -79,7 +112,9 @@ try {
   for (const mode of modes) {
     for (const page of pages) await shootPage(mode, page);
   }
+  for (const [n, mode] of modes.entries()) await shootCreatedServer(mode, n);
 } finally {
   platform.kill("SIGTERM");
   windowManager.kill();
+  closeNetwork();
 }

@@ -5,8 +5,11 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
 import {
+  createServerInShell,
   launch,
   removeHome,
+  seeANetwork,
+  signedInAccount,
   scratchHome,
   settle,
   size,
@@ -373,5 +376,36 @@ test("a right click opens no engine menu on a plain area, and the editing menu i
   } finally {
     await stop(shell);
     removeHome(home);
+  }
+});
+
+test("in the real shell, \"Add a Server\" creates a server and the client lands in it", async () => {
+  const closeNetwork = seeANetwork();
+  // The built client calls the platform at its built-in address.
+  const platform = await startPlatform(8787);
+  let landed;
+  try {
+    const user = await signedInAccount(platform, "shellowner");
+    landed = await createServerInShell({
+      pageHost: join(build, "tests", "vornel_page_host"),
+      windowHost: windowHostBinary,
+      platform,
+      user,
+      name: "Shell Guild",
+    });
+    const answer = await fetch(`${platform.url}/discover/server/${landed.serverId}`, {
+      headers: { Authorization: `Bearer ${user.accessToken}` },
+    });
+    const server = await answer.json();
+    assert.deepEqual([server.name, server.ownerId], ["Shell Guild", user.id]);
+    assert.equal(landed.shell.exitCode, null, `the shell is still running:\n${landed.shell.output}`);
+  } finally {
+    if (landed) {
+      await stop(landed.shell);
+      removeHome(landed.home);
+    }
+    platform.kill("SIGTERM");
+    await platform.ended;
+    closeNetwork();
   }
 });
