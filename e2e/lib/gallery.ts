@@ -322,9 +322,9 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     title: 'Tab bar (shell only, behind the fake bridge)',
     open: async (ctx) => {
       await ctx.page.addInitScript(installFakeBridge, {});
-      const [first, second] = await inFrame(ctx, 3);
-      await ctx.page.goto(`/servers/${second}`);
-      await ctx.page.goto(`/servers/${first}`);
+      await inFrame(ctx, 3);
+      await ctx.page.getByRole('button', { name: 'Raid Night', exact: true }).click();
+      await ctx.page.getByRole('button', { name: 'Lounge', exact: true }).click();
       await ready(ctx.page, '[data-testid="tab-bar"] .tab.is-active');
     },
   },

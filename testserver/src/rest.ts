@@ -6,6 +6,7 @@ import { isId } from './ids';
 import { authed, type Route } from './routes';
 import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
+import { conversationRoutes } from './messages/conversations';
 import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
 import { serverRoutes } from './servers/routes';
@@ -25,6 +26,8 @@ export const restRoutes: readonly Route[] = [
   ...mailRoutes,
   ...channelRoutes,
   ...memberRoutes,
+  // Before the message routes: "/api/dm/:peerId" would take "conversations" for a peer.
+  ...conversationRoutes,
   ...messageRoutes,
   ...pageRoutes,
   ...statusRoutes,

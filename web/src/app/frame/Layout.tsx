@@ -5,9 +5,9 @@
 // - `userPanel`: the signed-in user's panel at the foot of the home sidebar (wide viewports);
 // - `onAddServer`: what the rail's "Add a Server" opens.
 import { useEffect, useRef, type ReactNode } from 'react';
-import { Outlet, useLocation } from 'react-router';
+import { Outlet, useLocation, useSearchParams } from 'react-router';
 import { framePorts } from '../../features/frame';
-import { clearDmUnreadCount, markDmAsRead, serverStoreState, useServerStore } from '../../features/servers';
+import { clearDmUnreadCount, markDmAsRead, serverActions, serverStoreState, useServerStore } from '../../features/servers';
 import { isSafeId } from '../../lib/paths';
 import { Page } from '../pages';
 import { HomeSidebar } from './HomeSidebar';
@@ -21,8 +21,6 @@ import './frame.css';
 export interface LayoutProps {
   userPanel?: ReactNode;
   onAddServer: () => void;
-  /** A page that wants the whole width (no rail). */
-  hideRail?: boolean;
 }
 
 function useUnreadTotal(): number {
@@ -38,10 +36,7 @@ function useCurrentServerEffects(pathname: string): void {
   const currentId = useServerStore((s) => s.currentServer?.id ?? null);
   const previous = useRef<string | null>(currentId);
   useEffect(() => {
-    if (isHomePath(pathname) && serverStoreState.currentServer) {
-      serverStoreState.currentServer = null;
-      serverStoreState.channels = [];
-    }
+    if (isHomePath(pathname) && serverStoreState.currentServer) serverActions.setCurrentServer(null);
   }, [pathname]);
   useEffect(() => {
     const left = previous.current;
@@ -68,8 +63,9 @@ function useHomeLoads(pathname: string, dmPeer: string | null): void {
   }, [dmPeer]);
 }
 
-export function Layout({ userPanel = null, onAddServer, hideRail = false }: LayoutProps) {
+export function Layout({ userPanel = null, onAddServer }: LayoutProps) {
   const { pathname } = useLocation();
+  const [params] = useSearchParams();
   const mobile = useIsMobile();
   const dm = isDmPath(pathname);
   const dmPeer = dm && isSafeId(pathname.slice(4)) ? pathname.slice(4) : null;
@@ -77,8 +73,10 @@ export function Layout({ userPanel = null, onAddServer, hideRail = false }: Layo
   useHomeLoads(pathname, dmPeer);
   useDocumentTitle(useUnreadTotal());
 
-  const showRail = !hideRail && !(mobile && dm);
-  const showHome = showsHomeSidebar(pathname) && !(mobile && dm);
+  const showRail = !(mobile && dm);
+  // A phone has room for one column: the conversation list is the "Chats" page there.
+  const showHome = mobile ? pathname === '/dashboard' && !params.get('view') : showsHomeSidebar(pathname);
+  const showPage = !(mobile && showHome);
   const showNav = mobile && !hidesBottomNav(pathname);
 
   useEffect(() => {
@@ -91,7 +89,7 @@ export function Layout({ userPanel = null, onAddServer, hideRail = false }: Layo
         {showRail && <ServerList onAddServer={onAddServer} />}
         {showHome && <HomeSidebar userPanel={mobile ? null : userPanel} resizable={!mobile} />}
         {/* One DM page for every DM route: the routed element there is empty. */}
-        <main className="frame-page">{dm ? <Page name="Direct Message" key="dm" /> : <Outlet />}</main>
+        {showPage && <main className="frame-page">{dm ? <Page name="Direct Message" key="dm" /> : <Outlet />}</main>}
       </div>
       {showNav && <MobileNav />}
     </div>
