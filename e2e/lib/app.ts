@@ -1,4 +1,6 @@
 // The built web client in a test: storage seeded before it first loads, sessions, status gates.
+import { createRequire } from 'node:module';
+import { resolve } from 'node:path';
 import type { BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount, loginOverRest } from './auth';
@@ -54,4 +56,35 @@ export async function pointAt(context: BrowserContext, target: () => PlatformSer
   });
   // A socket cannot be sent elsewhere; the gateway stays on its HTTP long-polling transport.
   await context.routeWebSocket(`${BUILT_IN.replace('http', 'ws')}/**`, (socket) => socket.close());
+}
+
+interface RelaySocket {
+  readyState: number;
+  send(data: string | Buffer): void;
+  close(): void;
+  on(event: 'open' | 'close' | 'error', listener: () => void): void;
+  on(event: 'message', listener: (data: Buffer, isBinary: boolean) => void): void;
+}
+
+// The platform server's own WebSocket client, so the suites add no package of their own.
+const RelayClient = createRequire(resolve(import.meta.dirname, '../../testserver/package.json'))('ws') as new (
+  url: string,
+) => RelaySocket;
+
+/**
+ * Like pointAt, and the gateway's sockets too: each is relayed to the server `target` names, so
+ * a page that needs SESSION_READY runs beside the suites that hold the port.
+ */
+export async function pointGatewayAt(context: BrowserContext, target: () => PlatformServer) {
+  await pointAt(context, target);
+  await context.routeWebSocket(`${BUILT_IN.replace('http', 'ws')}/**`, (route) => {
+    const upstream = new RelayClient(route.url().replace(BUILT_IN.replace('http', 'ws'), target().url.replace('http', 'ws')));
+    const early: (string | Buffer)[] = [];
+    upstream.on('open', () => early.splice(0).forEach((message) => upstream.send(message)));
+    upstream.on('message', (data, isBinary) => route.send(isBinary ? data : data.toString()));
+    upstream.on('close', () => void route.close());
+    upstream.on('error', () => void route.close());
+    route.onMessage((message) => (upstream.readyState === 1 ? upstream.send(message) : early.push(message)));
+    route.onClose(() => upstream.close());
+  });
 }

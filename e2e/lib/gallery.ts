@@ -3,8 +3,10 @@
 import type { BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import type { StaticServer } from '../../testserver/src/staticServer';
-import { seedStorage, seedStoredSession, setGate } from './app';
+import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
+import { pointGatewayAt, seedStorage, seedStoredSession, setGate } from './app';
 import { createAccount, loginOverRest } from './auth';
+import { createServer } from './platform';
 import { openSignedIn, probeCalls } from './probe';
 import { SCRIPT_WITHOUT_CODE, seedTimeline } from './timeline';
 
@@ -83,6 +85,34 @@ async function seededTimeline({ page, platform, probes }: GalleryContext) {
   await timeline(page, 'open', seeded.channelId, seeded.serverId);
   await ready(page, '.katex');
   return seeded;
+const SERVER_NAMES = ['Lounge', 'Raid Night', 'Speedrunners', 'Pixel Art', 'Study Hall', 'Retro Club'];
+
+/** Signed in at /dashboard with `servers` of the names above, the gateway relayed to the platform. */
+async function inFrame({ page, context, platform, baseURL }: GalleryContext, servers: number) {
+  await pointGatewayAt(context, () => platform);
+  const userId = await seedStoredSession(page, platform, baseURL);
+  const made = [];
+  for (const name of SERVER_NAMES.slice(0, servers)) made.push(await createServer(platform, userId, name));
+  await page.goto('/dashboard');
+  await ready(page, '[data-testid="frame"]');
+  if (servers > 0) await page.locator('[data-testid="rail-servers"] [data-server-id]').nth(Math.min(servers, 4) - 1).waitFor();
+  return made.map((server) => server.id);
+}
+
+/** Signed in at the dashboard; on wide screens the user panel at the foot of the home sidebar. */
+async function dashboard(ctx: GalleryContext): Promise<boolean> {
+  const { page } = ctx;
+  await inFrame(ctx, 0);
+  const wide = (page.viewportSize()?.width ?? 0) >= 768;
+  if (wide) await ready(page, '.vn-user-panel');
+  return wide;
+}
+
+async function serverDialog(ctx: GalleryContext, mode: 'Create' | 'Join') {
+  await dashboard(ctx);
+  await ctx.page.getByRole('button', { name: 'Add a Server' }).click();
+  if (mode === 'Join') await ctx.page.getByRole('button', { name: 'Join', exact: true }).click();
+  await ready(ctx.page, `[role="dialog"][aria-label="${mode} Server"]`);
 }
 
 export const GALLERY_PAGES: readonly GalleryPage[] = [
@@ -296,6 +326,90 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       const message = ctx.page.locator(`[data-message-id="${seeded.ids[6]}"]`);
       await message.dispatchEvent('pointerdown', { pointerType: 'touch', clientX: 40, clientY: 40, isPrimary: true });
       await ready(ctx.page, '.message-sheet');
+    name: 'home',
+    title: 'Home, a new user',
+    open: async (ctx) => {
+      await inFrame(ctx, 0);
+      await ready(ctx.page, '[data-testid="no-conversations"]');
+    },
+  },
+  {
+    name: 'rail-drawer',
+    title: 'Server rail with the drawer open',
+    open: async (ctx) => {
+      await inFrame(ctx, 6);
+      await ctx.page.getByTestId('rail-drawer').click();
+      await ready(ctx.page, '.server-drawer');
+    },
+  },
+  {
+    name: 'server-menu',
+    title: 'Server context menu',
+    open: async (ctx) => {
+      await inFrame(ctx, 3);
+      await ctx.page.getByRole('button', { name: 'Lounge', exact: true }).click({ button: 'right' });
+      await ready(ctx.page, '.context-menu');
+    },
+  },
+  {
+    name: 'server-page',
+    title: 'A server, its page not built yet',
+    open: async (ctx) => {
+      await inFrame(ctx, 3);
+      await ctx.page.getByRole('button', { name: 'Raid Night', exact: true }).click();
+      await ready(ctx.page, '.page-not-built[data-page="Server"]');
+    },
+  },
+  {
+    name: 'tab-bar',
+    title: 'Tab bar (shell only, behind the fake bridge)',
+    open: async (ctx) => {
+      await ctx.page.addInitScript(installFakeBridge, {});
+      await inFrame(ctx, 3);
+      await ctx.page.getByRole('button', { name: 'Raid Night', exact: true }).click();
+      await ctx.page.getByRole('button', { name: 'Lounge', exact: true }).click();
+      await ready(ctx.page, '[data-testid="tab-bar"] .tab.is-active');
+    },
+  },
+  {
+    name: 'status-menu',
+    title: 'User panel, status menu (wide screens)',
+    open: async (ctx) => {
+      if (!(await dashboard(ctx))) return;
+      await ctx.page.getByRole('button', { name: 'Change status' }).click();
+      await ready(ctx.page, '.vn-panel-menu');
+    },
+  },
+  {
+    name: 'custom-status',
+    title: 'Custom status (wide screens)',
+    open: async (ctx) => {
+      if (!(await dashboard(ctx))) return;
+      await ctx.page.getByRole('button', { name: 'Change status' }).click();
+      await ctx.page.getByRole('menuitem', { name: 'Set Custom Status' }).click();
+      await ctx.page.getByPlaceholder("What's on your mind?").fill('Raiding tonight, back at ten');
+      await ready(ctx.page, '.vn-custom-status');
+    },
+  },
+  {
+    name: 'server-create',
+    title: 'Add a Server, create',
+    open: async (ctx) => {
+      await serverDialog(ctx, 'Create');
+      await ctx.page.getByLabel('Server Name').fill('Night Owls');
+      await ctx.page.getByLabel('Private').check();
+    },
+  },
+  {
+    name: 'server-join-refused',
+    title: 'Add a Server, join refused',
+    open: async (ctx) => {
+      await serverDialog(ctx, 'Join');
+      await ctx.page.getByLabel('Invite Link or Code').fill('nosuchcode');
+      await ctx.page.getByRole('button', { name: 'Join Server' }).click();
+      await ready(ctx.page, '[role="alertdialog"], [role="dialog"][aria-label="Join Failed"]');
+      await ctx.page.keyboard.press('Escape');
+      await ready(ctx.page, 'text=This invite is invalid or has been deleted.');
     },
   },
 ];

@@ -4,7 +4,22 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { launch, removeHome, scratchHome, size, sleep, startPlatform, startWindowManager, stop, until, windowsByTitle, x } from "./lib.mjs";
+import {
+  createServerInShell,
+  launch,
+  removeHome,
+  scratchHome,
+  seeANetwork,
+  signedInAccount,
+  size,
+  sleep,
+  startPlatform,
+  startWindowManager,
+  stop,
+  until,
+  windowsByTitle,
+  x,
+} from "./lib.mjs";
 
 const build = process.env.VORNEL_BUILD;
 const out = process.env.VORNEL_GALLERY_OUT;
@@ -18,19 +33,49 @@ const pages = [
   ["reset-password", { page: "reset-password", order: 8, title: "Password reset" }],
   ["verify-email", { page: "verify-email-failed", order: 9, title: "E-mail confirmation, broken link" }],
 ];
+// Signed in, a new user each time: the path is made from what the platform server created.
+const signedInPages = [
+  [() => "dashboard", { page: "home", order: 20, title: "Home, a new user" }],
+  [(serverId) => `servers/${serverId}`, { page: "tab-bar", order: 24, title: "Tab bar (shell only, behind the fake bridge)" }],
+];
 const modes = ["dark", "light"];
 const [width, height] = [1280, 800];
 
-// A fresh profile; light mode is the stored "theme", written by the window test page at the
-// app's origin, whose storage the client shares.
-async function profile(mode) {
+// A fresh profile; light mode (and a session, when given) are stored entries written by the
+// window test page at the app's origin, whose storage the client shares.
+async function profile(mode, stored = {}) {
   const home = scratchHome();
-  if (mode === "light") {
-    const seeding = launch(windowHost, home, { VORNEL_WINDOW_PAGE_QUERY: "store.theme=light" });
-    await until("the stored mode", () => seeding.output.includes('WINDOW-PAGE {"ready":true}'));
+  const entries = { ...stored, ...(mode === "light" ? { theme: "light" } : {}) };
+  if (Object.keys(entries).length > 0) {
+    const query = new URLSearchParams(Object.entries(entries).map(([key, value]) => [`store.${key}`, value]));
+    const seeding = launch(windowHost, home, { VORNEL_WINDOW_PAGE_QUERY: query.toString() });
+    await until("the stored entries", () => seeding.output.includes('WINDOW-PAGE {"ready":true}'));
     await stop(seeding);
   }
   return home;
+}
+
+async function platformCall(path, body, token) {
+  const headers = { "Content-Type": "application/json" };
+  if (token) headers.Authorization = `Bearer ${token}`;
+  const response = await fetch(`${platform.url}${path}`, { method: "POST", headers, body: JSON.stringify(body) });
+  if (response.status >= 300) throw new Error(`${path} answered ${response.status}: ${await response.text()}`);
+  return response.json();
+}
+
+let accounts = 0;
+
+// A new account with three servers; answers the stored session and the first server's id.
+async function signedInWorld() {
+  accounts += 1;
+  const account = { username: `gallery${accounts}`, email: `gallery${accounts}@example.test`, password: "correct horse battery" };
+  await platformCall("/__control/auth/users", account);
+  const session = await platformCall("/api/auth/login", { email: account.email, password: account.password });
+  const ids = [];
+  for (const name of ["Lounge", "Raid Night", "Speedrunners"]) {
+    ids.push((await platformCall("/create_server", { name }, session.accessToken)).server_id);
+  }
+  return { stored: { vornel_refresh_token: session.refreshToken, vornel_session_id: session.sessionId }, serverId: ids[0] };
 }
 
 // The page is drawn when two shots a moment apart are the same and show more than one colour.
@@ -50,8 +95,8 @@ async function shoot(id, file) {
   );
 }
 
-async function shootPage(mode, [page, listed]) {
-  const home = await profile(mode);
+async function shootPage(mode, [page, listed], stored = {}) {
+  const home = await profile(mode, stored);
   const shell = launch(pageHost, home, { VORNEL_START_PAGE: page });
   try {
     const { id } = await until(`the main window at ${page}`, () => windowsByTitle("Vornel").find((w) => w.mapped));
@@ -60,17 +105,35 @@ async function shootPage(mode, [page, listed]) {
       const now = size(id);
       return now.width === width && now.height === height;
     });
-    const name = `${listed.page}--${mode}--${width}x${height}`;
-    await shoot(id, join(out, `${name}.png`));
-    const record = { pass: "shell", ...listed, mode, viewport: "desktop", width, height, file: `shell/${name}.png` };
-    writeFileSync(join(out, `${name}.json`), JSON.stringify(record, null, 2));
-    console.log(`shell ${mode} ${page}: ${record.file}`);
+    await keep(id, mode, listed);
   } finally {
     await stop(shell);
     removeHome(home);
   }
 }
 
+async function keep(id, mode, listed) {
+  const name = `${listed.page}--${mode}--${width}x${height}`;
+  await shoot(id, join(out, `${name}.png`));
+  const record = { pass: "shell", ...listed, mode, viewport: "desktop", width, height, file: `shell/${name}.png` };
+  writeFileSync(join(out, `${name}.json`), JSON.stringify(record, null, 2));
+  console.log(`shell ${mode} ${listed.page}: ${record.file}`);
+}
+
+// A server made from "Add a Server", the client landed in it.
+async function shootCreatedServer(mode, n) {
+  const user = await signedInAccount(platform, `lander${n}`);
+  const landed = await createServerInShell({ pageHost, windowHost, platform, user, name: "Night Owls", mode });
+  try {
+    await keep(landed.id, mode, { page: "server-created", order: 1000, title: "A server just made from \"Add a Server\"" });
+  } finally {
+    await stop(landed.shell);
+    removeHome(landed.home);
+  }
+}
+
+// The signed-in client needs a network to see (lib.mjs, seeANetwork).
+const closeNetwork = seeANetwork();
 const windowManager = await startWindowManager();
 // The built client calls the platform at its built-in address.
 const platform = await startPlatform(8787);
@@ -78,8 +141,14 @@ try {
   mkdirSync(out, { recursive: true });
   for (const mode of modes) {
     for (const page of pages) await shootPage(mode, page);
+    for (const [path, listed] of signedInPages) {
+      const { stored, serverId } = await signedInWorld();
+      await shootPage(mode, [path(serverId), listed], stored);
+    }
   }
+  for (const [n, mode] of modes.entries()) await shootCreatedServer(mode, n);
 } finally {
   platform.kill("SIGTERM");
   windowManager.kill();
+  closeNetwork();
 }

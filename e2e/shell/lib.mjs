@@ -137,3 +137,99 @@ export async function startWindowManager() {
   await until("the window manager", () => /window id # 0x/.test(x("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"])), 10_000);
   return windowManager;
 }
+
+// A confirmed account on the platform server, signed in over REST: its id and tokens.
+export async function signedInAccount(platform, username) {
+  const account = { username, email: `${username}@example.test`, password: "correct horse battery" };
+  const post = async (path, body, headers = {}) => {
+    const response = await fetch(`${platform.url}${path}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", ...headers },
+      body: JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${path} answered ${response.status}: ${await response.text()}`);
+    return response.json();
+  };
+  const made = await post("/__control/auth/users", account);
+  const session = await post("/api/auth/login", { email: account.email, password: account.password });
+  return { id: made.user.id, ...session };
+}
+
+// A profile whose stored session (and mode) the client finds at start, written by the window test
+// page at the app's origin, whose storage the client shares.
+export async function profileWith(windowHost, stored) {
+  const home = scratchHome();
+  const query = new URLSearchParams(Object.entries(stored).map(([key, value]) => [`store.${key}`, value]));
+  const seeding = launch(windowHost, home, { VORNEL_WINDOW_PAGE_QUERY: query.toString() });
+  await until("the stored entries", () => seeding.output.includes('WINDOW-PAGE {"ready":true}'));
+  await stop(seeding);
+  return home;
+}
+
+// The colour of one pixel of a window, as six hex digits.
+export function pixelAt(windowId, file, px, py) {
+  x("import", ["-window", windowId, file]);
+  return x("/usr/bin/convert", [file, "-format", `%[hex:u.p{${px},${py}}]`, "info:"]).trim().slice(0, 6).toUpperCase();
+}
+
+export async function gatewayMessages(platform, userId) {
+  const response = await fetch(`${platform.url}/__control/gateway/received`);
+  const { messages } = await response.json();
+  return messages.filter((m) => m.userId === userId);
+}
+
+// The web view counts itself offline without a default route, as in the private network namespace
+// the suites run in. There, as root, a veth pair with an address and a route to a neighbour that
+// does not exist gives it a network to see; nothing answers on it. Elsewhere nothing is touched.
+// Answers the clean-up.
+export function seeANetwork() {
+  const links = x("ip", ["-o", "link", "show"]);
+  const names = [...links.matchAll(/^\d+: ([^:@]+)/gm)].map((m) => m[1]);
+  if (process.getuid?.() !== 0 || names.some((name) => name !== "lo")) return () => {};
+  execFileSync("ip", ["link", "add", "vornel-sh0", "type", "veth", "peer", "name", "vornel-sh1"]);
+  execFileSync("ip", ["link", "set", "vornel-sh0", "up"]);
+  execFileSync("ip", ["link", "set", "vornel-sh1", "up"]);
+  // 198.18.0.0/15 is set aside for tests of network devices.
+  execFileSync("ip", ["addr", "add", "198.18.0.1/30", "dev", "vornel-sh0"]);
+  execFileSync("ip", ["route", "add", "default", "via", "198.18.0.2", "dev", "vornel-sh0"]);
+  return () => execFileSync("ip", ["link", "del", "vornel-sh0"]);
+}
+
+// Where the signed-in frame draws what the create-and-land path presses and reads, at 1280×800 in
+// the shell (under the tab bar), and the page's plain ground and the dialog's in each mode.
+const ADD_A_SERVER = [41, 279];
+const DIALOG_SPOT = [410, 400];
+const PANEL_DOT = [118, 778];
+const ONLINE_DOT = "23A559";
+const GROUNDS = { dark: { page: "1A1A1C", dialog: "2A2A2F" }, light: { page: "FAF5F7", dialog: "FFFFFF" } };
+
+// The real client in the shell, signed in at the dashboard: "Add a Server", a name typed into the
+// dialog, Enter. Answers the shell, its profile and window, and the id of the server the client
+// told the gateway it is in.
+export async function createServerInShell({ pageHost, windowHost, platform, user, name, mode = "dark" }) {
+  const stored = { vornel_refresh_token: user.refreshToken, vornel_session_id: user.sessionId };
+  const home = await profileWith(windowHost, mode === "light" ? { ...stored, theme: "light" } : stored);
+  const ground = GROUNDS[mode];
+  const shell = launch(pageHost, home, { VORNEL_START_PAGE: "dashboard" });
+  const { id } = await until("the main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+  x("xdotool", ["windowsize", String(Number(id)), "1280", "800"]);
+  await until("a 1280×800 window", () => {
+    const now = size(id);
+    return now.width === 1280 && now.height === 800;
+  });
+  const shot = join(home, "spot.png");
+  const spot = () => pixelAt(id, shot, ...DIALOG_SPOT);
+  // Signed in: the user panel shows the online dot.
+  await until("the signed-in frame", () => pixelAt(id, shot, ...PANEL_DOT) === ONLINE_DOT, 30_000);
+  x("xdotool", ["windowactivate", "--sync", String(Number(id))]);
+  x("xdotool", ["mousemove", "--window", String(Number(id)), String(ADD_A_SERVER[0]), String(ADD_A_SERVER[1]), "click", "1"]);
+  await until("the server dialog", () => spot() === ground.dialog);
+  x("xdotool", ["type", "--delay", "20", name]);
+  x("xdotool", ["key", "Return"]);
+  const landed = await until("the client in the new server", async () => {
+    const messages = await gatewayMessages(platform, user.id);
+    return messages.find((m) => m.event === "setActiveServer" && m.payload?.serverId)?.payload.serverId;
+  });
+  await until("the dialog closed", () => spot() === ground.page);
+  return { shell, home, id, serverId: landed };
+}

@@ -5,8 +5,11 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
 import {
+  createServerInShell,
   launch,
   removeHome,
+  seeANetwork,
+  signedInAccount,
   scratchHome,
   settle,
   size,
@@ -23,6 +26,7 @@ const shellBinary = join(build, "src", "vornel");
 const hostBinary = join(build, "tests", "vornel_e2e_host");
 const gatewayHostBinary = join(build, "tests", "vornel_gateway_host");
 const windowHostBinary = join(build, "tests", "vornel_window_host");
+const pageHostBinary = join(build, "tests", "vornel_page_host");
 let windowManager;
 
 before(async () => {
@@ -525,10 +529,85 @@ test("the message views show a seeded channel with code, math and a spoiler in t
     assert.ok(report.highlighted > 0, "the code was highlighted");
     assert.ok(report.math > 0, "the expression was rendered by KaTeX");
     assert.equal(report.spoilers, 1);
+// Answers the JSON body of a call to the platform server, failing on an error status.
+async function platformCall(platform, path, body, token) {
+  const headers = { "Content-Type": "application/json" };
+  if (token) headers.Authorization = `Bearer ${token}`;
+  const response = await fetch(`${platform.url}${path}`, { method: body ? "POST" : "GET", headers, body: body && JSON.stringify(body) });
+  if (response.status >= 300) throw new Error(`${path} answered ${response.status}: ${await response.text()}`);
+  return response.json();
+}
+
+// Whether a region of a window shows the exact colour (an icon's fill, not its anti-aliased edge).
+function shows(windowId, region, colour, shot) {
+  x("import", ["-window", windowId, shot]);
+  return x("convert", [shot, "-crop", region, "+repage", "-format", "%c", "histogram:info:-"]).includes(`#${colour}`);
+}
+
+test("signed in, the tab bar follows navigation to a server and keeps the tab across a relaunch", async () => {
+  const platform = await startPlatform(8787);
+  const home = scratchHome();
+  let shell = null;
+  try {
+    const account = { username: "tabs", email: "tabs@example.test", password: "correct horse battery" };
+    const { user } = await platformCall(platform, "/__control/auth/users", account);
+    const session = await platformCall(platform, "/api/auth/login", { email: account.email, password: account.password });
+    // "Pinned Tab" draws its letter on #E67E22, a colour nothing else on the page uses.
+    const { server_id: serverId } = await platformCall(platform, "/create_server", { name: "Pinned Tab" }, session.accessToken);
+    const query = new URLSearchParams({ "store.vornel_refresh_token": session.refreshToken, "store.vornel_session_id": session.sessionId });
+    const seeding = launch(windowHostBinary, home, { VORNEL_WINDOW_PAGE_QUERY: query.toString() });
+    await until("the stored session", () => seeding.output.includes('WINDOW-PAGE {"ready":true}'));
+    await stop(seeding);
+
+    const connected = async () => (await platformCall(platform, "/__control/gateway/connections")).connections.some((c) => c.userId === user.id);
+    const tabStrip = async (page) => {
+      shell = launch(pageHostBinary, home, { VORNEL_START_PAGE: page });
+      const main = await until(`the main window at ${page}`, () => windowsByTitle("Vornel").find((w) => w.mapped));
+      await until("the signed-in gateway", connected);
+      const { width } = size(main.id);
+      const seen = await settle(() => shows(main.id, `${width}x60+0+0`, "E67E22", join(home, "tabs.png")), Boolean, 15_000);
+      await stop(shell);
+      shell = null;
+      await until("the gateway closed", async () => !(await connected()));
+      return seen;
+    };
+    assert.ok(await tabStrip(`servers/${serverId}`), "the server's tab is drawn in the strip above the page");
+    assert.ok(await tabStrip("dashboard"), "the tab is still there after a relaunch");
   } finally {
     if (shell) await stop(shell);
     platform.kill("SIGTERM");
     await platform.ended;
     removeHome(home);
+  }
+});
+
+test("in the real shell, \"Add a Server\" creates a server and the client lands in it", async () => {
+  const closeNetwork = seeANetwork();
+  // The built client calls the platform at its built-in address.
+  const platform = await startPlatform(8787);
+  let landed;
+  try {
+    const user = await signedInAccount(platform, "shellowner");
+    landed = await createServerInShell({
+      pageHost: pageHostBinary,
+      windowHost: windowHostBinary,
+      platform,
+      user,
+      name: "Shell Guild",
+    });
+    const answer = await fetch(`${platform.url}/discover/server/${landed.serverId}`, {
+      headers: { Authorization: `Bearer ${user.accessToken}` },
+    });
+    const server = await answer.json();
+    assert.deepEqual([server.name, server.ownerId], ["Shell Guild", user.id]);
+    assert.equal(landed.shell.exitCode, null, `the shell is still running:\n${landed.shell.output}`);
+  } finally {
+    if (landed) {
+      await stop(landed.shell);
+      removeHome(landed.home);
+    }
+    platform.kill("SIGTERM");
+    await platform.ended;
+    closeNetwork();
   }
 });

@@ -7,9 +7,11 @@ import { isId } from './ids';
 import { authed, type Route } from './routes';
 import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
+import { conversationRoutes } from './messages/conversations';
 import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
 import { serverRoutes } from './servers/routes';
+import { statusRoutes } from './users/status';
 import { publicProfile, type World } from './world';
 
 function profile(world: World, userId: string): Reply {
@@ -25,9 +27,12 @@ export const restRoutes: readonly Route[] = [
   ...mailRoutes,
   ...channelRoutes,
   ...memberRoutes,
+  // Before the message routes: "/api/dm/:peerId" would take "conversations" for a peer.
+  ...conversationRoutes,
   ...messageRoutes,
   ...callRoutes,
   ...pageRoutes,
+  ...statusRoutes,
   {
     method: 'GET',
     path: '/get_profile',

@@ -131,6 +131,16 @@ export class MessageStore {
     return this.take(conversation, free);
   }
 
+  /** The keys of the direct conversations between `userId` and someone, with their peer. */
+  directOf(userId: string): { key: string; peerId: string }[] {
+    const found: { key: string; peerId: string }[] = [];
+    for (const key of this.conversations.keys()) {
+      const [kind, a, b] = key.split('_');
+      if (kind === 'dm' && (a === userId || b === userId)) found.push({ key, peerId: a === userId ? b! : a! });
+    }
+    return found;
+  }
+
   /** Ascending by (createdAt, id). */
   list(key: string): readonly MessageRecord[] {
     return this.conversations.get(key)?.messages ?? [];

@@ -101,7 +101,7 @@ function changesOf(body: JsonObject): Changes | string {
 
 function join(world: World, server: ServerRecord, userId: string): Reply {
   if (server.banned_users.includes(userId)) {
-    return failure(403, 'You are banned from this server', 'banned');
+    return failure(403, 'You are banned from this server', 'user_banned');
   }
   if (server.members.includes(userId)) {
     return failure(409, 'You are already a member of this server', 'already_member');
@@ -133,13 +133,16 @@ export const serverRoutes: readonly Route[] = [
         type: changes.type ?? 'public',
         icon: changes.icon ?? null,
       });
+      const entry = serverEntry(server, userId);
       context.world.publish(userId, 'SERVER_CREATE', publicServer(server));
+      // The creator's other clients (and this one, when the call came from elsewhere) hydrate it.
+      context.world.publish(userId, 'SERVER_READY', { serverId: server.id, serverEntry: entry });
       return ok(
         {
           success: true,
           server_id: server.id,
           ...inviteAnswer(server),
-          server_ready: serverEntry(server, userId),
+          server_ready: entry,
         },
         201,
       );
@@ -185,14 +188,18 @@ export const serverRoutes: readonly Route[] = [
       if (body.join_type === 'server_id') {
         if (!isId(body.server_id)) return invalid('server_id is required');
         const server = servers.get(body.server_id);
-        if (!server || server.type !== 'public') return notFound('Server');
+        if (!server) return failure(404, 'Server not found', 'server_not_found');
+        if (server.type !== 'public' && !server.members.includes(userId)) {
+          return failure(403, 'This server is private', 'server_not_public');
+        }
         return join(context.world, server, userId);
       }
       if (typeof body.invite_code !== 'string' || !INVITE.test(body.invite_code)) {
         return invalid('invite_code is required');
       }
-      const server = context.world.servers.byInvite(body.invite_code);
-      if (!server) return failure(404, 'Invalid or expired invite code', 'invalid_invite');
+      const server = context.world.servers.byInviteCode(body.invite_code);
+      if (!server) return failure(404, 'This invite is invalid', 'invite_code_not_found');
+      if (inviteExpired(server)) return failure(410, 'This invite has expired', 'invite_code_expired');
       return join(context.world, server, userId);
     }),
   },
@@ -294,8 +301,22 @@ function controlServer(world: World, body: unknown): ServerRecord | Reply {
   return server ?? notFound('Server');
 }
 
-/** Control calls for tests: a server's roles and a member's unread counts. */
+/** Control calls for tests: a server's roles, a member's unread counts and an invite's expiry. */
 export const serverControlRoutes: readonly Route[] = [
+  {
+    method: 'POST',
+    path: `${CONTROL_PREFIX}servers/invite-expiry`,
+    handle({ body, world }) {
+      const server = controlServer(world, body);
+      if (isReply(server)) return server;
+      const { expiresAt } = body as JsonObject;
+      if (expiresAt !== null && (typeof expiresAt !== 'string' || Number.isNaN(Date.parse(expiresAt)))) {
+        return invalid('expiresAt must be a date or null');
+      }
+      server.inviteCodeExpires = expiresAt === null ? null : new Date(expiresAt as string).toISOString();
+      return ok({ success: true });
+    },
+  },
   {
     method: 'POST',
     path: `${CONTROL_PREFIX}servers/roles`,

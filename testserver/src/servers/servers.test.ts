@@ -36,6 +36,12 @@ describe('servers', () => {
     const created = await newServer(owner);
     const seed = created.server_ready.permission_seed as { ownerId: string };
     assert.equal(seed.ownerId, owner.id);
+    const ready = published.find((p) => p.event === 'SERVER_READY');
+    assert.deepEqual(ready && [ready.userId, ready.payload.serverId, ready.payload.serverEntry], [
+      owner.id,
+      created.server_id,
+      created.server_ready,
+    ]);
 
     const joined = await call(guest, 'POST', '/join_server_by_invite', {
       invite_code: created.invite_code,
@@ -184,5 +190,41 @@ describe('servers', () => {
     } finally {
       socket.disconnect();
     }
+  });
+});
+
+describe('join refusals', () => {
+  test('each refusal carries its type', async () => {
+    const owner = newUser('refusing-owner');
+    const guest = newUser('refused-guest');
+    const open = await newServer(owner, 'Open');
+    const closed = await call(owner, 'POST', '/create_server', { name: 'Closed', type: 'private' });
+    const join = (body: Record<string, unknown>) => call(guest, 'POST', '/join_server_by_invite', body);
+
+    const cases: [Record<string, unknown>, number, string][] = [
+      [{ invite_code: 'nosuchcode' }, 404, 'invite_code_not_found'],
+      [{ join_type: 'server_id', server_id: 'ffffffffffffffffffffffff' }, 404, 'server_not_found'],
+      [{ join_type: 'server_id', server_id: closed.body.server_id }, 403, 'server_not_public'],
+    ];
+    for (const [body, status, type] of cases) {
+      const answer = await join(body);
+      assert.deepEqual([answer.status, answer.body.type], [status, type], JSON.stringify(body));
+    }
+
+    await control('servers/invite-expiry', { serverId: open.server_id, expiresAt: '2000-01-01T00:00:00Z' });
+    const expired = await join({ invite_code: open.invite_code });
+    assert.deepEqual([expired.status, expired.body.type], [410, 'invite_code_expired']);
+    await control('servers/invite-expiry', { serverId: open.server_id, expiresAt: null });
+
+    await call(owner, 'POST', '/ban_member', { server_id: open.server_id, user_id: guest.id });
+    const banned = await join({ invite_code: open.invite_code });
+    assert.deepEqual([banned.status, banned.body.type], [403, 'user_banned']);
+  });
+
+  test('a server created private is private', async () => {
+    const owner = newUser('private-owner');
+    const created = await call(owner, 'POST', '/create_server', { name: 'Hidden', type: 'private' });
+    const found = await call(owner, 'GET', `/discover/server/${created.body.server_id}`);
+    assert.equal(found.body.type, 'private');
   });
 });

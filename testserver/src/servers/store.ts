@@ -128,9 +128,10 @@ export class ServerStore {
     server.inviteCodeExpires = new Date(Date.now() + INVITE_DAYS * 86_400_000).toISOString();
   }
 
-  byInvite(code: string): ServerRecord | undefined {
+  /** The server of an invite code, expired or not. */
+  byInviteCode(code: string): ServerRecord | undefined {
     for (const server of this.servers.values()) {
-      if (server.inviteCode === code && !inviteExpired(server)) return server;
+      if (server.inviteCode === code) return server;
     }
     return undefined;
   }

@@ -20,15 +20,19 @@ import { ModalStack } from './services/modals';
 import { initializeCriticalPreloading } from './services/preload';
 import { ToastArea } from '../components/Toast';
 import { describeError } from '../lib/result';
+import { isDesktopShell } from '../lib/bridge';
+import { TAB_BAR_HEIGHT } from './frame/tabBarHeight';
 
 const logger = createLogger('App');
 
 const SignedInRoutes = lazy(() => import('./routes/SignedInRoutes'));
 const SignedOutRoutes = lazy(() => import('./routes/SignedOutRoutes'));
+const TabBar = lazy(() => import('./frame/TabBar').then((module) => ({ default: module.TabBar })));
 
 export const LOADING_CAP_MS = 5_000;
-// The desktop title bar is not drawn yet, so nothing sits above the page.
-const TITLE_BAR_HEIGHT = 0;
+// Inside the shell the tab bar sits above the page while signed in; the window controls that
+// share its row come with the desktop title bar.
+const titleBarHeight = (signedIn: boolean) => (isDesktopShell && signedIn ? TAB_BAR_HEIGHT : 0);
 
 // Once per page load, however often StrictMode mounts the root view.
 let purged = false;
@@ -54,10 +58,11 @@ function GatePage({ gate }: { gate: GateType }) {
 function SignedInLayers({ userId }: { userId: string }) {
   useSignedInUpkeep(userId);
   const status = useConnectionStatus();
+  const top = titleBarHeight(true);
   return (
     <>
-      <OfflineBanner status={status} top={TITLE_BAR_HEIGHT} />
-      <ReconnectOverlay status={status} top={TITLE_BAR_HEIGHT} />
+      <OfflineBanner status={status} top={top} />
+      <ReconnectOverlay status={status} top={top} />
     </>
   );
 }
@@ -137,9 +142,15 @@ export function App() {
   else if (isAuthenticated && gate?.type) content = <GatePage gate={gate.type} />;
   else content = isAuthenticated ? <SignedInRoutes /> : <SignedOutRoutes />;
 
+  const showTabs = isDesktopShell && isAuthenticated && gate?.userId === userId && !gate?.type;
   return (
-    <div className="app-root">
-      <ToastArea top={TITLE_BAR_HEIGHT} />
+    <div className="app-root" style={{ paddingTop: titleBarHeight(showTabs) }}>
+      {showTabs && (
+        <Suspense fallback={null}>
+          <TabBar />
+        </Suspense>
+      )}
+      <ToastArea top={titleBarHeight(showTabs)} />
       {isAuthenticated && userId && <SignedInLayers userId={userId} />}
       <AppUpdateOverlay />
       <Suspense fallback={null}>{content}</Suspense>

@@ -2,6 +2,7 @@ import { afterEach, beforeAll, expect, it, vi } from 'vitest';
 import { authState } from '../features/auth';
 import { ensureBuffer, messageState } from '../features/messages';
 import { tokenFor } from '../features/auth/testKit';
+import { addTab, railState, tabState } from '../features/frame';
 import { channelActions, serverStoreState } from '../features/servers';
 import { ports } from '../features/servers/ports';
 import { app } from '../lib/appPort';
@@ -24,9 +25,7 @@ const NOT_BUILT = [
   'Customisation store',
   'Server tag store',
   'Screening store',
-  'Invite pages',
   'Pin store',
-  'Presence store',
   'Voice media state',
   'Conversation list',
   'Saved messages',
@@ -34,10 +33,12 @@ const NOT_BUILT = [
   'Report dialog',
   'Profile card',
   'Server emoji store',
+  'Friend store',
+  'Server profile dialog',
+  'In-call user panel',
   'Language packs',
   'Task store',
   'Calendar store',
-  'Friend store',
   'Notification store',
   'Typing indicators',
   'User store',
@@ -126,4 +127,15 @@ it('a change of user drops the server store and the message buffers', () => {
   resetUserScopedState();
   expect(serverStoreState.servers).toEqual([]);
   expect(messageState.channels).toEqual({});
+});
+
+it('the rail’s baseline is the first hydrated server list; a change of user drops it and the tabs', () => {
+  signIn();
+  eventRouter.dispatch('SESSION_READY', READY);
+  expect(railState).toMatchObject({ userId: 'u1', known: ['s1'], pins: [] });
+  addTab('server', 's1');
+  resetUserScopedState();
+  expect(railState).toMatchObject({ userId: null, known: null, pins: [] });
+  expect(tabState.tabs).toEqual([]);
+  expect(localStorage.getItem('vornel-server-tabs')).toBe('{"state":{"tabs":[],"activeTabId":null},"version":2}');
 });

@@ -3,6 +3,7 @@
 // here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
 // is missing is this file.
 import { subscribe } from 'valtio';
+import { subscribeKey } from 'valtio/utils';
 import {
   authState,
   followOtherTabs,
@@ -14,6 +15,7 @@ import {
 import {
   attemptVoiceReconnect,
   callPorts,
+  clearCallIntent,
   callProc,
   callState,
   callVoiceProc,
@@ -27,12 +29,16 @@ import {
   VoiceReconnect,
   type MediaRoom,
 } from '../features/calls';
+import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
 import { messageTextPorts } from '../features/messageText/ports';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
+import { onlineChanged, presenceProc, resetPresence } from '../features/presence';
+import { formatJoinError, ServerModal, serverModalPorts } from '../features/serverModal';
+import { userPanelPorts } from '../features/userPanel';
 import { setMode, themeState } from '../features/theme';
 import {
   installPermissionDiagnostics,
@@ -68,6 +74,7 @@ import { socketService } from '../realtime/socketService';
 import { threadProc } from '../realtime/threadProc';
 import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
+import { openModal } from './services/modals';
 import { navigateTo, saveLastVisitedChannel } from './services/navigation';
 
 const logger = createLogger('composition');
@@ -140,6 +147,13 @@ function removeCallParticipant(userId: string): void {
   const callId = device.currentCallId;
   const call = callId ? callState.activeCalls[callId] : undefined;
   if (call) delete call.participants[userId];
+}
+
+/** Leaving the server of the current call drops the call intent. */
+function clearCallIntentOfServer(serverId: string): void {
+  const { currentCall, currentCallId } = callState.device;
+  const call = currentCall ?? (currentCallId ? callState.activeCalls[currentCallId] : undefined);
+  if (call?.serverId === serverId) clearCallIntent();
 }
 
 function currentCallOfDevice() {
@@ -221,9 +235,9 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       bulkCheckScreening: notBuilt('Screening store', async () => undefined),
       screeningApproved: notBuilt('Screening store', nothing),
     },
-    invites: { formatJoinError: notBuilt('Invite pages', () => null) },
+    invites: { formatJoinError: (error) => formatJoinError(error) },
     pins: { applyPinsUpdate: notBuilt('Pin store', nothing) },
-    presence: { onlineChanged: notBuilt('Presence store', () => false) },
+    presence: { onlineChanged },
     lastChannel: {
       rememberLastChannel: (serverId, channel) => saveLastVisitedChannel(serverId, channel.id),
     },
@@ -301,6 +315,31 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     memberListRange,
   });
 
+  framePorts.set({
+    social: {
+      view: notBuilt('Conversation list', () => EMPTY_SOCIAL_VIEW),
+      subscribe: () => nothing,
+      loadFriends: notBuilt('Friend store', nothing),
+      loadConversations: notBuilt('Conversation list', nothing),
+      deleteConversation: notBuilt('Conversation list', async () => ({
+        success: false,
+        error: 'Conversation list is not built yet',
+      })),
+    },
+    setActiveServer: (serverId) => socketService.setActiveServer(serverId),
+    openServerDialog: () => void openModal(ServerModal),
+    openServerProfile: notBuilt('Server profile dialog', nothing),
+    leaveServerCall: clearCallIntentOfServer,
+  });
+  const serverIds = () => serverStoreState.servers.map((server) => server.id);
+  subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
+
+  userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
+
+  serverModalPorts.set({
+    setScreeningStatus: notBuilt('Screening store', nothing),
+  });
+
   onboardingServicesPort.set({
     loadLanguagePacks: notBuilt('Language packs', async () => []),
     applyLanguagePack: notBuilt('Language packs', async () => ({ success: false })),
@@ -314,13 +353,23 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('calls', resetCallStore);
+  registerUserScopedReset('presence', resetPresence);
+  registerUserScopedReset('rail', resetRail);
+  registerUserScopedReset('tabs', resetTabs);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
   installPermissionDiagnostics();
 
   // The server store's slice of SESSION_READY hands the later stores theirs.
-  const readySlices: readonly ((payload: unknown) => void)[] = [handleSessionReady];
+  const readySlices: readonly ((payload: unknown) => void)[] = [
+    handleSessionReady,
+    // After the servers are in: the rail's baseline is this first hydrated list.
+    () => {
+      const userId = authState.user?.$id;
+      if (userId) railSessionReady(userId, serverIds());
+    },
+  ];
   const readyProc: ProcessorTable = {
     SESSION_READY: (payload) => {
       for (const slice of readySlices) slice(payload);
@@ -367,7 +416,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     ],
     ['permissionProc', { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) }],
     ['readyProc', readyProc],
-    ['presenceProc', notBuiltProcessor('Presence store', ['PRESENCE_UPDATE'])],
+    ['presenceProc', presenceProc],
     [
       'notificationProc',
       notBuiltProcessor('Notification store', ['PUSH_NOTIFICATION', 'NOTIFICATION_CREATE']),

@@ -1,8 +1,9 @@
 // Every page of the route tables, by the name its loading line shows. A page appears once its
-// module is listed in PAGE_LOADERS; until then its path keeps the location and shows nothing, so
-// a reload on a link to it is not redirected away.
+// module is listed in PAGE_LOADERS; until then its path keeps the location and shows an empty
+// state naming the page, so a reload on a link to it is not redirected away.
 import { Trans } from '@lingui/react/macro';
 import { Spinner } from '../components/Spinner';
+import { PageNotBuilt } from './frame/PageNotBuilt';
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
 
 export type PageName =
@@ -63,8 +64,7 @@ function PageLoading({ name }: { name: PageName }) {
   );
 }
 
-/** The page, loaded on first use; nothing while its module has not been added. */
-export function Page({ name, ...props }: { name: PageName } & PageProps) {
+function lazyPage(name: PageName): LazyExoticComponent<ComponentType<PageProps>> | null {
   const load = PAGE_LOADERS[name];
   if (!load) return null;
   let Component = lazyPages.get(name);
@@ -72,6 +72,18 @@ export function Page({ name, ...props }: { name: PageName } & PageProps) {
     Component = lazy(load);
     lazyPages.set(name, Component);
   }
+  return Component;
+}
+
+/** Starts loading a page's module ahead of its first visit. */
+export function preloadPage(name: PageName): void {
+  void PAGE_LOADERS[name]?.().catch(() => undefined);
+}
+
+/** The page, loaded on first use; an empty state naming it while its module has not been added. */
+export function Page({ name, ...props }: { name: PageName } & PageProps) {
+  const Component = lazyPage(name);
+  if (!Component) return <PageNotBuilt name={name} />;
   // The direct-message page shows nothing while it loads.
   const fallback = name === 'Direct Message' ? null : <PageLoading name={name} />;
   return (

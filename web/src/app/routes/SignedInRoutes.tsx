@@ -1,6 +1,9 @@
 // Routes of a signed-in user, all under one error boundary.
 import { Navigate, Route, Routes, useLocation } from 'react-router';
+import { UserInfoPanel } from '../../features/userPanel';
 import { ErrorBoundary } from '../boot/ErrorBoundary';
+import { Layout } from '../frame/Layout';
+import { openServerDialog } from '../frame/slots';
 import { Page, type PageName } from '../pages';
 import { LegacyServerRedirect } from './redirects';
 
@@ -14,7 +17,6 @@ const IN_FRAME: readonly [string, PageName][] = [
   ['/event_join', 'Event'],
   ['/settings/*', 'Settings'],
   ['/profile/:userId', 'Profile'],
-  ['/dm/:dmId', 'Direct Message'],
   ['/servers/discover', 'Server Discovery'],
   ['/bot-discovery', 'Bot Discovery'],
   ['/app-discovery', 'App Discovery'],
@@ -40,6 +42,14 @@ function SignedInLogin() {
   return search.includes('return_to=') ? <Page name="Login" /> : <Navigate to="/dashboard" replace />;
 }
 
+/**
+ * The frame with its slots filled: the user panel at the foot of the home sidebar and the
+ * dialog behind the rail's "Add a Server" (see frame/slots.ts).
+ */
+function FramedLayout() {
+  return <Layout userPanel={<UserInfoPanel />} onAddServer={openServerDialog} />;
+}
+
 const routed = (table: readonly [string, PageName][]) =>
   table.map(([path, name]) => <Route key={path} path={path} element={<Page name={name} />} />);
 
@@ -50,8 +60,12 @@ export default function SignedInRoutes() {
         {routed(OUTSIDE_FRAME)}
         <Route path="/login" element={<SignedInLogin />} />
         <Route path="/register" element={<Navigate to="/dashboard" replace />} />
-        <Route path="/dashboard" element={<Page name="Dashboard" />} />
-        {routed(IN_FRAME)}
+        <Route element={<FramedLayout />}>
+          <Route path="/dashboard" element={<Page name="Dashboard" />} />
+          {/* The frame itself shows the one DM page of every DM route. */}
+          <Route path="/dm/:dmId" element={null} />
+          {routed(IN_FRAME)}
+        </Route>
         <Route path="/server/*" element={<LegacyServerRedirect />} />
         <Route path="*" element={<Navigate to="/dashboard" replace />} />
       </Routes>

@@ -298,6 +298,30 @@ export async function joinServerByInvite(codeOrServerId: string, byServerId = fa
   }
 }
 
+export interface JoinedServer {
+  id: string;
+  name: string;
+  screeningEnabled: boolean;
+  screeningRules?: string;
+  screeningTerms?: string;
+}
+
+/** A server joined through an invite, as the join answer names it; kept only when not yet listed. */
+export function addJoinedServer(joined: JoinedServer): void {
+  if (state.servers.some((server) => server.id === joined.id)) return;
+  const server: Server = {
+    ...joined,
+    description: '',
+    icon: null,
+    banner: '',
+    ownerId: '',
+    type: 'public',
+    category: '',
+    tags: [],
+  };
+  state.servers = [...state.servers, server];
+}
+
 async function joinFallback(serverId: string): Promise<void> {
   const server = await getServerById(serverId);
   if (server && !state.servers.some((s) => s.id === serverId)) {
@@ -444,6 +468,7 @@ export const serverActions = {
   getInviteCode,
   createServer,
   joinServerByInvite,
+  addJoinedServer,
   leaveServer,
   deleteServer,
   kickMemberFromServer,
