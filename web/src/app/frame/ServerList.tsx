@@ -40,9 +40,9 @@ export function openServer(server: Server): void {
   navigateTo(channelId ? `/servers/${server.id}/channels/${channelId}` : `/servers/${server.id}`);
 }
 
-function Badge({ children, label }: { children: ReactNode; label?: string }) {
+function Badge({ children, label, count = false }: { children: ReactNode; label?: string; count?: boolean }) {
   return (
-    <span className="rail-badge" aria-label={label}>
+    <span className={`rail-badge${count ? ' is-count' : ''}`} aria-label={label}>
       {children}
     </span>
   );
@@ -236,7 +236,10 @@ export function ServerList({ onAddServer }: { onAddServer: () => void }) {
         >
           <Icon name="folder" />
         </button>
-        {drawer.length > 0 && <Badge>{badgeText(drawerUnread > 0 ? drawerUnread : drawer.length, 99)}</Badge>}
+        {drawer.length > 0 && (
+          // Unread messages in red; otherwise only how many servers the drawer holds.
+          <Badge count={drawerUnread === 0}>{badgeText(drawerUnread > 0 ? drawerUnread : drawer.length, 99)}</Badge>
+        )}
       </div>
       <RailItem label={t`Add a Server`} onClick={onAddServer} testId="rail-add-server">
         <Icon name="plus" size={24} />
