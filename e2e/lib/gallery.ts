@@ -85,6 +85,8 @@ async function seededTimeline({ page, platform, probes }: GalleryContext) {
   await timeline(page, 'open', seeded.channelId, seeded.serverId);
   await ready(page, '.katex');
   return seeded;
+}
+
 const SERVER_NAMES = ['Lounge', 'Raid Night', 'Speedrunners', 'Pixel Art', 'Study Hall', 'Retro Club'];
 
 /** Signed in at /dashboard with `servers` of the names above, the gateway relayed to the platform. */
@@ -326,6 +328,9 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       const message = ctx.page.locator(`[data-message-id="${seeded.ids[6]}"]`);
       await message.dispatchEvent('pointerdown', { pointerType: 'touch', clientX: 40, clientY: 40, isPrimary: true });
       await ready(ctx.page, '.message-sheet');
+    },
+  },
+  {
     name: 'home',
     title: 'Home, a new user',
     open: async (ctx) => {

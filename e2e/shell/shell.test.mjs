@@ -529,6 +529,14 @@ test("the message views show a seeded channel with code, math and a spoiler in t
     assert.ok(report.highlighted > 0, "the code was highlighted");
     assert.ok(report.math > 0, "the expression was rendered by KaTeX");
     assert.equal(report.spoilers, 1);
+  } finally {
+    if (shell) await stop(shell);
+    platform.kill("SIGTERM");
+    await platform.ended;
+    removeHome(home);
+  }
+});
+
 // Answers the JSON body of a call to the platform server, failing on an error status.
 async function platformCall(platform, path, body, token) {
   const headers = { "Content-Type": "application/json" };
