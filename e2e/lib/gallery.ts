@@ -273,6 +273,11 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await page.route('**/api/auth/refresh**', () => undefined);
       await page.goto('/');
       await ready(page, '.loading-screen');
+      // Its label fades in; a check mid-fade would measure a half-transparent text.
+      await page.waitForFunction(() => {
+        const label = document.querySelector('.loading-label');
+        return label !== null && getComputedStyle(label).opacity === '1';
+      });
     },
   },
   {
