@@ -39,7 +39,6 @@ const NOT_BUILT = [
   'Calendar store',
   'Friend store',
   'Notification store',
-  'Typing indicators',
   'User store',
 ];
 

@@ -11,6 +11,7 @@ import {
   resetAuthProfiles,
   sessionServicesPort,
 } from '../features/auth';
+import { resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
@@ -232,6 +233,9 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('permissions', resetPermissionState);
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
+  registerUserScopedReset('drafts', resetDrafts);
+  registerUserScopedReset('typing', resetTyping);
+  setTypingSelf(() => authState.user?.$id ?? null);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
@@ -313,15 +317,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
       notBuiltProcessor('Notification store', ['PUSH_NOTIFICATION', 'NOTIFICATION_CREATE']),
     ],
     ['countProc', countProc],
-    [
-      'typingProc',
-      notBuiltProcessor('Typing indicators', [
-        'TYPING_START',
-        'TYPING_STOP',
-        'DM_TYPING_START',
-        'DM_TYPING_STOP',
-      ]),
-    ],
+    ['typingProc', typingProc],
     ['threadProc', threadProc],
     [
       'userProc',

@@ -1,0 +1,7 @@
+// The message composer: its field and bars, the rules it applies, drafts and typing indicators.
+export { ALLOWED_EXTENSIONS, chooseFiles, MAX_FILE_BYTES } from './files';
+export type { Refusal } from './files';
+export { commandEffect, slashCommands } from './commands';
+export { getDraft, resetDrafts, setDraft, useDraftsOf } from './drafts';
+export { resetTyping, setTypingSelf, subscribeTyping, typingProc, typingSentence, typingUsersOf } from './typing';
+export type { TypingUser } from './typing';
