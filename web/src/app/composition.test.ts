@@ -34,10 +34,11 @@ const NOT_BUILT = [
   'Report dialog',
   'Profile card',
   'Server emoji store',
+  'Expression picker',
+  'Friend store',
   'Language packs',
   'Task store',
   'Calendar store',
-  'Friend store',
   'Notification store',
   'User store',
 ];

@@ -11,7 +11,7 @@ import {
   resetAuthProfiles,
   sessionServicesPort,
 } from '../features/auth';
-import { resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
+import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
@@ -200,6 +200,13 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
       byId: notBuilt('Server emoji store', () => null),
       byName: notBuilt('Server emoji store', () => null),
     },
+  });
+
+  composerPorts.set({
+    openExpressionPicker: notBuilt('Expression picker', nothing),
+    customEmoji: notBuilt('Server emoji store', () => []),
+    friends: notBuilt('Friend store', () => []),
+    suppressesEveryone: notBuilt('Notification preferences store', () => false),
   });
 
   permissionServerHost.set({
