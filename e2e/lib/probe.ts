@@ -5,6 +5,7 @@ import type { PlatformServer } from '../../testserver/src/server';
 import type { ApiProbe } from '../../web/src/probes/api/types';
 import type { AuthProbe } from '../../web/src/probes/auth/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
+import type { ComposerProbe } from '../../web/src/probes/composer/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
 import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
@@ -24,6 +25,7 @@ export interface Probes {
   dialogProbe: DialogProbe;
   timelineProbe: TimelineProbe;
   markdownProbe: MarkdownProbe;
+  composerProbe: ComposerProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -38,6 +40,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   dialogProbe: '/dialog/',
   timelineProbe: '/timeline/',
   markdownProbe: '/markdown/',
+  composerProbe: '/composer/',
 };
 
 type MethodName<P> = {
@@ -85,7 +88,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'timelineProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'timelineProbe' | 'composerProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }
