@@ -9,6 +9,7 @@ import { Tooltip } from '../../components/Tooltip';
 import { createLogger } from '../../lib/logger';
 import { clock } from '../../lib/clock';
 import { authState, useAuthStore } from '../auth';
+import { parseServerRoles } from '../messages';
 import { useServerStore } from '../servers';
 import { changeNickname, searchMembers } from './api';
 import { commandEffect } from './commands';
@@ -195,7 +196,7 @@ export function Composer(props: ComposerProps) {
     setAuto(options.length > 0 ? { trigger, options, selectedIndex: 0 } : null);
 
   const mentionOptions = (trigger: Trigger) => {
-    const roles = (server?.custom_roles ?? []).map((role) => ({ id: role.id, name: role.name, color: role.color }));
+    const roles = parseServerRoles(server).customRoles.map((role) => ({ id: role.id, name: role.name, color: role.color }));
     if (!serverId) {
       if (trigger.query === '') return setAuto(null);
     } else if (trigger.query === '') {
@@ -336,7 +337,7 @@ export function Composer(props: ComposerProps) {
         if (controller.signal.aborted) break;
         setProgress({ done: index + 1, total: chosen.length });
         await onFileChange(file, index === 0 ? value.trim() : '', replyId, controller.signal);
-        if (index < chosen.length - 1) await new Promise((resolve) => clock.setTimeout(() => resolve(undefined), FILE_GAP_MS));
+        if (index < chosen.length - 1 && !controller.signal.aborted) await new Promise((resolve) => clock.setTimeout(() => resolve(undefined), FILE_GAP_MS));
       }
     } finally {
       upload.current = null;
@@ -542,8 +543,8 @@ export function Composer(props: ComposerProps) {
                 if (node && index === auto.selectedIndex) node.scrollIntoView?.({ block: 'nearest' });
               }}
             >
-              {option.icon && !option.icon.startsWith('http') && !option.icon.startsWith('#') && <span className="composer-option-icon">{option.icon}</span>}
-              {option.icon?.startsWith('#') && <span className="composer-option-swatch" style={{ background: option.icon }} />}
+              {option.key.startsWith('emoji:') && <span className="composer-option-icon">{option.icon}</span>}
+              {option.key.startsWith('role:') && <span className="composer-option-swatch" style={{ background: option.icon }} />}
               <span className="composer-option-label" style={option.key.startsWith('role:') ? { color: option.icon } : undefined}>
                 {underlined(option.label, auto.trigger.query)}
               </span>

@@ -1,6 +1,7 @@
 // The autocomplete's options for each trigger: commands, channels, emoji, roles and members.
 import { t } from '@lingui/core/macro';
 import { matchSorter, rankings } from 'match-sorter';
+import { isSafeColor } from '../../lib/colors';
 import type { Channel } from '../../lib/records/types';
 import { slashCommands } from './commands';
 
@@ -141,7 +142,7 @@ export function roleOptions(query: string, roles: readonly RoleLike[]): Autocomp
   return ranked.slice(0, LIMIT).map((role) => ({
     key: `role:${role.id}`,
     label: `@${role.name}`,
-    icon: role.color || DEFAULT_ROLE_COLOUR,
+    icon: isSafeColor(role.color) ? role.color : DEFAULT_ROLE_COLOUR,
     displayText: `@${role.name}`,
     actualText: `<@&${role.id}>`,
     group: t`Roles`,
