@@ -30,6 +30,7 @@ import { replyPreview } from './replyPreview';
 import { useComposerRights } from './rights';
 import { detectTrigger, insertOption, type Trigger } from './triggers';
 import { TypingLine } from './TypingLine';
+import { useKeyboardOpen } from './useKeyboardOpen';
 import { useTyping } from './useTyping';
 import { VoiceRecorder } from './VoiceRecorder';
 import './composer.css';
@@ -142,6 +143,7 @@ export function Composer(props: ComposerProps) {
   const shownChannel = useRef(channelId);
   const typing = useTyping({ key: channelId, isDM: serverId === null, recipientId: props.recipientId ?? null, serverId });
   const { onTypingStart, onTypingStop } = props;
+  const keyboard = useKeyboardOpen();
 
   const typingStart = useCallback(() => (onTypingStart ? onTypingStart() : typing.sendTyping()), [onTypingStart, typing]);
   const typingStop = useCallback(() => (onTypingStop ? onTypingStop() : typing.stopTyping()), [onTypingStop, typing]);
@@ -451,7 +453,7 @@ export function Composer(props: ComposerProps) {
 
   const canSend = rights.canSend;
   const placeholder = canSend ? t`Message ${currentChannel.name || '...'}` : t`You don't have permission to send messages in this channel`;
-  const showRecord = !editingMessage && canSend && rights.canAttach && props.onFileChange !== undefined;
+  const showRecord = !keyboard && !editingMessage && canSend && rights.canAttach && props.onFileChange !== undefined;
   const uploadsLine = progress
     ? progress.total === 1
       ? t`Uploading ${progress.done} of ${progress.total} file...`
@@ -576,11 +578,13 @@ export function Composer(props: ComposerProps) {
             void submit();
           }}
         >
-          <Tooltip text={rights.canAttach ? t`Attach files` : t`You don't have permission to attach files`}>
-            <button type="button" className="composer-icon" aria-label={t`Attach files`} disabled={!rights.canAttach} onClick={() => fileInput.current?.click()}>
-              ＋
-            </button>
-          </Tooltip>
+          {!keyboard && (
+            <Tooltip text={rights.canAttach ? t`Attach files` : t`You don't have permission to attach files`}>
+              <button type="button" className="composer-icon" aria-label={t`Attach files`} disabled={!rights.canAttach} onClick={() => fileInput.current?.click()}>
+                ＋
+              </button>
+            </Tooltip>
+          )}
           <input
             ref={fileInput}
             type="file"
@@ -594,7 +598,7 @@ export function Composer(props: ComposerProps) {
           />
           <textarea
             ref={field}
-            className="composer-field"
+            className={`composer-field${keyboard ? ' composer-field-touch' : ''}`}
             rows={1}
             value={text}
             placeholder={placeholder}
