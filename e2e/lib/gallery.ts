@@ -85,6 +85,21 @@ async function seededTimeline({ page, platform, probes }: GalleryContext) {
   return seeded;
 }
 
+const composer = probeCalls('composerProbe');
+
+/** The composer under a seeded channel, with its mention suggestions open. */
+async function composerWithSuggestions({ page, platform, probes }: GalleryContext) {
+  const seeded = await seedTimeline(platform, SCRIPT_WITHOUT_CODE);
+  await openSignedIn(page, probes, platform, seeded.owner, {
+    name: 'composerProbe',
+    signedIn: (signed) => composer(signed, 'connected'),
+  });
+  await composer(page, 'open', seeded.channelId, seeded.serverId);
+  await page.getByRole('combobox').click();
+  await page.keyboard.type('see you @Bo');
+  await ready(page, '[role="option"]');
+}
+
 export const GALLERY_PAGES: readonly GalleryPage[] = [
   {
     name: 'sign-in',
@@ -297,5 +312,10 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await message.dispatchEvent('pointerdown', { pointerType: 'touch', clientX: 40, clientY: 40, isPrimary: true });
       await ready(ctx.page, '.message-sheet');
     },
+  },
+  {
+    name: 'composer',
+    title: 'Composer with mention suggestions',
+    open: composerWithSuggestions,
   },
 ];
