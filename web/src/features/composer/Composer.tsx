@@ -29,6 +29,7 @@ import { composerPorts, type ExpressionPick } from './ports';
 import { replyPreview } from './replyPreview';
 import { useComposerRights } from './rights';
 import { detectTrigger, insertOption, type Trigger } from './triggers';
+import { BellOffIcon, CloseIcon, MicIcon, PlusIcon, SendIcon, SmileIcon } from './icons';
 import { TypingLine } from './TypingLine';
 import { useKeyboardOpen } from './useKeyboardOpen';
 import { useTyping } from './useTyping';
@@ -483,7 +484,7 @@ export function Composer(props: ComposerProps) {
             <span className="composer-bar-preview">{replyPreview(replyingToMessage)}</span>
           </span>
           <button type="button" className="composer-icon" aria-label={t`Cancel reply`} onClick={() => setReplyingToMessage(null)}>
-            ✕
+            <CloseIcon />
           </button>
         </div>
       )}
@@ -504,7 +505,7 @@ export function Composer(props: ComposerProps) {
               setText('');
             }}
           >
-            ✕
+            <CloseIcon />
           </button>
         </div>
       )}
@@ -514,7 +515,7 @@ export function Composer(props: ComposerProps) {
             <li key={`${file.name}-${index}`} className="composer-file">
               <span>{file.name}</span>
               <button type="button" className="composer-icon" aria-label={t`Remove ${file.name}`} onClick={() => setFiles(files.filter((_, i) => i !== index))}>
-                ✕
+                <CloseIcon />
               </button>
             </li>
           ))}
@@ -581,7 +582,7 @@ export function Composer(props: ComposerProps) {
           {!keyboard && (
             <Tooltip text={rights.canAttach ? t`Attach files` : t`You don't have permission to attach files`}>
               <button type="button" className="composer-icon" aria-label={t`Attach files`} disabled={!rights.canAttach} onClick={() => fileInput.current?.click()}>
-                ＋
+                <PlusIcon />
               </button>
             </Tooltip>
           )}
@@ -616,7 +617,7 @@ export function Composer(props: ComposerProps) {
           />
           <Tooltip text={t`Emoji, GIFs & Stickers`}>
             <button type="button" className="composer-icon" aria-label={t`Expression picker`} onClick={() => openPicker('emoji')}>
-              ☺
+              <SmileIcon />
             </button>
           </Tooltip>
           <button type="button" className="composer-icon" aria-label={t`Send a GIF`} onClick={() => openPicker('gif')}>
@@ -629,11 +630,11 @@ export function Composer(props: ComposerProps) {
             aria-label={silent ? t`Silent mode on — no notifications` : t`Send silently (no notifications)`}
             onClick={() => setSilent(!silent)}
           >
-            🔕
+            <BellOffIcon />
           </button>
           {showRecord && (
             <button type="button" className="composer-icon" aria-label={t`Record voice message`} onClick={() => setRecording(true)}>
-              🎤
+              <MicIcon />
             </button>
           )}
           <Tooltip text={canSend ? t`Send message` : t`You don't have permission to send messages`}>
@@ -643,7 +644,7 @@ export function Composer(props: ComposerProps) {
               aria-label={t`Send message`}
               disabled={sending || !canSend || (text.trim() === '' && files.length === 0)}
             >
-              ➤
+              <SendIcon />
             </button>
           </Tooltip>
         </form>

@@ -3,6 +3,7 @@ import { t } from '@lingui/core/macro';
 import { useLingui } from '@lingui/react/macro';
 import { useEffect, useRef, useState } from 'react';
 import { createLogger } from '../../lib/logger';
+import { PauseIcon, PlayIcon, SendIcon, TrashIcon } from './icons';
 import { encodeWav, formatDuration, pickVoiceBlob, recordingType, voiceFileName } from './voice';
 
 const logger = createLogger('voice');
@@ -160,13 +161,13 @@ export function VoiceRecorder({
         ))}
       </span>
       <button type="button" className="composer-icon" onClick={togglePause} disabled={!ready || busy} aria-label={paused ? t`Resume recording` : t`Pause recording`}>
-        {paused ? '▶' : '⏸'}
+        {paused ? <PlayIcon /> : <PauseIcon />}
       </button>
       <button type="button" className="composer-icon" onClick={onClose} disabled={busy} aria-label={t`Discard recording`}>
-        🗑
+        <TrashIcon />
       </button>
       <button type="button" className="composer-icon composer-send" onClick={() => void send()} disabled={!ready || busy} aria-label={t`Send voice message`}>
-        ➤
+        <SendIcon />
       </button>
     </div>
   );
