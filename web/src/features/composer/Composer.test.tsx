@@ -154,6 +154,21 @@ describe('files', () => {
     expect(screen.queryByText(/Uploading/)).toBeNull();
   });
 
+  it('an upload aborted by the cancel is no failure', async () => {
+    const onFileChange = vi.fn(
+      (_file: File, _text: string, _reply: string | null, signal: AbortSignal) =>
+        new Promise<void>((_resolve, reject) => signal.addEventListener('abort', () => reject(new DOMException('Aborted', 'AbortError')))),
+    );
+    render(<Harness onFileChange={onFileChange} />);
+    paste([new File(['a'], 'a.txt')]);
+    enter();
+    await flush();
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel upload' }));
+    await flush();
+    expect(toasts()).toEqual([]);
+    expect(screen.queryByText(/Uploading/)).toBeNull();
+  });
+
   it('offers recording only where the host takes files', () => {
     const { unmount } = render(<Harness />);
     expect(screen.queryByRole('button', { name: 'Record voice message' })).toBeNull();

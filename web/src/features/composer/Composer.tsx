@@ -3,7 +3,7 @@
 // and the user's typing signals. The host hands in the actual send, edit and upload.
 import { t } from '@lingui/core/macro';
 import { useLingui } from '@lingui/react/macro';
-import { useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type DragEvent, type KeyboardEvent } from 'react';
 import { toast } from '../../components/Toast';
 import { Tooltip } from '../../components/Tooltip';
 import { createLogger } from '../../lib/logger';
@@ -145,6 +145,15 @@ export function Composer(props: ComposerProps) {
   const typing = useTyping({ key: channelId, isDM: serverId === null, recipientId: props.recipientId ?? null, serverId });
   const { onTypingStart, onTypingStop } = props;
   const keyboard = useKeyboardOpen();
+  const root = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLUListElement>(null);
+  const [below, setBelow] = useState(false);
+
+  // The list floats above the field unless the window has no room for it there.
+  useLayoutEffect(() => {
+    if (!auto || !root.current || !list.current) return;
+    setBelow(root.current.getBoundingClientRect().top < list.current.offsetHeight);
+  }, [auto]);
 
   const typingStart = useCallback(() => (onTypingStart ? onTypingStart() : typing.sendTyping()), [onTypingStart, typing]);
   const typingStop = useCallback(() => (onTypingStop ? onTypingStop() : typing.stopTyping()), [onTypingStop, typing]);
@@ -339,7 +348,13 @@ export function Composer(props: ComposerProps) {
       for (const [index, file] of chosen.entries()) {
         if (controller.signal.aborted) break;
         setProgress({ done: index + 1, total: chosen.length });
-        await onFileChange(file, index === 0 ? value.trim() : '', replyId, controller.signal);
+        try {
+          await onFileChange(file, index === 0 ? value.trim() : '', replyId, controller.signal);
+        } catch (error) {
+          // A cancelled upload is the user's choice, not a failure to report.
+          if (controller.signal.aborted) break;
+          throw error;
+        }
         if (index < chosen.length - 1 && !controller.signal.aborted) await new Promise((resolve) => clock.setTimeout(() => resolve(undefined), FILE_GAP_MS));
       }
     } finally {
@@ -464,6 +479,7 @@ export function Composer(props: ComposerProps) {
 
   return (
     <div
+      ref={root}
       className={`composer${dragOver ? ' composer-drag' : ''}`}
       onDragOver={(event) => {
         if (!event.dataTransfer.types.includes('Files')) return;
@@ -530,7 +546,7 @@ export function Composer(props: ComposerProps) {
         </div>
       )}
       {auto && (
-        <ul className="composer-options" id={listId} role="listbox" aria-label={t`Suggestions`}>
+        <ul ref={list} className={`composer-options${below ? ' composer-options-below' : ''}`} id={listId} role="listbox" aria-label={t`Suggestions`}>
           {auto.options.map((option, index) => (
             <li
               key={option.key}
