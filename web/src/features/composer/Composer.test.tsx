@@ -131,6 +131,19 @@ describe('files', () => {
     expect(screen.getByRole('list', { name: 'Attachments' }).textContent).toContain('shot.png');
   });
 
+  it('previews a picture and names any other file; each can be removed', async () => {
+    const made = vi.fn(() => 'blob:shot');
+    Object.assign(URL, { createObjectURL: made, revokeObjectURL: vi.fn() });
+    render(<Harness />);
+    paste([new File(['x'], 'shot.png', { type: 'image/png' }), new File(['x'], 'notes.txt', { type: 'text/plain' })]);
+    await flush();
+    expect(screen.getByRole('img', { name: 'shot.png' }).getAttribute('src')).toBe('blob:shot');
+    expect(screen.getByText('notes.txt')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Remove shot.png' }));
+    expect(screen.queryByRole('img', { name: 'shot.png' })).toBeNull();
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith('blob:shot');
+  });
+
   it('uploads one by one and a cancel stops before the next file', async () => {
     let release: () => void = () => undefined;
     const signals: AbortSignal[] = [];

@@ -15,6 +15,7 @@ import { changeNickname, searchMembers } from './api';
 import { commandEffect } from './commands';
 import { getDraft, setDraft, useDraftsOf } from './drafts';
 import { chooseFiles, type Refusal } from './files';
+import { FilePreview } from './FilePreview';
 import {
   channelOptions,
   commandOptions,
@@ -529,7 +530,7 @@ export function Composer(props: ComposerProps) {
         <ul className="composer-files" aria-label={t`Attachments`}>
           {files.map((file, index) => (
             <li key={`${file.name}-${index}`} className="composer-file">
-              <span>{file.name}</span>
+              <FilePreview file={file} />
               <button type="button" className="composer-icon" aria-label={t`Remove ${file.name}`} onClick={() => setFiles(files.filter((_, i) => i !== index))}>
                 <CloseIcon />
               </button>
