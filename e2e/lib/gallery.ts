@@ -117,6 +117,21 @@ async function serverDialog(ctx: GalleryContext, mode: 'Create' | 'Join') {
   await ready(ctx.page, `[role="dialog"][aria-label="${mode} Server"]`);
 }
 
+const composer = probeCalls('composerProbe');
+
+/** The composer under a seeded channel, with its mention suggestions open. */
+async function composerWithSuggestions({ page, platform, probes }: GalleryContext) {
+  const seeded = await seedTimeline(platform, SCRIPT_WITHOUT_CODE);
+  await openSignedIn(page, probes, platform, seeded.owner, {
+    name: 'composerProbe',
+    signedIn: (signed) => composer(signed, 'connected'),
+  });
+  await composer(page, 'open', seeded.channelId, seeded.serverId);
+  await page.getByRole('combobox').click();
+  await page.keyboard.type('see you @Bo');
+  await ready(page, '[role="option"]');
+}
+
 export const GALLERY_PAGES: readonly GalleryPage[] = [
   {
     name: 'sign-in',
@@ -421,5 +436,10 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await ctx.page.keyboard.press('Escape');
       await ready(ctx.page, 'text=This invite is invalid or has been deleted.');
     },
+  },
+  {
+    name: 'composer',
+    title: 'Composer with mention suggestions',
+    open: composerWithSuggestions,
   },
 ];

@@ -182,7 +182,7 @@ export function scriptSendFault(
 
 export async function storedMessages(platform: PlatformServer, channelId: string) {
   const query = `messages?channelId=${encodeURIComponent(channelId)}`;
-  return (await control<{ messages: { id: string; content: string; nonce?: string }[] }>(
+  return (await control<{ messages: { id: string; content: string; nonce?: string; attachmentIds?: string[] }[] }>(
     platform,
     query,
     'GET',

@@ -6,6 +6,7 @@ import type { ApiProbe } from '../../web/src/probes/api/types';
 import type { AuthProbe } from '../../web/src/probes/auth/types';
 import type { CallsProbe } from '../../web/src/probes/calls/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
+import type { ComposerProbe } from '../../web/src/probes/composer/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
 import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
@@ -26,6 +27,7 @@ export interface Probes {
   callsProbe: CallsProbe;
   timelineProbe: TimelineProbe;
   markdownProbe: MarkdownProbe;
+  composerProbe: ComposerProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -41,6 +43,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   callsProbe: '/calls/',
   timelineProbe: '/timeline/',
   markdownProbe: '/markdown/',
+  composerProbe: '/composer/',
 };
 
 type MethodName<P> = {
@@ -88,7 +91,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe' | 'timelineProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe' | 'timelineProbe' | 'composerProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }

@@ -1,4 +1,7 @@
 // The local stand-in for the platform's remote services, on loopback only.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { CONTROL_PREFIX, controlRoutes } from './control';
@@ -32,6 +35,9 @@ import { messageControlRoutes } from './messages/control';
 import { serverControlRoutes } from './servers/routes';
 import { findRoute, type Route } from './routes';
 import { createTokenSigner, type TokenSigner } from './tokens';
+import { typingHandlers } from './typing/relay';
+import { answerFile, answerUpload, isUploadPath, UPLOAD_PATH } from './uploads/routes';
+import { UploadStore } from './uploads/store';
 import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world';
 
 export interface PlatformServer {
@@ -53,6 +59,8 @@ export interface PlatformServerOptions {
   world?: World;
   tokens?: TokenSigner;
   gatewayTiming?: Partial<GatewayTiming>;
+  /** Where uploads are kept; by default beside the database file, else a temporary folder of this server. */
+  uploadsDir?: string;
   /** Where mailed links lead (no trailing slash); by default the run command's web client. */
   webClientUrl?: string;
   /** The media server and the key its tokens are signed with (calls/media.ts). */
@@ -63,6 +71,8 @@ interface Services {
   world: World;
   tokens: TokenSigner;
   gatewayRoutes: readonly Route[];
+  uploads: UploadStore;
+  baseUrl: string;
 }
 
 interface Authenticated {
@@ -179,6 +189,32 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
   return reply;
 }
 
+/** Uploads and files: raw bodies and bytes, outside the JSON routes. */
+async function answerFiles(req: IncomingMessage, url: URL, services: Services): Promise<Reply> {
+  const method = req.method ?? 'GET';
+  if (url.pathname !== UPLOAD_PATH) return answerFile(method, url.pathname, services.uploads);
+  const auth = authenticate(req.headers.authorization, services);
+  const reply = await answerUpload(req, auth.userId, services.uploads, services.baseUrl);
+  services.world.received.push({
+    method,
+    path: url.pathname,
+    query: Object.fromEntries(url.searchParams),
+    origin: req.headers.origin ?? null,
+    auth: auth.seen,
+    userId: auth.userId,
+    contentType: req.headers['content-type'] ?? null,
+    body: null,
+    status: reply.status,
+  });
+  return reply;
+}
+
+function uploadsFolder(options: PlatformServerOptions): { folder: string; temporary: boolean } {
+  if (options.uploadsDir !== undefined) return { folder: options.uploadsDir, temporary: false };
+  if (options.database !== undefined) return { folder: join(dirname(options.database), 'uploads'), temporary: false };
+  return { folder: mkdtempSync(join(tmpdir(), 'vornel-uploads-')), temporary: true };
+}
+
 async function answer(req: IncomingMessage, res: ServerResponse, services: Services) {
   const url = new URL(req.url ?? '/', `http://${LOOPBACK}`);
   const isControl = url.pathname.startsWith(CONTROL_PREFIX);
@@ -193,9 +229,10 @@ async function answer(req: IncomingMessage, res: ServerResponse, services: Servi
     }
     return;
   }
-  const reply = isControl
-    ? await answerControl(req, url, services)
-    : await answerRest(req, url, services);
+  let reply: Reply;
+  if (isControl) reply = await answerControl(req, url, services);
+  else if (isUploadPath(url.pathname)) reply = await answerFiles(req, url, services);
+  else reply = await answerRest(req, url, services);
   if (reply.hold) await reply.hold;
   if (reply.drop) {
     res.destroy();
@@ -240,7 +277,8 @@ export async function startPlatformServer(
   const world = options.world ?? worldIn(options.database);
   const tokens = options.tokens ?? createTokenSigner();
   if (options.webClientUrl !== undefined) world.mail.webClientUrl = options.webClientUrl;
-  const services: Services = { world, tokens, gatewayRoutes: [] };
+  const uploadsAt = uploadsFolder(options);
+  const services: Services = { world, tokens, gatewayRoutes: [], uploads: new UploadStore(uploadsAt.folder), baseUrl: '' };
   const server = createServer((req, res) => {
     answer(req, res, services).catch((error: unknown) => {
       console.error('[testserver] request failed:', error);
@@ -248,7 +286,7 @@ export async function startPlatformServer(
       else res.destroy();
     });
   });
-  const handlers = new Map([...memberListHandlers(world), ...moderationHandlers(world)]);
+  const handlers = new Map([...memberListHandlers(world), ...moderationHandlers(world), ...typingHandlers(world)]);
   const calls = callSignalling(world, mediaSettings(options.media));
   const gateway = attachGateway(
     server,
@@ -274,6 +312,7 @@ export async function startPlatformServer(
     });
   });
   const { port } = server.address() as AddressInfo;
+  services.baseUrl = `http://${LOOPBACK}:${port}`;
   return {
     url: `http://${LOOPBACK}:${port}`,
     port,
@@ -287,6 +326,7 @@ export async function startPlatformServer(
         server.close((error) => {
           // A file is closed so its log is folded in; a world in memory may serve a restart.
           if (options.database !== undefined) world.store.db.close();
+          if (uploadsAt.temporary) rmSync(uploadsAt.folder, { recursive: true, force: true });
           if (error) reject(error);
           else resolve();
         });

@@ -33,6 +33,7 @@ const NOT_BUILT = [
   'Report dialog',
   'Profile card',
   'Server emoji store',
+  'Expression picker',
   'Friend store',
   'Server profile dialog',
   'In-call user panel',
@@ -40,7 +41,6 @@ const NOT_BUILT = [
   'Task store',
   'Calendar store',
   'Notification store',
-  'Typing indicators',
   'User store',
 ];
 

@@ -30,6 +30,7 @@ import {
   type MediaRoom,
 } from '../features/calls';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
+import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
@@ -296,6 +297,13 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     },
   });
 
+  composerPorts.set({
+    openExpressionPicker: notBuilt('Expression picker', nothing),
+    customEmoji: notBuilt('Server emoji store', () => []),
+    friends: notBuilt('Friend store', () => []),
+    suppressesEveryone: notBuilt('Notification preferences store', () => false),
+  });
+
   permissionServerHost.set({
     getCurrentServer: () => serverStoreState.currentServer,
     replaceCurrentServer: (server) => {
@@ -356,6 +364,9 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('presence', resetPresence);
   registerUserScopedReset('rail', resetRail);
   registerUserScopedReset('tabs', resetTabs);
+  registerUserScopedReset('drafts', resetDrafts);
+  registerUserScopedReset('typing', resetTyping);
+  setTypingSelf(() => authState.user?.$id ?? null);
 
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
@@ -422,15 +433,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       notBuiltProcessor('Notification store', ['PUSH_NOTIFICATION', 'NOTIFICATION_CREATE']),
     ],
     ['countProc', countProc],
-    [
-      'typingProc',
-      notBuiltProcessor('Typing indicators', [
-        'TYPING_START',
-        'TYPING_STOP',
-        'DM_TYPING_START',
-        'DM_TYPING_STOP',
-      ]),
-    ],
+    ['typingProc', typingProc],
     ['threadProc', threadProc],
     [
       'userProc',

@@ -78,7 +78,7 @@ export {
 export { flushPendingAcks, updateReadStatus } from './readAck';
 export { messageProc } from './messageProc';
 export { createSendPromise, enqueue, resetQueue } from './sendQueue';
-export { cancelOptimisticMessage, retryMessage, sendMessage } from './send';
+export { cancelOptimisticMessage, retryMessage, sendMessage, sendWhenQueued } from './send';
 export { deleteMessage, editMessage } from './edits';
 export type { EditResult } from './edits';
 export { fetchReplyMessage } from './reply';

@@ -4,7 +4,7 @@ import { storeSession } from '../auth/storage';
 import { tokenFor } from '../auth/testKit';
 import { serverStoreState } from '../servers';
 import { receiveRealtimeMessage } from './realtimeOps';
-import { cancelOptimisticMessage, retryMessage, sendMessage } from './send';
+import { cancelOptimisticMessage, retryMessage, sendMessage, sendWhenQueued } from './send';
 import {
   advance,
   message,
@@ -221,5 +221,22 @@ describe('cancel', () => {
     expect(cancelOptimisticMessage(nonce)).toEqual({ success: true });
     expect(windowOf('c1')).toEqual([]);
     expect(await retryMessage(nonce)).toEqual({ success: false, error: 'Message not found' });
+  });
+});
+
+describe('a send the composer waits for', () => {
+  it('resolves once the copy is queued, while offline, and the copy is posted when the network is back', async () => {
+    setOnline(false);
+    const result = await sendWhenQueued(payload);
+    expect(result).toEqual({ success: true });
+    expect(windowAt('c1', 0)._status).toBe('sending');
+    expect(sent).toHaveLength(0);
+    setOnline(true);
+    await settle();
+    expect(sent.map((r) => r.path)).toEqual(['/send_message']);
+  });
+
+  it('answers the refusal of a send that never reached the queue', async () => {
+    expect(await sendWhenQueued({ content: 'x', channelId: 'c9' })).toEqual({ success: false, error: 'Buffer not found' });
   });
 });

@@ -74,6 +74,7 @@ function forgetWhenDone(nonce: string, promise: Promise<SendResult>): Promise<Se
 export async function sendMessage(
   payload: SendPayload,
   attachmentIds: readonly string[] = [],
+  onQueued?: () => void,
 ): Promise<SendResult> {
   const key = payload.isDirect ? payload.receiverId : payload.channelId;
   if (!key) return { success: false, error: 'No channel ID' };
@@ -90,7 +91,21 @@ export async function sendMessage(
   payloads.set(nonce, { key, payload: queued });
   const promise = createSendPromise(nonce);
   enqueue(nonce, key, queued);
+  onQueued?.();
   return forgetWhenDone(nonce, promise);
+}
+
+/**
+ * Resolves as soon as the optimistic copy is queued (or the send fails before that), so a
+ * composer is never held up by a slow or offline network; the copy shows the send's outcome.
+ */
+export function sendWhenQueued(
+  payload: SendPayload,
+  attachmentIds: readonly string[] = [],
+): Promise<{ success: true } | { success: false; error: string }> {
+  return new Promise((resolve) => {
+    void sendMessage(payload, attachmentIds, () => resolve({ success: true })).then(resolve);
+  });
 }
 
 /** Sends a failed copy again, with its original request, through the queue. */
