@@ -41,7 +41,7 @@ import { registerSession } from '../lib/api/apiFetch';
 import { appPort, type AppPort } from '../lib/appPort';
 import { createLogger } from '../lib/logger';
 import { registerUserScopedReset } from '../lib/userScope';
-import type { QueryCache } from '../realtime/eventRouter';
+import { droppingProcessor, installValidationDiagnostics, type QueryCache } from '../realtime/eventRouter';
 import type { EventName } from '../realtime/events';
 import type { NamedProcessor, ProcessorTable } from '../realtime/processors';
 import { initRealtime } from '../realtime/realtime';
@@ -84,7 +84,7 @@ function notBuiltEntries() {
   }
   /** A processor whose store is not built: its events are taken and dropped. */
   function notBuiltProcessor(what: string, events: readonly EventName[]): ProcessorTable {
-    const drop = notBuilt(what, () => undefined);
+    const drop = droppingProcessor(notBuilt(what, () => undefined));
     return Object.fromEntries(events.map((event) => [event, drop]));
   }
   return { names, notBuilt, notBuiltProcessor };
@@ -216,6 +216,8 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
   installPermissionDiagnostics();
+  // window.debugEventValidation: the gateway events refused, per event name.
+  installValidationDiagnostics();
 
   // The server store's slice of SESSION_READY hands the later stores theirs.
   const readySlices: readonly ((payload: unknown) => void)[] = [handleSessionReady];
