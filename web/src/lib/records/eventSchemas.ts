@@ -91,7 +91,13 @@ export const serverEntrySchema = open({
   tag_definitions: z.array(open({})).optional(),
 });
 
-const appUpdate = open({ platform: z.string().max(64).optional(), message: shortText.optional() });
+const appUpdate = open({
+  platform: z.string().max(64).optional(),
+  latestVersion: z.string().max(64).optional(),
+  minVersion: z.string().max(64).optional(),
+  message: shortText.optional(),
+  notes: z.string().optional(),
+});
 
 const thread = open({});
 
