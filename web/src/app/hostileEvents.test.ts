@@ -340,7 +340,7 @@ const CASES: Case[] = [
     bad: [['MEMBER_LIST_DATA', { ...LIST_DATA, items: [...LIST_DATA.items, null] }]],
     then: ['PRESENCE_UPDATE', { userId: 'u3', isOnline: true, serverId: 's1' }],
     applied: () => {
-      expect(memberItem('u3')?.isOnline).toBe(true);
+      expect(memberItem('u3')).toMatchObject({ isOnline: true });
       dispatch('MEMBER_LIST_UPDATE', { serverId: 's1', type: 'update', member: { id: 'u2', statusText: 'away' } });
       expect(memberItem('u2')).toMatchObject({ statusText: 'away' });
       dispatch('SERVER_MEMBER_NICKNAME_UPDATE', { serverId: 's1', userId: 'u2', nickname: 'Bee' });
