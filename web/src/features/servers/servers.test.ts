@@ -19,6 +19,7 @@ import {
 import { ports } from './ports';
 import { setSilentPorts } from './testing/portsTestKit';
 import { ctx, holdRequests, invalidated, ME, sent, server, type Sent } from './testing/requests';
+import { routed } from '../../realtime/testing/routed';
 
 beforeAll(activateEnglish);
 
@@ -26,7 +27,7 @@ let navigations: string[];
 let errors: [string, string][];
 
 function run(event: keyof typeof serverProc, payload: unknown) {
-  serverProc[event]?.(payload, ctx());
+  routed(serverProc, event, payload, ctx());
 }
 
 async function settle() {

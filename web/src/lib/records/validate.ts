@@ -28,9 +28,16 @@ function issueText(issue: z.ZodIssue): string {
 
 /** The value as the schema reads it, or why it was refused. */
 export function checkRecord<T>(schema: z.ZodType<T, z.ZodTypeDef, unknown>, value: unknown): Checked<T> {
-  const excess = boundsViolation(value);
-  if (excess !== null) return { ok: false, reason: excess };
-  const parsed = schema.safeParse(value);
+  let excess: string | null;
+  let parsed: z.SafeParseReturnType<unknown, T>;
+  // A value with throwing getters is no record; it never escapes as an exception.
+  try {
+    excess = boundsViolation(value);
+    if (excess !== null) return { ok: false, reason: excess };
+    parsed = schema.safeParse(value);
+  } catch {
+    return { ok: false, reason: 'unreadable value' };
+  }
   if (parsed.success) return { ok: true, value: parsed.data };
   const [first] = parsed.error.issues;
   return { ok: false, reason: first ? issueText(first) : 'refused' };
