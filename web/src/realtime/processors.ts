@@ -14,9 +14,23 @@ export type NamedProcessor = readonly [name: string, table: ProcessorTable];
 export type EventPayload<E extends SchemaEventName> = z.output<(typeof EVENT_SCHEMAS)[E]>;
 
 /** A processor of one event, typed by that event's schema; the router ran the schema before. */
-export function accepted<E extends SchemaEventName>(
-  _event: E,
-  handler: (payload: EventPayload<E>, context: RouterContext) => unknown,
-): Processor {
+export function accepted<E extends SchemaEventName>(_event: E, handler: Handler<E>): Processor {
   return handler as Processor;
+}
+
+export type Handler<E extends SchemaEventName> = (payload: EventPayload<E>, context: RouterContext) => unknown;
+
+/** A processor that hands its handler's failure, thrown or rejected, to `failed` instead of the router. */
+export function guardedProcessor<E extends SchemaEventName>(
+  event: E,
+  handler: Handler<E>,
+  failed: (error: unknown) => void,
+): Processor {
+  return accepted(event, async (payload, context) => {
+    try {
+      await handler(payload, context);
+    } catch (error) {
+      failed(error);
+    }
+  });
 }

@@ -1,5 +1,6 @@
 // Server actions. Each answers a result record and never throws.
 import { t } from '@lingui/core/macro';
+import { ref } from 'valtio';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_BACKEND, API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
@@ -383,8 +384,8 @@ export async function handleKickMember(userId: string): Promise<void> {
   if (!confirmed) return;
   const result = await kickMemberFromServer(serverId, userId);
   if (result.success) {
-    state.filteredMembers = state.filteredMembers.filter((member) => member.userId !== userId);
-    state.serverMembers = state.serverMembers.filter((member) => member.userId !== userId);
+    state.filteredMembers = ref(state.filteredMembers.filter((member) => member.userId !== userId));
+    state.serverMembers = ref(state.serverMembers.filter((member) => member.userId !== userId));
     state.totalMembers = Math.max(0, state.totalMembers - 1);
   } else {
     const reason = result.error ?? '';

@@ -24,6 +24,7 @@ import {
   withSomeId,
   MAX_NAME,
   categorySchema,
+  statusType,
 } from './schemas';
 
 /** Events whose processors read nothing of the payload; it still meets the bounds. */
@@ -236,7 +237,7 @@ export const EVENT_SCHEMAS = {
       name: name.optional(),
       isOnline: z.boolean().optional(),
       avatarUrl: nullableText.optional(),
-      statusType: z.string().max(32).optional(),
+      statusType: statusType.optional(),
       statusText: shortText.optional(),
       statusEmoji: shortText.optional(),
     }),

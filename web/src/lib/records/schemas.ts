@@ -13,7 +13,7 @@ export const name = z.string().max(MAX_NAME);
 export const finite = z.number().finite();
 export const count = z.number().int().nonnegative();
 export const nullableText = z.string().nullable();
-const statusType = z.string().max(32);
+export const statusType = z.enum(['online', 'idle', 'dnd', 'invisible', 'offline']);
 
 /** A record keyed by outside ids, as an object without a prototype, so no id is a built-in name. */
 export function idMap<T extends z.ZodTypeAny>(value: T) {
@@ -32,7 +32,7 @@ export function open<T extends z.ZodRawShape>(shape: T) {
 /** One of the id fields must be present. */
 export function withSomeId<T extends z.ZodTypeAny>(schema: T, keys: readonly string[]) {
   return schema.refine(
-    (value: Record<string, unknown>) => keys.some((key) => typeof value[key] === 'string'),
+    (value: Record<string, unknown>) => keys.some((key) => typeof value[key] === 'string' && value[key] !== ''),
     { message: `needs one of ${keys.join(', ')}` },
   );
 }
