@@ -11,6 +11,7 @@ import { channelsOf, own, serverStoreState as state } from './state';
 import { signedInUserId } from '../auth';
 import { ports } from './ports';
 import type { Raw } from '../../lib/guards';
+import { unreadCountAnswerSchema } from '../../lib/records/answerSchemas';
 
 const logger = createLogger('unread');
 
@@ -190,8 +191,10 @@ export function markDmAsRead(peerId: string): Promise<void> {
 async function unreadFromServer(isDm: boolean, id: string): Promise<number> {
   try {
     const kind = isDm ? 'dm' : 'channel';
-    const answer = await apiFetch<Raw>(`${API_BACKEND}/api/unread/${kind}/${pathSegment(id)}`);
-    return typeof answer.count === 'number' ? Math.max(1, answer.count) : 1;
+    const answer = await apiFetch(`${API_BACKEND}/api/unread/${kind}/${pathSegment(id)}`, {
+      schema: unreadCountAnswerSchema,
+    });
+    return answer.count === undefined ? 1 : Math.max(1, answer.count);
   } catch (error) {
     logger.warn(`Fetching the unread count of ${id} failed:`, error);
     return 1;
