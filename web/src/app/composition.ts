@@ -43,7 +43,12 @@ import { createLogger } from '../lib/logger';
 import { registerUserScopedReset } from '../lib/userScope';
 import { droppingProcessor, installValidationDiagnostics, type QueryCache } from '../realtime/eventRouter';
 import type { EventName } from '../realtime/events';
-import type { NamedProcessor, ProcessorTable } from '../realtime/processors';
+import {
+  accepted,
+  type Handler,
+  type NamedProcessor,
+  type ProcessorTable,
+} from '../realtime/processors';
 import { initRealtime } from '../realtime/realtime';
 import { reconnectProc, reconnectSources } from '../realtime/reconnectProc';
 import { registerRealtimeSession } from '../realtime/session';
@@ -220,11 +225,11 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   installValidationDiagnostics();
 
   // The server store's slice of SESSION_READY hands the later stores theirs.
-  const readySlices: readonly ((payload: unknown) => void)[] = [handleSessionReady];
+  const readySlices: readonly Handler<'SESSION_READY'>[] = [handleSessionReady];
   const readyProc: ProcessorTable = {
-    SESSION_READY: (payload) => {
-      for (const slice of readySlices) slice(payload);
-    },
+    SESSION_READY: accepted('SESSION_READY', (payload, context) => {
+      for (const slice of readySlices) slice(payload, context);
+    }),
   };
 
   // Registration order: where two processors take one event, the first runs first.
