@@ -292,7 +292,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
         'VOICE_CHANNEL_MOVE',
       ]),
     ],
-    ['permissionProc', { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) }],
+    ['permissionProc', { PERMISSION_UPDATE: accepted('PERMISSION_UPDATE', permissionProc) }],
     ['readyProc', readyProc],
     ['presenceProc', notBuiltProcessor('Presence store', ['PRESENCE_UPDATE'])],
     [
