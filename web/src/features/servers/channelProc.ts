@@ -56,7 +56,7 @@ function channelOf(payload: Raw, serverId: string): Channel {
 function channelCreate(payload: EventPayload<'CHANNEL_CREATE'>, ctx: RouterContext): void {
   const { serverId, nonce } = payload;
   const channel = channelOf(payload, serverId);
-  if (nonce !== undefined && channelPendingNonces.consume(nonce)) {
+  if (nonce && channelPendingNonces.consume(nonce)) {
     removeChannel(nonce, serverId);
     addOrUpdateChannel(channel);
     return;
@@ -119,7 +119,7 @@ function categoryOf(payload: Raw): ChannelCategory {
 
 function categoryCreate(payload: EventPayload<'CATEGORY_CREATE'>, ctx: RouterContext): void {
   const { serverId, nonce } = payload;
-  if (nonce !== undefined && categoryPendingNonces.consume(nonce)) {
+  if (nonce && categoryPendingNonces.consume(nonce)) {
     removeServerCategory(serverId, nonce);
     addServerCategory(serverId, categoryOf(payload));
     return;

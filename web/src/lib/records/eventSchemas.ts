@@ -24,6 +24,7 @@ import {
   withSomeId,
   MAX_NAME,
   categorySchema,
+  nonce,
   statusType,
 } from './schemas';
 
@@ -132,7 +133,7 @@ export const EVENT_SCHEMAS = {
   MESSAGE_REACTION_REMOVE_EMOJI: open({ ...reaction, channelId: id }),
   SESSION_FULL_SYNC: anything,
 
-  CHANNEL_CREATE: wireChannelSchema.and(open({ serverId: id, nonce: optionalId })),
+  CHANNEL_CREATE: wireChannelSchema.and(open({ serverId: id, nonce })),
   CHANNEL_UPDATE: open({ id, ...channelFields, serverId: id }),
   CHANNEL_DELETE: withSomeId(open({ id: optionalId, channelId: optionalId, serverId: id }), [
     'id',
@@ -146,7 +147,7 @@ export const EVENT_SCHEMAS = {
     fromChannelId: optionalId,
     toChannelId: optionalId,
   }),
-  CATEGORY_CREATE: open({ id, ...categoryFields, serverId: id, nonce: optionalId }),
+  CATEGORY_CREATE: open({ id, ...categoryFields, serverId: id, nonce }),
   CATEGORY_UPDATE: open({ id, ...categoryFields, serverId: id }),
   CATEGORY_DELETE: open({ id, serverId: id }),
   CATEGORY_REORDER: open({
@@ -156,8 +157,8 @@ export const EVENT_SCHEMAS = {
 
   SERVER_READY: open({ serverId: id, serverEntry: serverEntrySchema }),
   SERVER_CREATE: anything,
-  SERVER_UPDATE: withSomeId(open({ ...serverFields, ...serverIds, nonce: optionalId }), serverIdKeys),
-  SERVER_DELETE: withSomeId(open({ ...serverIds, nonce: optionalId }), serverIdKeys),
+  SERVER_UPDATE: withSomeId(open({ ...serverFields, ...serverIds, nonce }), serverIdKeys),
+  SERVER_DELETE: withSomeId(open({ ...serverIds, nonce }), serverIdKeys),
   SERVER_INVITE_CREATE: anything,
   SERVER_MEMBER_ADD: anything,
   SERVER_MEMBER_REMOVE: anything,

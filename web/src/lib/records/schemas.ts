@@ -13,6 +13,8 @@ export const name = z.string().max(MAX_NAME);
 export const finite = z.number().finite();
 export const count = z.number().int().nonnegative();
 export const nullableText = z.string().nullable();
+/** A client nonce echoed by the platform; null when the change carried none. */
+export const nonce = z.string().max(MAX_ID).nullable().optional();
 export const statusType = z.enum(['online', 'idle', 'dnd', 'invisible', 'offline']);
 
 /** A record keyed by outside ids, as an object without a prototype, so no id is a built-in name. */
@@ -214,7 +216,7 @@ export const messageFields = {
   mentions: z.array(open({ id })).optional(),
   reactions: z.record(z.array(reactionUserSchema)).optional(),
   messageType: z.union([z.string().max(32), finite]).optional(),
-  nonce: z.string().max(MAX_ID).optional(),
+  nonce,
 };
 
 export const messageSchema = open({ id, ...messageFields });
