@@ -11,7 +11,7 @@ import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
-import { median } from './lib.mts';
+import { median, withAndWithout } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const MEMBERS = 10_000;
@@ -32,8 +32,6 @@ try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/channels/`);
   await page.waitForFunction(() => 'channelsProbe' in window);
-  const runs: Figures[] = [];
-  const unchecked: Figures[] = [];
   const events = (checked: boolean) =>
     page.evaluate(
       ([members, count, through]) =>
@@ -44,14 +42,7 @@ try {
         ).channelsProbe.benchMemberEvents(members, count, through),
       [MEMBERS, EVENTS, checked] as const,
     );
-  // The first round warms the code up; the two routers take turns going first.
-  for (let r = 0; r <= ROUNDS; r++) {
-    const order = r % 2 === 0 ? [true, false] : [false, true];
-    for (const checked of order) {
-      const figures = await events(checked);
-      if (r > 0) (checked ? runs : unchecked).push(figures);
-    }
-  }
+  const { checked: runs, unchecked } = await withAndWithout(ROUNDS, events);
   const pick = (key: keyof Figures) => median(runs.map((run) => run[key]));
   console.log(`${EVENTS} MEMBER_LIST_UPDATE + ${EVENTS} PRESENCE_UPDATE, ${MEMBERS} members, ${ROUNDS} rounds`);
   console.log(`MEMBER_LIST_UPDATE : ${(pick('updateMs') * 1000).toFixed(1)} us per event (median)`);

@@ -12,7 +12,7 @@ import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
-import { buildTestPages, median, top } from './lib.mts';
+import { buildTestPages, median, top, withAndWithout } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const CONVERSATIONS = 50;
@@ -39,22 +39,13 @@ try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/messages/`);
   await page.waitForFunction(() => 'messagesProbe' in window);
-  const runs: Figures[] = [];
-  const unchecked: Figures[] = [];
   const ingest = (checked: boolean) =>
     page.evaluate(
       ([conversations, events, through]) =>
         (window as unknown as { messagesProbe: Probe }).messagesProbe.benchIngest(conversations, events, through),
       [CONVERSATIONS, EVENTS, checked] as const,
     );
-  // The first round warms the code up; the two routers take turns going first.
-  for (let r = 0; r <= ROUNDS; r++) {
-    const order = r % 2 === 0 ? [true, false] : [false, true];
-    for (const checked of order) {
-      const figures = await ingest(checked);
-      if (r > 0) (checked ? runs : unchecked).push(figures);
-    }
-  }
+  const { checked: runs, unchecked } = await withAndWithout(ROUNDS, ingest);
   const pick = (key: keyof Figures) => median(runs.map((run) => run[key]));
   const uncheckedMs = median(unchecked.map((run) => run.eventMs));
   // The heap after a full collection, read through the browser's debugging protocol.
