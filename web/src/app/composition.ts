@@ -57,6 +57,7 @@ import { threadProc } from '../realtime/threadProc';
 import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { navigateTo, saveLastVisitedChannel } from './services/navigation';
+import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
 
@@ -327,7 +328,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
       currentChannelId: () => serverStoreState.currentChannel?.id ?? null,
       isManualUnread,
       clearManualUnread: (channelId) => setManualUnread(channelId, false),
-      unreadCount: (channelId) => serverStoreState.unreadCounts[channelId] ?? 0,
+      unreadCount: (channelId) => own(serverStoreState.unreadCounts, channelId) ?? 0,
       markChannelAsRead,
     },
   });

@@ -182,6 +182,7 @@ function shown(value: unknown): string {
 function corruption(value: unknown, path: string, found: string[], depth = 0): void {
   if (depth > 40) return;
   if (typeof value === 'number' && !Number.isFinite(value)) found.push(`${path} = ${value}`);
+  if (typeof value === 'function') found.push(`${path} is a function`);
   if (value instanceof Map) {
     for (const [key, inner] of value) corruption(inner, `${path}.get(${String(key)})`, found, depth + 1);
     return;
@@ -207,6 +208,11 @@ function storeFaults(): string[] {
     if (value === undefined) found.push(`serverStoreState.${key} = undefined`);
   }
   corruption(servers, 'serverStoreState', found);
+  for (const key of ['unreadCounts', 'serverUnreadTotals', 'dmUnreadCounts', 'mentionCounts'] as const) {
+    for (const [id, value] of Object.entries(serverStoreState[key])) {
+      if (typeof value !== 'number') found.push(`serverStoreState.${key}.${id} is no number`);
+    }
+  }
   corruption(snapshot(messageState), 'messageState', found);
   return found;
 }

@@ -9,7 +9,7 @@ import { ports } from './ports';
 import { ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
 import { ref } from 'valtio';
 import type { z } from 'zod';
-import type { Raw } from '../../lib/guards';
+import { own, type Raw } from '../../lib/guards';
 import type { serverEntrySchema } from '../../lib/records/eventSchemas';
 import type { EventPayload } from '../../realtime/processors';
 
@@ -148,7 +148,7 @@ export function handleSessionReady(payload: ReadyPayload): void {
       _bulkDataLastLoadedAt: clock.now(),
     });
     const current = state.currentServer;
-    if (current) state.channels = serverChannels[current.id] ?? [];
+    if (current) state.channels = own(serverChannels, current.id) ?? [];
 
     if (payload.read_states) {
       const readIds: Record<string, string> = {};
