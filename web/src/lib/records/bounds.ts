@@ -1,0 +1,48 @@
+// Size limits every outside value meets before a schema reads it: a value nested too deep, a text
+// or list too long, too many values in all, or a number that is not finite is refused whole. The
+// walk stops at the first excess, so a hostile value costs no more than the limits allow.
+
+export interface Bounds {
+  maxDepth: number;
+  maxText: number;
+  maxList: number;
+  maxValues: number;
+}
+
+export const DEFAULT_BOUNDS: Bounds = {
+  maxDepth: 24,
+  maxText: 100_000,
+  maxList: 50_000,
+  maxValues: 1_000_000,
+};
+
+/** Why the value exceeds the bounds, or null when it keeps them. */
+export function boundsViolation(value: unknown, bounds: Bounds = DEFAULT_BOUNDS): string | null {
+  let values = 0;
+  const visit = (node: unknown, depth: number): string | null => {
+    values += 1;
+    if (values > bounds.maxValues) return `more than ${bounds.maxValues} values`;
+    if (typeof node === 'string') {
+      return node.length > bounds.maxText ? `text longer than ${bounds.maxText}` : null;
+    }
+    if (typeof node === 'number') return Number.isFinite(node) ? null : 'not a finite number';
+    if (typeof node !== 'object' || node === null) return null;
+    if (depth >= bounds.maxDepth) return `nested deeper than ${bounds.maxDepth}`;
+    if (Array.isArray(node)) {
+      if (node.length > bounds.maxList) return `list longer than ${bounds.maxList}`;
+      for (let i = 0; i < node.length; i++) {
+        const found = visit(node[i], depth + 1);
+        if (found) return found;
+      }
+      return null;
+    }
+    const keys = Object.keys(node);
+    if (keys.length > bounds.maxList) return `more than ${bounds.maxList} keys`;
+    for (const key of keys) {
+      const found = visit((node as Record<string, unknown>)[key], depth + 1);
+      if (found) return found;
+    }
+    return null;
+  };
+  return visit(value, 0);
+}
