@@ -252,16 +252,6 @@ function callsReport(child) {
   return last && JSON.parse(last.slice(last.indexOf("CALLS-PROBE ") + "CALLS-PROBE ".length));
 }
 
-async function restAs(platform, token, path, body) {
-  const response = await fetch(`${platform.url}${path}`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  assert.ok(response.ok, `${path}: HTTP ${response.status}`);
-  return response.json();
-}
-
 test("a voice join in the shell's engine stops at the media step with the capability message", async () => {
   const home = scratchHome();
   const platform = await startPlatform();
@@ -270,8 +260,8 @@ test("a voice join in the shell's engine stops at the media step with the capabi
     const account = { username: "caller", email: "caller@example.test", password: "correct horse battery" };
     const { user } = await control(platform, "auth/users", account);
     const { accessToken } = await control(platform, "tokens", { userId: user.id });
-    const { server_id } = await restAs(platform, accessToken, "/create_server", { name: "Voice" });
-    const { channel } = await restAs(platform, accessToken, "/create_channel", { serverId: server_id, name: "Lounge", type: "voice" });
+    const { server_id } = await restAs(platform, accessToken, "POST", "/create_server", { name: "Voice" });
+    const { channel } = await restAs(platform, accessToken, "POST", "/create_channel", { serverId: server_id, name: "Lounge", type: "voice" });
     const query = new URLSearchParams({
       api: platform.url,
       rt: platform.url,
