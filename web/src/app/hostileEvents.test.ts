@@ -4,6 +4,7 @@
 import { snapshot } from 'valtio';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authState } from '../features/auth';
+import { callState } from '../features/calls';
 import { tokenFor } from '../features/auth/testKit';
 import { ensureBuffer, messageState, type Message } from '../features/messages';
 import { getBuffer } from '../features/messages/state';
@@ -64,6 +65,22 @@ const LIST_DATA = {
 };
 
 const at = { channelId: 'c1' };
+
+const DM_CALL = {
+  callId: 'call1',
+  callType: 'dm',
+  status: 'ringing',
+  initiatorId: 'u2',
+  initiatorName: 'Bo',
+  dmRecipientId: 'u1',
+  serverId: null,
+  createdAt: iso,
+  ringing: ['u1'],
+  participants: [{ userId: 'u2', name: 'Bo', selfMute: false }],
+  context: JSON.stringify({ recipientId: 'u1', recipientName: 'Al' }),
+  config: { isVideo: false, maxParticipants: 2 },
+};
+const callParticipants = { callId: 'call1', userId: 'u2', participants: [{ userId: 'u2', name: 'Bo' }] };
 const member = { serverId: 's1', userId: 'u2' };
 
 /** One valid event of every name that has a schema. */
@@ -142,6 +159,32 @@ const VALID: Record<SchemaEventName, Payload> = {
   THREAD_REPLY_CREATE: { id: 'tr1', threadId: 'th1' },
   THREAD_REPLY_UPDATE: { id: 'tr1', threadId: 'th1' },
   THREAD_REPLY_DELETE: { id: 'tr1', threadId: 'th1' },
+  CALL_STARTED: { callId: 'call1' },
+  CALL_ENDED: { callId: 'call1' },
+  CALL_PARTICIPANT_JOIN: { callId: 'call1', userId: 'u2' },
+  CALL_PARTICIPANT_LEAVE: { callId: 'call1', userId: 'u2' },
+  CALL_PARTICIPANT_UPDATE: { callId: 'call1', userId: 'u2' },
+  CALL_ANSWERED: { callId: 'call1' },
+  CALL_IGNORED: { callId: 'call1' },
+  CALL_USER_JOIN: callParticipants,
+  CALL_USER_LEAVE: callParticipants,
+  CALL_STATUS_UPDATE: callParticipants,
+  CALL_CHANNEL_END: { callId: 'v1', serverId: 's1', channelId: 'c2' },
+  CALL_END: { callId: 'call1', callType: 'dm', initiatorId: 'u2', dmRecipientId: 'u1', reason: 'ended' },
+  CALL_CREATE: DM_CALL,
+  CALL_UPDATE: { callId: 'call1', status: 'active', ringing: [], participants: { u2: { name: 'Bo' } }, createdAt: 1_772_359_200_000 },
+  CALL_DELETE: { id: 'call1', callType: 'dm', initiatorId: 'u2', dmRecipientId: 'u1' },
+  CALL_SYNC: { calls: [DM_CALL, { id: 'no-call-id' }] },
+  VOICE_SERVER_UPDATE: { callId: 'c2', token: 'media-token', endpoint: 'wss://media.test', connectionId: 'k1' },
+  VOICE_CHANNEL_MOVE: {
+    serverId: 's1',
+    fromChannelId: 'c2',
+    toChannelId: 'c3',
+    toCallId: 'c3',
+    toChannelName: 'Stage',
+    serverMute: false,
+    serverDeaf: false,
+  },
   SOCKET_RECONNECTED: {},
   APP_UPDATE_STARTED: { platform: 'web', message: 'updating' },
   APP_UPDATE_STOPPED: { platform: 'web' },
@@ -214,6 +257,7 @@ function storeFaults(): string[] {
     }
   }
   corruption(snapshot(messageState), 'messageState', found);
+  corruption(snapshot(callState), 'callState', found);
   return found;
 }
 
@@ -414,6 +458,24 @@ const CASES: Case[] = [
     bad: [['SESSION_READY', { ...READY, dm_unread_counts: { u2: 'many' } }]],
     then: ['UNREAD_COUNT_BATCH', { updates: [{ channelId: 'u2', contentType: 'dm' }] }],
     applied: () => expect(serverStoreState.dmUnreadCounts.u2).toBe(2),
+  },
+  {
+    name: 'CALL_CREATE whose context is JSON text nested 2,000 deep',
+    bad: [['CALL_CREATE', { ...DM_CALL, context: JSON.stringify(nested(2_000)) }]],
+    then: ['CALL_CREATE', DM_CALL],
+    applied: () => expect(callState.activeCalls.call1?.context).toEqual({ recipientId: 'u1', recipientName: 'Al' }),
+  },
+  {
+    name: 'calls and participants keyed by prototype names',
+    bad: PROTOTYPE_NAMES.map((callId) => [
+      'CALL_CREATE',
+      { ...DM_CALL, callId, participants: [{ userId: callId }] },
+    ]),
+    then: ['CALL_USER_JOIN', { callId: '__proto__', participants: [{ userId: 'constructor' }] }],
+    applied: () => {
+      expect(Object.keys(callState.activeCalls)).toEqual(expect.arrayContaining(PROTOTYPE_NAMES));
+      expect(Object.keys(callState.activeCalls.__proto__!.participants)).toEqual(['constructor']);
+    },
   },
 ];
 

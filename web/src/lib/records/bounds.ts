@@ -26,6 +26,7 @@ export function boundsViolation(value: unknown, bounds: Bounds = DEFAULT_BOUNDS)
       return node.length > bounds.maxText ? `text longer than ${bounds.maxText}` : null;
     }
     if (typeof node === 'number') return Number.isFinite(node) ? null : 'not a finite number';
+    if (typeof node === 'function' || typeof node === 'symbol' || typeof node === 'bigint') return 'not a JSON value';
     if (typeof node !== 'object' || node === null) return null;
     if (depth >= bounds.maxDepth) return `nested deeper than ${bounds.maxDepth}`;
     if (Array.isArray(node)) {

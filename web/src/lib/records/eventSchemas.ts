@@ -26,6 +26,10 @@ import {
   categorySchema,
   nonce,
   statusType,
+  callFields,
+  callParticipantsSchema,
+  callSchema,
+  CALL_ID_KEYS,
 } from './schemas';
 
 /** Events whose processors read nothing of the payload; it still meets the bounds. */
@@ -102,6 +106,18 @@ const appUpdate = open({
 });
 
 const thread = open({});
+
+const callRef = z.string().max(256).nullable().optional();
+
+const callParticipants = withSomeId(
+  open({ callId: callRef, id: callRef, userId: callRef, participants: callParticipantsSchema }),
+  CALL_ID_KEYS,
+);
+
+const callEnd = withSomeId(
+  open({ ...callFields, reason: z.string().max(64).optional(), message: shortText.optional() }),
+  CALL_ID_KEYS,
+);
 
 export const EVENT_SCHEMAS = {
   MESSAGE_CREATE: messageCreate,
@@ -251,6 +267,39 @@ export const EVENT_SCHEMAS = {
   THREAD_REPLY_CREATE: thread,
   THREAD_REPLY_UPDATE: thread,
   THREAD_REPLY_DELETE: thread,
+
+  CALL_STARTED: anything,
+  CALL_ENDED: anything,
+  CALL_PARTICIPANT_JOIN: anything,
+  CALL_PARTICIPANT_LEAVE: anything,
+  CALL_PARTICIPANT_UPDATE: anything,
+  CALL_ANSWERED: anything,
+  CALL_IGNORED: anything,
+  CALL_USER_JOIN: callParticipants,
+  CALL_USER_LEAVE: callParticipants,
+  CALL_STATUS_UPDATE: callParticipants,
+  CALL_CHANNEL_END: callSchema,
+  CALL_END: callEnd,
+  CALL_CREATE: callSchema,
+  CALL_UPDATE: callSchema,
+  CALL_DELETE: callSchema,
+  CALL_SYNC: open({ calls: z.array(open(callFields)) }),
+  VOICE_SERVER_UPDATE: open({
+    callId: callRef,
+    id: callRef,
+    token: z.string().max(MAX_NAME * 10).optional(),
+    endpoint: z.string().max(MAX_NAME).optional(),
+    connectionId: callRef,
+  }),
+  VOICE_CHANNEL_MOVE: open({
+    serverId: id,
+    fromChannelId: callRef,
+    toChannelId: id,
+    toCallId: callRef,
+    toChannelName: name.nullable().optional(),
+    serverMute: z.boolean().optional(),
+    serverDeaf: z.boolean().optional(),
+  }),
 
   SOCKET_RECONNECTED: anything,
   APP_UPDATE_STARTED: appUpdate,

@@ -2,6 +2,7 @@
 // through (the platform may add some); a known field of the wrong type, or a missing id, refuses
 // the whole record. Texts, lists and nesting are bounded before a schema runs (bounds.ts).
 import { z } from 'zod';
+import { boundsViolation } from './bounds';
 
 /** Names, titles and tags: longer ones are no name a view can show. */
 export const MAX_NAME = 1_000;
@@ -228,3 +229,93 @@ export const presenceSchema = open({
   lastSeen: z.string().max(64).optional(),
   ...statusFields,
 });
+
+/** An id that may be absent, or null where the record has none (a channel call's DM recipient). */
+const ref = z.string().max(MAX_ID).nullable().optional();
+
+/**
+ * An object, or JSON text of one: the text is parsed and meets the same bounds and schema, so a
+ * nested record never reaches a store unchecked.
+ */
+export function objectOrJson<T extends z.ZodTypeAny>(schema: T) {
+  const parsed = z
+    .string()
+    .transform((text, context) => {
+      let value: unknown;
+      try {
+        value = JSON.parse(text);
+      } catch {
+        context.addIssue({ code: 'custom', message: 'not JSON' });
+        return z.NEVER;
+      }
+      const excess = boundsViolation(value);
+      if (excess !== null) {
+        context.addIssue({ code: 'custom', message: excess });
+        return z.NEVER;
+      }
+      return value;
+    })
+    .pipe(schema);
+  return z.union([schema, parsed]);
+}
+
+const flag = z.boolean().optional();
+
+export const callParticipantSchema = open({
+  userId: ref,
+  id: ref,
+  name: name.nullable().optional(),
+  username: name.nullable().optional(),
+  avatarUrl: nullableText.optional(),
+  joinedAt: z.string().max(64).optional(),
+  selfMute: flag,
+  selfDeaf: flag,
+  selfVideo: flag,
+  selfStream: flag,
+  serverMute: flag,
+  serverDeaf: flag,
+  isMuted: flag,
+  isDeafened: flag,
+  isCameraOn: flag,
+  isScreenSharing: flag,
+});
+
+/** A call's participants: a list of entries, or a map keyed by user id. */
+export const callParticipantsSchema = z.union([z.array(callParticipantSchema), idMap(callParticipantSchema)]);
+
+const callContextSchema = open({
+  channelId: ref,
+  serverId: ref,
+  channelName: name.nullable().optional(),
+  recipientId: ref,
+  dmId: ref,
+  recipientName: name.nullable().optional(),
+});
+
+const callConfigSchema = open({
+  isVideo: flag,
+  maxParticipants: count.optional(),
+  recordingEnabled: flag,
+});
+
+/** A call as the realtime events and the REST API deliver it; its id is `callId` or `id`. */
+export const callFields = {
+  id: ref,
+  callId: ref,
+  callType: z.string().max(32).optional(),
+  status: z.string().max(32).optional(),
+  initiatorId: ref,
+  initiatorName: name.nullable().optional(),
+  dmRecipientId: ref,
+  serverId: ref,
+  channelId: ref,
+  createdAt: z.union([finite, z.string().max(64)]).optional(),
+  ringing: z.array(z.string().max(MAX_ID)).optional(),
+  participants: callParticipantsSchema.optional(),
+  context: objectOrJson(callContextSchema).nullable().optional(),
+  config: objectOrJson(callConfigSchema).nullable().optional(),
+};
+
+export const CALL_ID_KEYS = ['callId', 'id'] as const;
+
+export const callSchema = withSomeId(open(callFields), CALL_ID_KEYS);
