@@ -11,6 +11,7 @@ import { getBuffer } from '../features/messages/state';
 import { setWindow } from '../features/messages/window';
 import { serverStoreState } from '../features/servers';
 import { EVENT_SCHEMAS, type SchemaEventName } from '../lib/records/eventSchemas';
+import { compile } from '../lib/records/quickCheck';
 import type { User } from '../lib/records/types';
 import { silentAppPort } from '../lib/testing/silentApp';
 import { eventRouter } from '../realtime/eventRouter';
@@ -508,3 +509,19 @@ describe('generated bad forms of every event', () => {
   });
 
 });
+
+// The router answers most events by the quick check: where it says yes, the schema must accept the
+// same value and give it back unchanged.
+describe('the quick check agrees with the schemas', () => {
+  it.each(Object.keys(EVENT_SCHEMAS) as SchemaEventName[])('%s', (event) => {
+    const schema = EVENT_SCHEMAS[event];
+    const quick = compile(schema);
+    for (const [, payload] of [['valid', VALID[event]] as const, ...variants(VALID[event])]) {
+      if (!quick?.(payload)) continue;
+      const parsed = schema.safeParse(payload);
+      expect(parsed.success).toBe(true);
+      expect(parsed.data).toEqual(payload);
+    }
+  });
+});
+

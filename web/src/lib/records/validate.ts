@@ -2,6 +2,7 @@
 // names where and why, never the value itself, so nothing the platform sent reaches a log.
 import type { z } from 'zod';
 import { boundsViolation } from './bounds';
+import { compile } from './quickCheck';
 
 export type Checked<T> = { ok: true; value: T } | { ok: false; reason: string };
 
@@ -34,6 +35,8 @@ export function checkRecord<T>(schema: z.ZodType<T, z.ZodTypeDef, unknown>, valu
   try {
     excess = boundsViolation(value);
     if (excess !== null) return { ok: false, reason: excess };
+    // What the schema would accept unchanged is answered without its copy.
+    if (compile(schema)?.(value)) return { ok: true, value: value as T };
     parsed = schema.safeParse(value);
   } catch {
     return { ok: false, reason: 'unreadable value' };
