@@ -5,7 +5,7 @@ import { idMap, open } from './schemas';
 
 const shape = open({
   id: z.string().min(1).max(4),
-  count: z.number().int().nonnegative().optional(),
+  count: z.number().int().nonnegative().min(-5).lt(10).optional(),
   ratio: z.number().finite().nullable().optional(),
   kind: z.enum(['a', 'b']).optional(),
   tags: z.array(z.string()).max(2).optional(),
@@ -23,6 +23,8 @@ const cases: [string, unknown][] = [
   ['a refused id', { id: 'none' }],
   ['a fraction as count', { id: 'a', count: 1.5 }],
   ['a negative count', { id: 'a', count: -1 }],
+  ['a count at the open bound', { id: 'a', count: 10 }],
+  ['a count below it', { id: 'a', count: 9 }],
   ['NaN', { id: 'a', ratio: NaN }],
   ['Infinity', { id: 'a', ratio: Infinity }],
   ['null where allowed', { id: 'a', ratio: null }],

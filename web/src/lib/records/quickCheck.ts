@@ -29,16 +29,28 @@ function stringCheck(def: Def): QuickCheck | null {
 }
 
 function numberCheck(def: Def): QuickCheck | null {
-  const rules: QuickCheck[] = [];
+  let finite = false;
+  let integer = false;
+  let low = -Infinity;
+  let high = Infinity;
+  let lowIncluded = true;
+  let highIncluded = true;
   for (const check of def.checks as { kind: string; value: number; inclusive: boolean }[]) {
-    const { value: bound, inclusive } = check;
-    if (check.kind === 'finite') rules.push((value) => Number.isFinite(value));
-    else if (check.kind === 'int') rules.push((value) => Number.isInteger(value));
-    else if (check.kind === 'min') rules.push((value) => (inclusive ? (value as number) >= bound : (value as number) > bound));
-    else if (check.kind === 'max') rules.push((value) => (inclusive ? (value as number) <= bound : (value as number) < bound));
-    else return null;
+    if (check.kind === 'finite') finite = true;
+    else if (check.kind === 'int') integer = true;
+    else if (check.kind === 'min') {
+      if (check.value > low || (check.value === low && !check.inclusive)) [low, lowIncluded] = [check.value, check.inclusive];
+    } else if (check.kind === 'max') {
+      if (check.value < high || (check.value === high && !check.inclusive)) [high, highIncluded] = [check.value, check.inclusive];
+    } else return null;
   }
-  return (value) => typeof value === 'number' && !Number.isNaN(value) && rules.every((rule) => rule(value));
+  return (value) =>
+    typeof value === 'number' &&
+    !Number.isNaN(value) &&
+    (!finite || Number.isFinite(value)) &&
+    (!integer || Number.isInteger(value)) &&
+    (lowIncluded ? value >= low : value > low) &&
+    (highIncluded ? value <= high : value < high);
 }
 
 function arrayCheck(def: Def): QuickCheck | null {
@@ -58,15 +70,17 @@ function arrayCheck(def: Def): QuickCheck | null {
 function objectCheck(schema: z.AnyZodObject, def: Def): QuickCheck | null {
   const catchall = (def.catchall as z.ZodTypeAny)._def as Def;
   if (def.unknownKeys !== 'passthrough' || catchall.typeName !== z.ZodFirstPartyTypeKind.ZodNever) return null;
-  const fields: [string, QuickCheck][] = [];
+  const keys: string[] = [];
+  const checks: QuickCheck[] = [];
   for (const [key, field] of Object.entries(schema.shape as z.ZodRawShape)) {
     const check = compile(field);
     if (!check) return null;
-    fields.push([key, check]);
+    keys.push(key);
+    checks.push(check);
   }
   return (value) => {
     if (!isPlainObject(value)) return false;
-    for (const [key, check] of fields) if (!check(value[key])) return false;
+    for (let i = 0; i < keys.length; i++) if (!checks[i]!(value[keys[i]!])) return false;
     return true;
   };
 }
