@@ -16,34 +16,50 @@ export const DEFAULT_BOUNDS: Bounds = {
   maxValues: 1_000_000,
 };
 
-/** Why the value exceeds the bounds, or null when it keeps them. */
-export function boundsViolation(value: unknown, bounds: Bounds = DEFAULT_BOUNDS): string | null {
-  let values = 0;
-  const visit = (node: unknown, depth: number): string | null => {
-    values += 1;
-    if (values > bounds.maxValues) return `more than ${bounds.maxValues} values`;
-    if (typeof node === 'string') {
+/** How many values a walk has seen; one per walk, so a nested call needs no closure. */
+interface Walk {
+  bounds: Bounds;
+  values: number;
+}
+
+function visit(node: unknown, depth: number, walk: Walk): string | null {
+  const { bounds } = walk;
+  walk.values += 1;
+  if (walk.values > bounds.maxValues) return `more than ${bounds.maxValues} values`;
+  switch (typeof node) {
+    case 'string':
       return node.length > bounds.maxText ? `text longer than ${bounds.maxText}` : null;
-    }
-    if (typeof node === 'number') return Number.isFinite(node) ? null : 'not a finite number';
-    if (typeof node === 'function' || typeof node === 'symbol' || typeof node === 'bigint') return 'not a JSON value';
-    if (typeof node !== 'object' || node === null) return null;
-    if (depth >= bounds.maxDepth) return `nested deeper than ${bounds.maxDepth}`;
-    if (Array.isArray(node)) {
-      if (node.length > bounds.maxList) return `list longer than ${bounds.maxList}`;
-      for (let i = 0; i < node.length; i++) {
-        const found = visit(node[i], depth + 1);
-        if (found) return found;
-      }
+    case 'number':
+      return Number.isFinite(node) ? null : 'not a finite number';
+    case 'function':
+    case 'symbol':
+    case 'bigint':
+      return 'not a JSON value';
+    case 'object':
+      break;
+    default:
       return null;
-    }
-    const keys = Object.keys(node);
-    if (keys.length > bounds.maxList) return `more than ${bounds.maxList} keys`;
-    for (const key of keys) {
-      const found = visit((node as Record<string, unknown>)[key], depth + 1);
-      if (found) return found;
+  }
+  if (node === null) return null;
+  if (depth >= bounds.maxDepth) return `nested deeper than ${bounds.maxDepth}`;
+  if (Array.isArray(node)) {
+    if (node.length > bounds.maxList) return `list longer than ${bounds.maxList}`;
+    for (let i = 0; i < node.length; i++) {
+      const found = visit(node[i], depth + 1, walk);
+      if (found !== null) return found;
     }
     return null;
-  };
-  return visit(value, 0);
+  }
+  const keys = Object.keys(node);
+  if (keys.length > bounds.maxList) return `more than ${bounds.maxList} keys`;
+  for (let i = 0; i < keys.length; i++) {
+    const found = visit((node as Record<string, unknown>)[keys[i]!], depth + 1, walk);
+    if (found !== null) return found;
+  }
+  return null;
+}
+
+/** Why the value exceeds the bounds, or null when it keeps them. */
+export function boundsViolation(value: unknown, bounds: Bounds = DEFAULT_BOUNDS): string | null {
+  return visit(value, 0, { bounds, values: 0 });
 }
