@@ -181,6 +181,9 @@ const compiled = new WeakMap<z.ZodTypeAny, QuickCheck | null>();
 
 /** The schema's quick check, or null where only the schema can answer (it changes what it accepts). */
 export function compile(schema: z.ZodTypeAny): QuickCheck | null {
-  if (!compiled.has(schema)) compiled.set(schema, compileDef(schema));
-  return compiled.get(schema) ?? null;
+  const known = compiled.get(schema);
+  if (known !== undefined) return known;
+  const check = compileDef(schema);
+  compiled.set(schema, check);
+  return check;
 }
