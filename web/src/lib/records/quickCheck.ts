@@ -120,10 +120,13 @@ function refinementCheck(def: Def): QuickCheck | null {
   const inner = compile(def.schema as z.ZodTypeAny);
   if (effect.type !== 'refinement' || !inner || !effect.refinement) return null;
   const refinement = effect.refinement;
+  // One context for every call: the page thread runs one check at a time.
+  let refused = false;
+  const context = { addIssue: () => void (refused = true), path: [] as [] };
   return (value) => {
     if (!inner(value)) return false;
-    let refused = false;
-    const answer = refinement(value, { addIssue: () => (refused = true), path: [] });
+    refused = false;
+    const answer = refinement(value, context);
     return !refused && !(answer instanceof Promise);
   };
 }
