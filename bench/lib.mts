@@ -17,3 +17,22 @@ export function buildTestPages(): void {
   });
   if (build.status !== 0) process.exit(build.status ?? 1);
 }
+
+/**
+ * `rounds` runs of `measure` with the event schemas and as many without, taking turns at going
+ * first, after one round of each that warms the code up.
+ */
+export async function withAndWithout<T>(
+  rounds: number,
+  measure: (checked: boolean) => Promise<T>,
+): Promise<{ checked: T[]; unchecked: T[] }> {
+  const checked: T[] = [];
+  const unchecked: T[] = [];
+  for (let r = 0; r <= rounds; r++) {
+    for (const withSchemas of r % 2 === 0 ? [true, false] : [false, true]) {
+      const figures = await measure(withSchemas);
+      if (r > 0) (withSchemas ? checked : unchecked).push(figures);
+    }
+  }
+  return { checked, unchecked };
+}

@@ -1,6 +1,7 @@
 // 1,000 MEMBER_LIST_UPDATE and 1,000 PRESENCE_UPDATE events through the router into a current
 // server of 10,000 members with a full member-list window, on the page thread of Chromium, against
-// the same changes on plain arrays (the baseline).
+// the same changes on plain arrays (the baseline) and through a router that skips the event
+// schemas (the validation's share); a nickname change for every tenth of them.
 //
 //   testserver/node_modules/.bin/tsx bench/member_events.mts            (full run)
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/member_events.mts  (a short run, for CI)
@@ -10,7 +11,7 @@ import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
-import { median } from './lib.mts';
+import { median, withAndWithout } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const MEMBERS = 10_000;
@@ -20,6 +21,7 @@ const ROUNDS = smoke ? 1 : 5;
 interface Figures {
   updateMs: number;
   presenceMs: number;
+  nicknameMs: number;
   plainUpdateMs: number;
   plainPresenceMs: number;
 }
@@ -30,20 +32,17 @@ try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/channels/`);
   await page.waitForFunction(() => 'channelsProbe' in window);
-  const runs: Figures[] = [];
-  // The first round warms the code up.
-  for (let r = 0; r <= ROUNDS; r++) {
-    const figures = await page.evaluate(
-      ([members, events]) =>
+  const events = (checked: boolean) =>
+    page.evaluate(
+      ([members, count, through]) =>
         (
           window as unknown as {
-            channelsProbe: { benchMemberEvents(m: number, e: number): Figures };
+            channelsProbe: { benchMemberEvents(m: number, e: number, checked: boolean): Figures };
           }
-        ).channelsProbe.benchMemberEvents(members, events),
-      [MEMBERS, EVENTS] as const,
+        ).channelsProbe.benchMemberEvents(members, count, through),
+      [MEMBERS, EVENTS, checked] as const,
     );
-    if (r > 0) runs.push(figures);
-  }
+  const { checked: runs, unchecked } = await withAndWithout(ROUNDS, events);
   const pick = (key: keyof Figures) => median(runs.map((run) => run[key]));
   console.log(`${EVENTS} MEMBER_LIST_UPDATE + ${EVENTS} PRESENCE_UPDATE, ${MEMBERS} members, ${ROUNDS} rounds`);
   console.log(`MEMBER_LIST_UPDATE : ${(pick('updateMs') * 1000).toFixed(1)} us per event (median)`);
@@ -52,6 +51,17 @@ try {
   console.log(`plain presence     : ${(pick('plainPresenceMs') * 1000).toFixed(1)} us per event`);
   console.log(`ratio update / plain   : ${(pick('updateMs') / pick('plainUpdateMs')).toFixed(2)}`);
   console.log(`ratio presence / plain : ${(pick('presenceMs') / pick('plainPresenceMs')).toFixed(2)}`);
+  console.log(`NICKNAME_UPDATE    : ${(pick('nicknameMs') * 1000).toFixed(1)} us per event (median)`);
+  const without = (key: keyof Figures) => median(unchecked.map((run) => run[key]));
+  for (const [label, key] of [
+    ['update', 'updateMs'],
+    ['presence', 'presenceMs'],
+    ['nickname', 'nicknameMs'],
+  ] as const) {
+    console.log(
+      `${label} without schemas: ${(without(key) * 1000).toFixed(1)} us; ratio with / without: ${(pick(key) / without(key)).toFixed(2)}`,
+    );
+  }
 } finally {
   await browser.close();
   await site.close();

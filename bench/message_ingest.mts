@@ -1,6 +1,7 @@
 // 10,000 MESSAGE_CREATE events through the router into 50 ready channel buffers, one event per
 // page-thread task as the gateway delivers them, on the page thread of Chromium, against the same
-// arrivals kept in plain capped arrays (the baseline); then the heap held by 50 buffers of 500
+// arrivals kept in plain capped arrays (the baseline) and through a router that skips the event
+// schemas (the validation's share); then the heap held by 50 buffers of 500
 // messages each (a full window and both side buffers), read after full collections.
 //
 //   testserver/node_modules/.bin/tsx bench/message_ingest.mts            (full run)
@@ -11,7 +12,7 @@ import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
-import { buildTestPages, median, top } from './lib.mts';
+import { buildTestPages, median, top, withAndWithout } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const CONVERSATIONS = 50;
@@ -26,7 +27,7 @@ interface Figures {
 }
 
 type Probe = {
-  benchIngest(c: number, e: number): Promise<Figures>;
+  benchIngest(c: number, e: number, checked: boolean): Promise<Figures>;
   benchFill(c: number): void;
   benchClear(): void;
 };
@@ -38,17 +39,15 @@ try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/messages/`);
   await page.waitForFunction(() => 'messagesProbe' in window);
-  const runs: Figures[] = [];
-  // The first round warms the code up.
-  for (let r = 0; r <= ROUNDS; r++) {
-    const figures = await page.evaluate(
-      ([conversations, events]) =>
-        (window as unknown as { messagesProbe: Probe }).messagesProbe.benchIngest(conversations, events),
-      [CONVERSATIONS, EVENTS] as const,
+  const ingest = (checked: boolean) =>
+    page.evaluate(
+      ([conversations, events, through]) =>
+        (window as unknown as { messagesProbe: Probe }).messagesProbe.benchIngest(conversations, events, through),
+      [CONVERSATIONS, EVENTS, checked] as const,
     );
-    if (r > 0) runs.push(figures);
-  }
+  const { checked: runs, unchecked } = await withAndWithout(ROUNDS, ingest);
   const pick = (key: keyof Figures) => median(runs.map((run) => run[key]));
+  const uncheckedMs = median(unchecked.map((run) => run.eventMs));
   // The heap after a full collection, read through the browser's debugging protocol.
   const cdp = await page.context().newCDPSession(page);
   const usedHeap = async () => {
@@ -68,6 +67,8 @@ try {
   console.log(`99th pct.  : ${(pick('p99EventMs') * 1000).toFixed(1)} us for one event`);
   console.log(`plain      : ${(pick('plainEventMs') * 1000).toFixed(1)} us per event`);
   console.log(`ratio store / plain : ${(pick('eventMs') / pick('plainEventMs')).toFixed(2)}`);
+  console.log(`no schemas : ${(uncheckedMs * 1000).toFixed(1)} us per event (the same processor, router without validation)`);
+  console.log(`ratio with / without schemas : ${(pick('eventMs') / uncheckedMs).toFixed(2)}`);
   const bytes = median(held);
   console.log(
     `held by ${CONVERSATIONS} buffers of 500 messages: ${(bytes / 1024 / 1024).toFixed(2)} MiB ` +

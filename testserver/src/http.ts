@@ -70,18 +70,48 @@ export class BodyError extends Error {
   }
 }
 
-/** The request body: parsed JSON for a JSON content type, else the text; null when empty. */
+/** A larger body is read to its end and dropped, so the caller still gets its answer. */
+const MAX_DRAINED_BYTES = 32 * 1024 * 1024;
+export const MAX_BODY_DEPTH = 32;
+
+/** True when arrays and objects in the JSON text nest deeper than `limit`; strings are skipped. */
+export function nestedDeeperThan(text: string, limit: number): boolean {
+  let depth = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 0x5c) i += 1;
+      else if (c === 0x22) inString = false;
+    } else if (c === 0x22) inString = true;
+    else if (c === 0x7b || c === 0x5b) {
+      depth += 1;
+      if (depth > limit) return true;
+    } else if (c === 0x7d || c === 0x5d) depth -= 1;
+  }
+  return false;
+}
+
+/**
+ * The request body: parsed JSON for a JSON content type, else the text; null when empty. Its size
+ * and, for JSON, its nesting are checked before it is parsed.
+ */
 export async function readBody(req: IncomingMessage): Promise<unknown> {
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of req as AsyncIterable<Buffer>) {
     size += chunk.length;
-    if (size > MAX_BODY_BYTES) throw new BodyError(413, 'Request body too large');
-    chunks.push(chunk);
+    if (size > MAX_DRAINED_BYTES) {
+      req.destroy();
+      break;
+    }
+    if (size <= MAX_BODY_BYTES) chunks.push(chunk);
   }
+  if (size > MAX_BODY_BYTES) throw new BodyError(413, 'Request body too large');
   const text = Buffer.concat(chunks).toString('utf8');
   if (text === '') return null;
   if (!/^application\/json\b/i.test(req.headers['content-type'] ?? '')) return text;
+  if (nestedDeeperThan(text, MAX_BODY_DEPTH)) throw new BodyError(400, 'Request body nested too deep');
   try {
     return JSON.parse(text) as unknown;
   } catch {

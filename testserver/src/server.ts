@@ -101,12 +101,30 @@ function authenticate(header: string | undefined, { world, tokens }: Services): 
 
 const SECRET_FIELDS = ['password', 'currentPassword', 'totpCode'];
 
+/** The request log keeps the latest requests, each body up to this size. */
+export const MAX_LOGGED_REQUESTS = 1_000;
+export const MAX_LOGGED_BODY_CHARS = 16 * 1024;
+
 /** The request body as the request log keeps it: passwords and one-time codes masked. */
 function withoutSecrets(body: unknown): unknown {
   if (typeof body !== 'object' || body === null || Array.isArray(body)) return body;
   const copy: Record<string, unknown> = { ...body };
-  for (const key of SECRET_FIELDS) if (key in copy) copy[key] = '[REDACTED]';
+  for (const key of SECRET_FIELDS) if (Object.hasOwn(copy, key)) copy[key] = '[REDACTED]';
   return copy;
+}
+
+/** What the log keeps of a body: a large one only as its size. */
+function loggedBody(body: unknown): unknown {
+  const kept = withoutSecrets(body);
+  const length = typeof kept === 'string' ? kept.length : JSON.stringify(kept).length;
+  return length > MAX_LOGGED_BODY_CHARS ? { omitted: `${length} characters` } : kept;
+}
+
+function logRequest(world: World, entry: ReceivedRequest): void {
+  world.received.push(entry);
+  if (world.received.length > MAX_LOGGED_REQUESTS) {
+    world.received.splice(0, world.received.length - MAX_LOGGED_REQUESTS);
+  }
 }
 
 async function bodyOrFailure(req: IncomingMessage): Promise<{ body: unknown } | { reply: Reply }> {
@@ -175,10 +193,10 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
     auth: auth.seen,
     userId: auth.userId,
     contentType: req.headers['content-type'] ?? null,
-    body: 'body' in read ? withoutSecrets(read.body) : null,
+    body: 'body' in read ? loggedBody(read.body) : null,
     status: 0,
   };
-  services.world.received.push(entry);
+  logRequest(services.world, entry);
   // A scripted failure stands in for whatever the route would have answered.
   const fault = services.world.takeFault(method, url.pathname);
   let reply: Reply;

@@ -180,9 +180,14 @@ function deleteMessage(world: World, userId: string, body: JsonObject): Reply {
   return ok({ success: true });
 }
 
+/** Who reacted with this emoji; an emoji named like "constructor" is an ordinary key. */
+function reactionsWith(message: MessageRecord, emoji: string) {
+  return Object.hasOwn(message.reactions, emoji) ? (message.reactions[emoji] ?? []) : [];
+}
+
 function toggled(message: MessageRecord, emoji: string, user: UserRecord, listed: boolean) {
-  const reactions = { ...message.reactions };
-  const others = (reactions[emoji] ?? []).filter((entry) => entry.userId !== user.id);
+  const reactions: MessageRecord['reactions'] = Object.assign(Object.create(null), message.reactions);
+  const others = reactionsWith(message, emoji).filter((entry) => entry.userId !== user.id);
   if (listed) {
     if (others.length === 0) delete reactions[emoji];
     else reactions[emoji] = others;
@@ -201,7 +206,7 @@ function react(world: World, user: UserRecord, body: JsonObject): Reply {
   const found = reachable(world, body.messageId, user.id);
   if (isReply(found)) return found;
   const { message, place } = found;
-  const listed = (message.reactions[emoji] ?? []).some((entry) => entry.userId === user.id);
+  const listed = reactionsWith(message, emoji).some((entry) => entry.userId === user.id);
   if (!listed && !allows(place, user.id, 'ADD_REACTIONS')) {
     return forbidden('You do not have permission to add reactions');
   }

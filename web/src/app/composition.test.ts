@@ -11,6 +11,7 @@ import { silentAppPort } from '../lib/testing/silentApp';
 import { resetUserScopedState } from '../lib/userScope';
 import { eventRouter } from '../realtime/eventRouter';
 import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../realtime/events';
+import { EVENT_SCHEMAS } from '../lib/records/eventSchemas';
 import { compose, type Composition } from './composition';
 import { resolveChannelForServer } from './services/navigation';
 
@@ -89,6 +90,18 @@ it('runs once per page', () => {
 it('every gateway event has a processor but the ones no store takes', () => {
   const unhandled = EVENT_NAMES.filter((event) => !eventRouter.handles(event));
   expect(unhandled).toEqual(EVENTS_WITHOUT_PROCESSOR);
+});
+
+// A store's processor joins with its events' schemas (lib/records/eventSchemas.ts).
+it('every event a built store takes has a schema, and every schema names a gateway event', () => {
+  expect(eventRouter.eventsWithoutSchema()).toEqual([]);
+  const names = new Set<string>(EVENT_NAMES);
+  expect(Object.keys(EVENT_SCHEMAS).filter((event) => !names.has(event))).toEqual([]);
+});
+
+it('the page offers the refused-event table on the console', () => {
+  const helper = (globalThis as { debugEventValidation?: () => unknown }).debugEventValidation;
+  expect(helper?.()).toEqual(eventRouter.rejected());
 });
 
 it('an entry of a feature not built yet says so once and answers nothing', () => {

@@ -65,9 +65,14 @@ import { registerSession } from '../lib/api/apiFetch';
 import { appPort, type AppPort } from '../lib/appPort';
 import { createLogger } from '../lib/logger';
 import { registerUserScopedReset } from '../lib/userScope';
-import type { QueryCache } from '../realtime/eventRouter';
+import { droppingProcessor, installValidationDiagnostics, type QueryCache } from '../realtime/eventRouter';
 import type { EventName } from '../realtime/events';
-import type { NamedProcessor, ProcessorTable } from '../realtime/processors';
+import {
+  accepted,
+  type Handler,
+  type NamedProcessor,
+  type ProcessorTable,
+} from '../realtime/processors';
 import { initRealtime } from '../realtime/realtime';
 import { reconnectProc, reconnectSources } from '../realtime/reconnectProc';
 import { registerRealtimeSession } from '../realtime/session';
@@ -77,6 +82,7 @@ import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
 import { navigateTo, saveLastVisitedChannel } from './services/navigation';
+import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
 
@@ -111,7 +117,7 @@ function notBuiltEntries() {
   }
   /** A processor whose store is not built: its events are taken and dropped. */
   function notBuiltProcessor(what: string, events: readonly EventName[]): ProcessorTable {
-    const drop = notBuilt(what, () => undefined);
+    const drop = droppingProcessor(notBuilt(what, () => undefined));
     return Object.fromEntries(events.map((event) => [event, drop]));
   }
   return { names, notBuilt, notBuiltProcessor };
@@ -371,9 +377,11 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   watchOnlineState();
   // The console helpers of the permission store (debugPermissions and its siblings).
   installPermissionDiagnostics();
+  // window.debugEventValidation: the gateway events refused, per event name.
+  installValidationDiagnostics();
 
   // The server store's slice of SESSION_READY hands the later stores theirs.
-  const readySlices: readonly ((payload: unknown) => void)[] = [
+  const readySlices: readonly Handler<'SESSION_READY'>[] = [
     handleSessionReady,
     // After the servers are in: the rail's baseline is this first hydrated list.
     () => {
@@ -382,9 +390,9 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     },
   ];
   const readyProc: ProcessorTable = {
-    SESSION_READY: (payload) => {
-      for (const slice of readySlices) slice(payload);
-    },
+    SESSION_READY: accepted('SESSION_READY', (payload, context) => {
+      for (const slice of readySlices) slice(payload, context);
+    }),
   };
 
   // Registration order: where two processors take one event, the first runs first.
@@ -425,7 +433,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
         ...callVoiceProc,
       },
     ],
-    ['permissionProc', { PERMISSION_UPDATE: (payload, ctx) => permissionProc(payload, ctx) }],
+    ['permissionProc', { PERMISSION_UPDATE: accepted('PERMISSION_UPDATE', permissionProc) }],
     ['readyProc', readyProc],
     ['presenceProc', presenceProc],
     [
@@ -452,7 +460,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       currentChannelId: () => serverStoreState.currentChannel?.id ?? null,
       isManualUnread,
       clearManualUnread: (channelId) => setManualUnread(channelId, false),
-      unreadCount: (channelId) => serverStoreState.unreadCounts[channelId] ?? 0,
+      unreadCount: (channelId) => own(serverStoreState.unreadCounts, channelId) ?? 0,
       markChannelAsRead,
     },
   });

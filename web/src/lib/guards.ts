@@ -22,3 +22,8 @@ export function nonEmptyText(value: unknown): string | undefined {
 export function textList(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((item): item is string => typeof item === 'string') : [];
 }
+
+/** The map's own entry for an outside key; an id like "constructor" finds nothing inherited. */
+export function own<T>(map: Record<string, T>, key: string): T | undefined {
+  return Object.hasOwn(map, key) ? map[key] : undefined;
+}

@@ -20,7 +20,7 @@ test('processors are registered in the order given, each for its own events only
     ['threadProc', { THREAD_CREATE: () => calls.push('thread') }],
     ['MemberProc', { PRESENCE_UPDATE: () => calls.push('member') }],
   ]);
-  router.dispatch('PRESENCE_UPDATE', {});
+  router.dispatch('PRESENCE_UPDATE', { userId: 'u1', isOnline: true });
   expect(calls).toEqual(['presence', 'member']);
 });
 

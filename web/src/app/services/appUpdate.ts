@@ -3,8 +3,7 @@ import { proxy } from 'valtio';
 import { clock } from '../../lib/clock';
 import { invoke, isDesktopShell } from '../../lib/bridge';
 import { createLogger } from '../../lib/logger';
-import type { ProcessorTable } from '../../realtime/processors';
-import { text } from '../../lib/guards';
+import { accepted, type ProcessorTable } from '../../realtime/processors';
 
 const logger = createLogger('appUpdate');
 
@@ -28,11 +27,7 @@ export const appUpdateState = proxy<AppUpdateState>({
 });
 
 interface UpdateEvent {
-  platform?: unknown;
-  latestVersion?: unknown;
-  minVersion?: unknown;
-  message?: unknown;
-  notes?: unknown;
+  platform?: string;
 }
 
 /** How an update is taken on: the shell asks its updater, a browser reloads. */
@@ -49,7 +44,7 @@ const defaultRunner: UpdateRunner = {
 };
 
 function forOtherPlatform(kind: string, payload: UpdateEvent, platforms: readonly string[]): boolean {
-  const platform = text(payload.platform);
+  const { platform } = payload;
   if (!platform || platforms.includes(platform)) return false;
   logger.log(`Ignoring ${kind} for platform=${platform} (we are ${platforms.join(',')})`);
   return true;
@@ -78,37 +73,34 @@ export function createAppUpdateProc(
 ): ProcessorTable {
   const stamp = () => (appUpdateState.lastEventAt = clock.now());
   return {
-    APP_UPDATE_STARTED: (raw) => {
-      const payload = (raw ?? {}) as UpdateEvent;
+    APP_UPDATE_STARTED: accepted('APP_UPDATE_STARTED', (payload) => {
       if (forOtherPlatform('update_started', payload, platforms)) return;
       stamp();
-      appUpdateState.message = text(payload.message);
+      appUpdateState.message = payload.message ?? '';
       appUpdateState.isUpdating = true;
-    },
-    APP_UPDATE_STOPPED: (raw) => {
-      const payload = (raw ?? {}) as UpdateEvent;
+    }),
+    APP_UPDATE_STOPPED: accepted('APP_UPDATE_STOPPED', (payload) => {
       if (forOtherPlatform('update_stopped', payload, platforms)) return;
       stamp();
       logger.log('App update stopped without a new version — clearing overlay');
       appUpdateState.isUpdating = false;
-    },
-    APP_UPDATE_COMPLETED: (raw) => {
-      const payload = (raw ?? {}) as UpdateEvent;
+    }),
+    APP_UPDATE_COMPLETED: accepted('APP_UPDATE_COMPLETED', (payload) => {
       if (forOtherPlatform('update_completed', payload, platforms)) return;
       stamp();
-      const latest = text(payload.latestVersion);
+      const latest = payload.latestVersion ?? '';
       if (latest) {
         appUpdateState.latestVersion = latest;
-        appUpdateState.minVersion = text(payload.minVersion);
+        appUpdateState.minVersion = payload.minVersion ?? '';
       }
-      if (text(payload.notes)) appUpdateState.message = text(payload.notes);
+      if (payload.notes) appUpdateState.message = payload.notes;
       const update = appUpdateState.isUpdating || (latest !== '' && latest !== APP_VERSION);
       logger.log(
-        `Update completed (platform=${text(payload.platform) || 'any'}, current=${APP_VERSION}, latest=${latest || 'unknown'}): ${update ? 'reloading' : 'no reload needed'}`,
+        `Update completed (platform=${payload.platform || 'any'}, current=${APP_VERSION}, latest=${latest || 'unknown'}): ${update ? 'reloading' : 'no reload needed'}`,
       );
       if (update) return takeUpdate(runner);
       appUpdateState.isUpdating = false;
-    },
+    }),
   };
 }
 

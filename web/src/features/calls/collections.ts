@@ -1,6 +1,7 @@
 // The call collections: every call heard of, its indexes, and who is still being rung. The realtime
 // handlers and the actions keep them consistent through these functions only.
-import { isRecord, nonEmptyText, type Raw } from '../../lib/guards';
+import { isRecord, type Raw } from '../../lib/guards';
+import type { EventPayload } from '../../realtime/processors';
 import {
   callIdOf,
   channelKeyOf,
@@ -10,7 +11,7 @@ import {
   participantMap,
   type Call,
 } from './record';
-import { callState as state, getCurrentUserId } from './state';
+import { keyedMap, callState as state, getCurrentUserId } from './state';
 
 function ringsMe(call: Call): boolean {
   const me = getCurrentUserId();
@@ -58,8 +59,7 @@ const REPLACED = [
 ] as const;
 
 /** CALL_UPDATE: the fields present replace the stored ones; an unknown call is created. */
-export function handleCallUpdate(value: unknown): void {
-  if (!isRecord(value)) return;
+export function handleCallUpdate(value: EventPayload<'CALL_UPDATE'>): void {
   const callId = callIdOf(value);
   const stored = state.activeCalls[callId];
   if (!stored) {
@@ -89,18 +89,21 @@ function dropKey(map: Record<string, string>, key: string | null, callId: string
   for (const [entry, id] of Object.entries(map)) if (id === callId) delete map[entry];
 }
 
+type CallKeys = Partial<
+  Record<'callId' | 'id' | 'callType' | 'initiatorId' | 'dmRecipientId' | 'serverId' | 'channelId', string | null>
+>;
+
 /** CALL_DELETE, CALL_CHANNEL_END and CALL_END: the call leaves every collection. */
-export function handleCallDelete(value: unknown): string {
-  const raw = isRecord(value) ? value : {};
-  const callId = callIdOf(raw);
+export function handleCallDelete(value: CallKeys): string {
+  const callId = callIdOf(value);
   if (callId === '') return '';
   const stored = state.activeCalls[callId];
   const fields = {
-    callType: nonEmptyText(raw.callType) ?? stored?.callType ?? '',
-    initiatorId: nonEmptyText(raw.initiatorId) ?? stored?.initiatorId,
-    dmRecipientId: nonEmptyText(raw.dmRecipientId) ?? stored?.dmRecipientId,
-    serverId: nonEmptyText(raw.serverId) ?? stored?.serverId,
-    channelId: nonEmptyText(raw.channelId) ?? stored?.channelId,
+    callType: value.callType || stored?.callType || '',
+    initiatorId: value.initiatorId || stored?.initiatorId,
+    dmRecipientId: value.dmRecipientId || stored?.dmRecipientId,
+    serverId: value.serverId || stored?.serverId,
+    channelId: value.channelId || stored?.channelId,
   };
   delete state.activeCalls[callId];
   delete state.incomingCalls[callId];
@@ -114,15 +117,14 @@ export function handleCallDelete(value: unknown): string {
 }
 
 /** CALL_SYNC: the collections rebuilt from the list; ignored calls stay ignored. */
-export function handleCallsSync(value: unknown): void {
-  if (!isRecord(value) || !Array.isArray(value.calls)) return;
-  state.activeCalls = {};
-  state.incomingCalls = {};
-  state.dmCallsByPair = {};
-  state.channelCalls = {};
-  state.pendingRinging = {};
+export function handleCallsSync(value: EventPayload<'CALL_SYNC'>): void {
+  state.activeCalls = keyedMap();
+  state.incomingCalls = keyedMap();
+  state.dmCallsByPair = keyedMap();
+  state.channelCalls = keyedMap();
+  state.pendingRinging = keyedMap();
   for (const entry of value.calls) {
-    if (!isRecord(entry) || !nonEmptyText(entry.callId)) continue;
+    if (!entry.callId) continue;
     handleCallCreate(entry);
   }
 }

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { EventName } from '../../realtime/events';
 import type { FakeSocket } from '../../realtime/testing/fakeSocket';
+import { routed } from '../../realtime/testing/routed';
 import { loadCalls, restCalls, type Kit } from './callsTestKit';
 
 const sockets = vi.hoisted(() => [] as FakeSocket[]);
@@ -20,9 +22,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function run(table: 'callProc' | 'callVoiceProc', event: string, payload: unknown): Promise<unknown> {
-  const processor = (kit.calls[table] as Record<string, (p: unknown, c: typeof ctx) => unknown>)[event]!;
-  return Promise.resolve(processor(payload, ctx));
+function run(table: 'callProc' | 'callVoiceProc', event: EventName, payload: unknown): Promise<unknown> {
+  return Promise.resolve(routed(kit.calls[table], event, payload, ctx));
 }
 
 const dmCall = { callId: 'c1', callType: 'dm', status: 'ringing', initiatorId: 'u2', dmRecipientId: 'me', ringing: ['me'] };
@@ -66,7 +67,7 @@ describe('call collections', () => {
     expect(Object.keys(state.activeCalls)).toEqual(['c1', 'c2']);
   });
 
-  test.each(['CALL_USER_JOIN', 'CALL_USER_LEAVE', 'CALL_STATUS_UPDATE'])('%s sets the participants', async (event) => {
+  test.each(['CALL_USER_JOIN', 'CALL_USER_LEAVE', 'CALL_STATUS_UPDATE'] as const)('%s sets the participants', async (event) => {
     await run('callVoiceProc', 'CALL_CREATE', dmCall);
     kit.calls.callState.device.currentCallId = 'c1';
     await run('callProc', event, { callId: 'c1', participants: [{ userId: 'u2' }, { id: 'u3' }] });

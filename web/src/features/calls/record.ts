@@ -59,10 +59,14 @@ export function objectOf(value: unknown): Raw | undefined {
   }
 }
 
-/** A participant map: a list becomes a map keyed by each entry's userId (else id). */
+function emptyMap(): Record<string, CallParticipant> {
+  return Object.create(null) as Record<string, CallParticipant>;
+}
+
+/** A participant map, without a prototype: a list becomes a map keyed by each entry's userId (else id). */
 export function participantMap(value: unknown): Record<string, CallParticipant> {
   if (Array.isArray(value)) {
-    const map: Record<string, CallParticipant> = {};
+    const map = emptyMap();
     for (const entry of value) {
       if (!isRecord(entry)) continue;
       const userId = nonEmptyText(entry.userId) ?? nonEmptyText(entry.id);
@@ -70,8 +74,8 @@ export function participantMap(value: unknown): Record<string, CallParticipant> 
     }
     return map;
   }
-  if (!isRecord(value)) return {};
-  const map: Record<string, CallParticipant> = {};
+  if (!isRecord(value)) return emptyMap();
+  const map = emptyMap();
   for (const [key, entry] of Object.entries(value)) {
     map[key] = { ...(isRecord(entry) ? entry : {}), userId: key };
   }

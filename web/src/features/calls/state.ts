@@ -83,14 +83,19 @@ function idleDevice(socketInitialized: boolean): DeviceState {
   };
 }
 
+/** A map keyed by outside ids, without a prototype, so an id like "__proto__" is an ordinary key. */
+export function keyedMap<T>(): Record<string, T> {
+  return Object.create(null) as Record<string, T>;
+}
+
 export const callState = proxy<CallState>({
-  activeCalls: {},
-  incomingCalls: {},
-  dmCallsByPair: {},
-  channelCalls: {},
-  ignoredCallIds: {},
-  pendingRinging: {},
-  initiatedRecipients: {},
+  activeCalls: keyedMap(),
+  incomingCalls: keyedMap(),
+  dmCallsByPair: keyedMap(),
+  channelCalls: keyedMap(),
+  ignoredCallIds: keyedMap(),
+  pendingRinging: keyedMap(),
+  initiatedRecipients: keyedMap(),
   device: idleDevice(false),
   livekit: { token: null, serverUrl: config.mediaServerUrl },
 });
@@ -135,13 +140,13 @@ export function clearDevice(): void {
 
 /** Everything of the signed-in user, dropped on a change of user. */
 export function resetCallCollections(): void {
-  callState.activeCalls = {};
-  callState.incomingCalls = {};
-  callState.dmCallsByPair = {};
-  callState.channelCalls = {};
-  callState.ignoredCallIds = {};
-  callState.pendingRinging = {};
-  callState.initiatedRecipients = {};
+  callState.activeCalls = keyedMap();
+  callState.incomingCalls = keyedMap();
+  callState.dmCallsByPair = keyedMap();
+  callState.channelCalls = keyedMap();
+  callState.ignoredCallIds = keyedMap();
+  callState.pendingRinging = keyedMap();
+  callState.initiatedRecipients = keyedMap();
   clearDevice();
   callState.livekit.serverUrl = config.mediaServerUrl;
 }

@@ -27,6 +27,7 @@ import {
   setWindow,
 } from './window';
 import { errorText } from '../../lib/result';
+import { historyPageSchema } from '../../lib/records/answerSchemas';
 
 const logger = createLogger('MessageFetch');
 
@@ -42,7 +43,10 @@ type Query = Record<string, string>;
 async function fetchPage(id: string, isDM: boolean, query: Query): Promise<HistoryPage> {
   const base = isDM ? API_ENDPOINTS.DM_MESSAGES_CACHED : API_ENDPOINTS.CHANNEL_MESSAGES_CACHED;
   const params = new URLSearchParams({ limit: LIMIT, ...query });
-  const answer = await apiFetch(`${base}/${pathSegment(id)}?${params}`, { cache: 'no-store' });
+  const answer = await apiFetch(`${base}/${pathSegment(id)}?${params}`, {
+    cache: 'no-store',
+    schema: historyPageSchema,
+  });
   return normaliseHistoryPage(answer);
 }
 

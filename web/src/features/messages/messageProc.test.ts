@@ -20,6 +20,7 @@ import {
 } from './storeTestKit';
 import type { Message } from './types';
 import { appendOptimisticMessage } from './window';
+import { routed } from '../../realtime/testing/routed';
 
 const ctx: RouterContext = { userId: ME, queryClient: null };
 
@@ -38,7 +39,7 @@ beforeEach(() => {
 });
 
 async function emit(event: keyof typeof messageProc, payload: unknown): Promise<void> {
-  await messageProc[event]?.(payload, ctx);
+  await routed(messageProc, event, payload, ctx);
   await settle();
 }
 
@@ -99,7 +100,7 @@ describe('MESSAGE_CREATE, direct', () => {
     readyWindow(PEER, [], true);
     server.hold = true;
     const base = { isDirect: true, senderId: PEER, receiverId: ME, content: 'x', createdAt: at(1) };
-    const first = messageProc.MESSAGE_CREATE?.({ ...base, id: 'd1', senderName: 'Unknown' }, ctx);
+    const first = routed(messageProc, 'MESSAGE_CREATE', { ...base, id: 'd1', senderName: 'Unknown' }, ctx);
     await emit('MESSAGE_CREATE', { ...base, id: 'd2', createdAt: at(2), senderName: 'Pat', senderAvatar: 'p.png' });
     expect(ids(getBuffer(PEER)?.messages)).toEqual(['d1', 'd2']);
     server.release();
@@ -238,7 +239,9 @@ describe('acks and sync', () => {
   it('a failing handler is logged and never throws into the router', async () => {
     readyWindow('c1', [msg(1)]);
     await expect(emit('MESSAGE_UPDATE', null)).resolves.toBeUndefined();
-    await expect(emit('MESSAGE_CREATE', { isDirect: true, get senderId(): string { throw new Error('bad'); } })).resolves.toBeUndefined();
+    // Straight to the handler: the router's schema would refuse this payload before it.
+    const throwing = { isDirect: true, get senderId(): string { throw new Error('bad'); } };
+    await expect(messageProc.MESSAGE_CREATE?.(throwing, ctx)).resolves.toBeUndefined();
     expect(console.error).toHaveBeenCalled();
   });
 });

@@ -4,7 +4,13 @@ import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { makeNonce } from '../../lib/nonces';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
-import type { ProcessorTable } from '../../realtime/processors';
+import {
+  accepted,
+  guardedProcessor,
+  type EventPayload,
+  type Handler,
+  type ProcessorTable,
+} from '../../realtime/processors';
 import { getUsersByIds } from '../auth';
 import { applyMessageAck, markChannelAsRead } from '../servers';
 import { messagePorts } from './ports';
@@ -24,7 +30,7 @@ import { updateReadStatus } from './readAck';
 import { getBuffer, messageState } from './state';
 import type { Message, MessageAuthor } from './types';
 import { locate } from './window';
-import { isRecord, text, type Raw } from '../../lib/guards';
+import type { SchemaEventName } from '../../lib/records/eventSchemas';
 
 const logger = createLogger('messageProc');
 
@@ -32,26 +38,27 @@ const GAP_FILL_DELAY_MS = 250;
 
 const nowIso = () => new Date(clock.now()).toISOString();
 
-function guarded(label: string, handler: (payload: Raw, ctx: RouterContext) => unknown): Processor {
-  return async (payload, ctx) => {
-    try {
-      await handler(isRecord(payload) ? payload : {}, ctx);
-    } catch (error) {
-      logger.error(label, error);
-    }
-  };
+function guarded<E extends SchemaEventName>(event: E, label: string, handler: Handler<E>): Processor {
+  return guardedProcessor(event, handler, (error) => logger.error(label, error));
+}
+
+/** Where a message event names its conversation (the schemas' message fields). */
+interface Place {
+  channelId?: string;
+  isDirect?: boolean;
+  senderId?: string;
+  receiverId?: string | null;
 }
 
 /** The buffer key of a direct message: the other party. */
-function peerOf(payload: Raw, userId: string): string {
-  const sender = text(payload.senderId);
-  const receiver = text(payload.receiverId);
-  return sender === userId ? receiver : sender;
+function peerOf(payload: Place, userId: string): string {
+  const sender = payload.senderId ?? '';
+  return sender === userId ? (payload.receiverId ?? '') : sender;
 }
 
 /** Direct messages live under the peer's id, channel messages under the channel's. */
-function bufferKey(payload: Raw, userId: string): string {
-  return payload.isDirect === true ? peerOf(payload, userId) : text(payload.channelId);
+function bufferKey(payload: Place, userId: string): string {
+  return payload.isDirect === true ? peerOf(payload, userId) : (payload.channelId ?? '');
 }
 
 const gapTimers = new Map<string, TimerHandle>();
@@ -108,11 +115,11 @@ function fillMissingSender(key: string, id: string, profile: Partial<Message>): 
   return { ...current, ...patch };
 }
 
-function handOffLastMessage(key: string, message: Message, payload: Raw): void {
+function handOffLastMessage(key: string, message: Message, payload: CreatePayload): void {
   messagePorts.get().conversations.updateConversationLastMessage(key, {
     id: message.id,
     content: message.content ?? '',
-    contentPreview: text(payload.contentPreview) || (message.content ?? ''),
+    contentPreview: payload.contentPreview || (message.content ?? ''),
     createdAt: message.createdAt,
     authorId: message.senderId,
     senderId: message.senderId,
@@ -124,21 +131,23 @@ function handOffLastMessage(key: string, message: Message, payload: Raw): void {
   });
 }
 
+type CreatePayload = EventPayload<'MESSAGE_CREATE'>;
+
 // The message goes in at once, so a profile look-up never lets a later message overtake it; the
 // looked-up fields follow.
-async function directCreate(payload: Raw, ctx: RouterContext): Promise<void> {
+async function directCreate(payload: CreatePayload, ctx: RouterContext): Promise<void> {
   const key = peerOf(payload, ctx.userId);
   if (!key) return;
-  const sender = text(payload.senderId);
+  const sender = payload.senderId ?? '';
   const own = sender === ctx.userId;
   const id =
-    text(payload.id) ||
-    `${sender || 'u'}-${text(payload.receiverId) || 'u'}-${clock.now()}-${makeNonce().slice(-8)}`;
+    payload.id ||
+    `${sender || 'u'}-${payload.receiverId || 'u'}-${clock.now()}-${makeNonce().slice(-8)}`;
   const message: Message = {
     ...(payload as unknown as Message),
     id,
-    createdAt: text(payload.createdAt) || nowIso(),
-    senderAvatar: text(payload.senderAvatar) || text(payload.avatarUrl) || null,
+    createdAt: payload.createdAt || nowIso(),
+    senderAvatar: payload.senderAvatar || payload.avatarUrl || null,
     attachments: normaliseRealtimeAttachments(payload),
   };
   const inserted = receiveRealtimeMessage(key, message, own);
@@ -150,17 +159,17 @@ async function directCreate(payload: Raw, ctx: RouterContext): Promise<void> {
   if (latest && !own) handOffLastMessage(key, latest, payload);
 }
 
-function channelCreate(payload: Raw, ctx: RouterContext): void {
-  const channelId = text(payload.channelId);
-  if (!channelId) return;
-  const author: MessageAuthor = isRecord(payload.author) ? payload.author : {};
-  const own = text(payload.senderId) === ctx.userId;
+/** A channel message: its schema asks for the id and the channel. */
+function channelCreate(payload: CreatePayload & { channelId: string }, ctx: RouterContext): void {
+  const { channelId } = payload;
+  const author: MessageAuthor = payload.author ?? {};
+  const own = payload.senderId === ctx.userId;
   const message: Message = {
     ...(payload as unknown as Message),
-    createdAt: text(payload.createdAt) || nowIso(),
-    senderName: author.displayName || author.name || text(payload.senderName) || 'Unknown User',
-    senderAvatar: author.avatarUrl || text(payload.senderAvatar) || text(payload.avatarUrl) || null,
-    senderUsername: author.username || text(payload.senderUsername) || null,
+    createdAt: payload.createdAt || nowIso(),
+    senderName: author.displayName || author.name || payload.senderName || 'Unknown User',
+    senderAvatar: author.avatarUrl || payload.senderAvatar || payload.avatarUrl || null,
+    senderUsername: author.username || payload.senderUsername || null,
     senderIsBot: author.isBot ?? payload.senderIsBot === true,
     attachments: normaliseRealtimeAttachments(payload),
   };
@@ -169,73 +178,55 @@ function channelCreate(payload: Raw, ctx: RouterContext): void {
   if (!own && messageState.activeChannelId === channelId) void markChannelAsRead(channelId);
 }
 
-const messageCreate: Processor = (payload, ctx) => {
-  const direct = isRecord(payload) && payload.isDirect === true;
-  return direct
-    ? guarded('Error in DM MESSAGE_CREATE handler:', directCreate)(payload, ctx)
-    : guarded('Error processing MESSAGE_CREATE:', channelCreate)(payload, ctx);
-};
+const directMessageCreate = guarded('MESSAGE_CREATE', 'Error in DM MESSAGE_CREATE handler:', directCreate);
+const channelMessageCreate = guarded('MESSAGE_CREATE', 'Error processing MESSAGE_CREATE:', (payload, ctx) =>
+  channelCreate(payload as CreatePayload & { channelId: string }, ctx),
+);
 
-const isCallMessage = (payload: Raw) =>
-  payload.messageType === 'call' || payload.messageType === 3 || isRecord(payload.callData) ||
-  (typeof payload.callData === 'string' && payload.callData !== '');
+const messageCreate = accepted('MESSAGE_CREATE', (payload, ctx) =>
+  payload.isDirect === true ? directMessageCreate(payload, ctx) : channelMessageCreate(payload, ctx),
+);
 
-function messageUpdate(payload: Raw, ctx: RouterContext): void {
-  const id = text(payload.id);
-  if (!id) return;
+const isCallMessage = (payload: EventPayload<'MESSAGE_UPDATE'>) =>
+  payload.messageType === 'call' || payload.messageType === 3 || !!payload.callData;
+
+function messageUpdate(payload: EventPayload<'MESSAGE_UPDATE'>, ctx: RouterContext): void {
   const { isEdited: _isEdited, ...rest } = payload;
   const patch = isCallMessage(payload) ? rest : { ...payload, isEdited: true };
-  updateRealtimeMessage(bufferKey(payload, ctx.userId), id, patch as Partial<Message>);
+  updateRealtimeMessage(bufferKey(payload, ctx.userId), payload.id, patch as Partial<Message>);
 }
 
-function messageDelete(payload: Raw, ctx: RouterContext): void {
-  const id = text(payload.id);
-  if (id) deleteRealtimeMessage(bufferKey(payload, ctx.userId), id);
+function messageDelete(payload: EventPayload<'MESSAGE_DELETE'>, ctx: RouterContext): void {
+  deleteRealtimeMessage(bufferKey(payload, ctx.userId), payload.id);
 }
 
-function messageDeleteBulk(payload: Raw): void {
-  const ids = Array.isArray(payload.messageIds)
-    ? payload.messageIds.filter((v): v is string => typeof v === 'string')
-    : [];
-  if (ids.length > 0) bulkRemoveMessages(text(payload.channelId), ids);
+function messageDeleteBulk({ channelId, messageIds }: EventPayload<'MESSAGE_DELETE_BULK'>): void {
+  if (messageIds.length > 0) bulkRemoveMessages(channelId, messageIds);
 }
 
-function embedsUpdate(payload: Raw, ctx: RouterContext): void {
-  const messageId = text(payload.messageId);
-  if (!messageId) return;
-  const patch: Partial<Message> = {
-    embeds: Array.isArray(payload.embeds) ? (payload.embeds as Message['embeds']) : [],
-  };
+function embedsUpdate(payload: EventPayload<'MESSAGE_EMBEDS_UPDATE'>, ctx: RouterContext): void {
+  const patch: Partial<Message> = { embeds: payload.embeds ?? [] };
   if (payload.isNsfw === true) patch.isNsfw = true;
-  updateRealtimeMessage(bufferKey(payload, ctx.userId), messageId, patch);
+  updateRealtimeMessage(bufferKey(payload, ctx.userId), payload.messageId, patch);
 }
 
-function reactionAdd(payload: Raw, ctx: RouterContext): void {
-  const messageId = text(payload.messageId);
-  const emoji = text(payload.reactionType);
-  const userId = text(payload.userId);
-  if (!messageId || !emoji || !userId) return;
-  const name = text(payload.displayName) || text(payload.userName) || 'Unknown';
-  addReaction(bufferKey(payload, ctx.userId), messageId, emoji, userId, name);
+function reactionAdd(payload: EventPayload<'MESSAGE_REACTION_ADD'>, ctx: RouterContext): void {
+  const { messageId, reactionType, userId } = payload;
+  const name = payload.displayName || payload.userName || 'Unknown';
+  addReaction(bufferKey(payload, ctx.userId), messageId, reactionType, userId, name);
 }
 
-function reactionRemove(payload: Raw, ctx: RouterContext): void {
-  const messageId = text(payload.messageId);
-  const emoji = text(payload.reactionType);
-  const userId = text(payload.userId);
-  if (!messageId || !emoji || !userId) return;
-  removeReaction(bufferKey(payload, ctx.userId), messageId, emoji, userId);
+function reactionRemove(payload: EventPayload<'MESSAGE_REACTION_REMOVE'>, ctx: RouterContext): void {
+  const { messageId, reactionType, userId } = payload;
+  removeReaction(bufferKey(payload, ctx.userId), messageId, reactionType, userId);
 }
 
-function reactionRemoveAll(payload: Raw): void {
-  const messageId = text(payload.messageId);
-  if (messageId) removeAllReactionsFromMessage(text(payload.channelId), messageId);
+function reactionRemoveAll({ channelId, messageId }: EventPayload<'MESSAGE_REACTION_REMOVE_ALL'>): void {
+  removeAllReactionsFromMessage(channelId, messageId);
 }
 
-function reactionRemoveEmoji(payload: Raw): void {
-  const messageId = text(payload.messageId);
-  const emoji = text(payload.reactionType);
-  if (messageId && emoji) removeEmojiReactionsFromMessage(text(payload.channelId), messageId, emoji);
+function reactionRemoveEmoji(payload: EventPayload<'MESSAGE_REACTION_REMOVE_EMOJI'>): void {
+  removeEmojiReactionsFromMessage(payload.channelId, payload.messageId, payload.reactionType);
 }
 
 function fullSync(): Promise<unknown> | undefined {
@@ -243,21 +234,22 @@ function fullSync(): Promise<unknown> | undefined {
   return active === null ? undefined : fetchNewerOnReconnect(active);
 }
 
+/** A processor that logs its failures as "Error processing <event>:". */
+const processing = <E extends SchemaEventName>(event: E, handler: Handler<E>) =>
+  guarded(event, `Error processing ${event}:`, handler);
+
 export const messageProc: ProcessorTable = {
   MESSAGE_CREATE: messageCreate,
-  MESSAGE_UPDATE: guarded('Error processing MESSAGE_UPDATE:', messageUpdate),
-  MESSAGE_DELETE: guarded('Error processing MESSAGE_DELETE:', messageDelete),
-  MESSAGE_DELETE_BULK: guarded('Error processing MESSAGE_DELETE_BULK:', messageDeleteBulk),
-  MESSAGE_ACK: guarded('Error processing MESSAGE_ACK:', applyMessageAck),
-  MESSAGE_EMBEDS_UPDATE: guarded('Error processing MESSAGE_EMBEDS_UPDATE:', embedsUpdate),
-  MESSAGE_REACTION_ADD: guarded('Error processing MESSAGE_REACTION_ADD:', reactionAdd),
-  MESSAGE_REACTION_REMOVE: guarded('Error processing MESSAGE_REACTION_REMOVE:', reactionRemove),
-  MESSAGE_REACTION_REMOVE_ALL: guarded('Error processing MESSAGE_REACTION_REMOVE_ALL:', reactionRemoveAll),
-  MESSAGE_REACTION_REMOVE_EMOJI: guarded(
-    'Error processing MESSAGE_REACTION_REMOVE_EMOJI:',
-    reactionRemoveEmoji,
-  ),
-  SESSION_FULL_SYNC: guarded('Error processing SESSION_FULL_SYNC:', fullSync),
+  MESSAGE_UPDATE: processing('MESSAGE_UPDATE', messageUpdate),
+  MESSAGE_DELETE: processing('MESSAGE_DELETE', messageDelete),
+  MESSAGE_DELETE_BULK: processing('MESSAGE_DELETE_BULK', messageDeleteBulk),
+  MESSAGE_ACK: processing('MESSAGE_ACK', applyMessageAck),
+  MESSAGE_EMBEDS_UPDATE: processing('MESSAGE_EMBEDS_UPDATE', embedsUpdate),
+  MESSAGE_REACTION_ADD: processing('MESSAGE_REACTION_ADD', reactionAdd),
+  MESSAGE_REACTION_REMOVE: processing('MESSAGE_REACTION_REMOVE', reactionRemove),
+  MESSAGE_REACTION_REMOVE_ALL: processing('MESSAGE_REACTION_REMOVE_ALL', reactionRemoveAll),
+  MESSAGE_REACTION_REMOVE_EMOJI: processing('MESSAGE_REACTION_REMOVE_EMOJI', reactionRemoveEmoji),
+  SESSION_FULL_SYNC: processing('SESSION_FULL_SYNC', fullSync),
 };
 
 /** Pending gap fills are dropped with the buffers. */

@@ -126,10 +126,15 @@ function change(id: string, messageId: string, next: (old: Message) => Message):
 
 type Reactions = Record<string, ReactionUser[]>;
 
+/** A copy without a prototype, so an emoji named like "constructor" is an ordinary key. */
+function copied(reactions: Reactions): Reactions {
+  return Object.assign(Object.create(null) as Reactions, reactions);
+}
+
 function reacted(id: string, messageId: string, next: (reactions: Reactions) => Reactions) {
   return change(id, messageId, (old) => ({
     ...old,
-    reactions: next(old.reactions ?? {}),
+    reactions: next(copied(old.reactions ?? {})),
     updatedAt: new Date(clock.now()).toISOString(),
   }));
 }
@@ -143,8 +148,8 @@ export function addReaction(
 ): boolean {
   return reacted(id, messageId, (reactions) => {
     const users = reactions[emoji] ?? [];
-    if (users.some((u) => u.userId === userId)) return { ...reactions };
-    return { ...reactions, [emoji]: [...users, { userId, userName }] };
+    if (!users.some((u) => u.userId === userId)) reactions[emoji] = [...users, { userId, userName }];
+    return reactions;
   });
 }
 
@@ -155,14 +160,15 @@ export function removeReaction(
   userId: string,
 ): boolean {
   return reacted(id, messageId, (reactions) => {
-    const { [emoji]: users = [], ...rest } = reactions;
-    const left = users.filter((u) => u.userId !== userId);
-    return left.length > 0 ? { ...rest, [emoji]: left } : rest;
+    const left = (reactions[emoji] ?? []).filter((u) => u.userId !== userId);
+    if (left.length > 0) reactions[emoji] = left;
+    else delete reactions[emoji];
+    return reactions;
   });
 }
 
 export function removeAllReactionsFromMessage(id: string, messageId: string): boolean {
-  return reacted(id, messageId, () => ({}));
+  return reacted(id, messageId, () => Object.create(null) as Reactions);
 }
 
 export function removeEmojiReactionsFromMessage(
@@ -171,9 +177,8 @@ export function removeEmojiReactionsFromMessage(
   emoji: string,
 ): boolean {
   return reacted(id, messageId, (reactions) => {
-    const rest = { ...reactions };
-    delete rest[emoji];
-    return rest;
+    delete reactions[emoji];
+    return reactions;
   });
 }
 

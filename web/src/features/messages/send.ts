@@ -13,6 +13,7 @@ import {
   markOptimistic,
   removeOptimisticByNonce,
 } from './window';
+import { own } from '../../lib/guards';
 
 type QueuedPayload = SendQueueItem['payload'];
 
@@ -29,7 +30,7 @@ export function resetSentPayloads(): void {
 /** The user's name and avatar; in a server the member nickname and avatar win when set. */
 function senderFields(serverId: string | null | undefined) {
   const user = authState.user;
-  const member = serverId ? serverStoreState.myMemberData[serverId] : undefined;
+  const member = serverId ? own(serverStoreState.myMemberData, serverId) : undefined;
   return {
     senderId: user?.$id ?? '',
     senderName: member?.nickname || user?.name || 'You',

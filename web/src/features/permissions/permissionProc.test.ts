@@ -8,6 +8,8 @@ import {
 } from '../../lib/permissions/permissions';
 import type { Server } from '../../lib/records/types';
 import { MEMBER_LIST_REFRESH_DELAY_MS, permissionProc } from './permissionProc';
+import { accepted } from '../../realtime/processors';
+import { routed } from '../../realtime/testing/routed';
 import {
   permissionSession,
   permissionState,
@@ -23,7 +25,10 @@ let queryClient: QueryClient;
 let invalidated: unknown[];
 
 function run(payload: unknown) {
-  permissionProc(payload, { userId: ME, queryClient });
+  routed({ PERMISSION_UPDATE: accepted('PERMISSION_UPDATE', permissionProc) }, 'PERMISSION_UPDATE', payload, {
+    userId: ME,
+    queryClient,
+  });
 }
 
 function server(partial: Partial<Server> = {}): Server {

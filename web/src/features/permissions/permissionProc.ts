@@ -18,7 +18,8 @@ import {
   updateServerSeed,
 } from './permissionStore';
 import { serverPermissionsKey } from './queryKeys';
-import { isRecord, textList } from '../../lib/guards';
+import { isRecord } from '../../lib/guards';
+import type { EventPayload } from '../../realtime/processors';
 
 const logger = createLogger('permissionProc');
 
@@ -37,14 +38,12 @@ function invalidate(queryClient: ProcessorContext['queryClient'], serverId: stri
   void queryClient?.invalidateQueries({ queryKey: serverPermissionsKey(serverId) });
 }
 
-function applySeedChanges(
-  payload: Record<string, unknown>,
-  serverId: string,
-  ctx: ProcessorContext,
-): void {
-  const seed = isRecord(payload.seed) ? payload.seed : null;
-  const myRoleIds = Array.isArray(payload.myRoleIds) ? textList(payload.myRoleIds) : null;
-  const hasOverwrites = isRecord(payload.channelOverwrites);
+type PermissionUpdate = EventPayload<'PERMISSION_UPDATE'>;
+
+function applySeedChanges(payload: PermissionUpdate, serverId: string, ctx: ProcessorContext): void {
+  const seed = payload.seed ?? null;
+  const myRoleIds = payload.myRoleIds ?? null;
+  const hasOverwrites = payload.channelOverwrites !== undefined;
 
   if (!seedOf(serverId)) {
     if (seed && payload.reason === 'server_joined') {
@@ -96,11 +95,10 @@ function scheduleMemberListRefresh(serverId: string): void {
 }
 
 /** Roles and member roles shown for the current server follow the update at once. */
-function patchDisplayData(payload: Record<string, unknown>, serverId: string): void {
-  const seed = isRecord(payload.seed) ? payload.seed : null;
-  const seedRoles = seed && Array.isArray(seed.roles) ? seed.roles : null;
-  const affectedUserId = typeof payload.affectedUserId === 'string' ? payload.affectedUserId : null;
-  const affectedRoleIds = Array.isArray(payload.affectedUserRoleIds) ? textList(payload.affectedUserRoleIds) : null;
+function patchDisplayData(payload: PermissionUpdate, serverId: string): void {
+  const seedRoles = payload.seed?.roles ?? null;
+  const affectedUserId = payload.affectedUserId ?? null;
+  const affectedRoleIds = payload.affectedUserRoleIds ?? null;
   const patchesMember = affectedUserId !== null && affectedRoleIds !== null;
   if (!seedRoles && !patchesMember) return;
   const host = permissionServerHost.get();
@@ -120,12 +118,8 @@ function patchDisplayData(payload: Record<string, unknown>, serverId: string): v
   scheduleMemberListRefresh(serverId);
 }
 
-export function permissionProc(payload: unknown, ctx: ProcessorContext): void {
-  if (!isRecord(payload) || typeof payload.serverId !== 'string' || payload.serverId === '') {
-    logger.warn('PERMISSION_UPDATE without a server id — ignoring');
-    return;
-  }
-  const serverId = payload.serverId;
+export function permissionProc(payload: PermissionUpdate, ctx: ProcessorContext): void {
+  const { serverId } = payload;
   try {
     applySeedChanges(payload, serverId, ctx);
   } catch (error) {

@@ -1,5 +1,6 @@
 // Server actions. Each answers a result record and never throws.
 import { t } from '@lingui/core/macro';
+import { ref } from 'valtio';
 import { apiFetch } from '../../lib/api/apiFetch';
 import { API_BACKEND, API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
@@ -21,8 +22,9 @@ import {
   serverPendingNonces,
   serverStoreState as state,
 } from './state';
-import { isRecord, nonEmptyText, type Raw } from '../../lib/guards';
+import { nonEmptyText, type Raw } from '../../lib/guards';
 import { errorText, type Result } from '../../lib/result';
+import { serverJoinAnswerSchema } from '../../lib/records/answerSchemas';
 
 const logger = createLogger('serverActions');
 
@@ -206,8 +208,9 @@ export async function createServer(input: NewServer) {
   }
   state.isLoading = true;
   try {
-    const answer = await apiFetch<Raw>(API_ENDPOINTS.CREATE_SERVER, {
+    const answer = await apiFetch(API_ENDPOINTS.CREATE_SERVER, {
       method: 'POST',
+      schema: serverJoinAnswerSchema,
       body: {
         name: input.name,
         description: input.description ?? '',
@@ -219,7 +222,7 @@ export async function createServer(input: NewServer) {
     if (answer.success !== true || !serverId)
       throw new Error('Server ID not returned from backend');
     let server: Server;
-    if (isRecord(answer.server_ready)) {
+    if (answer.server_ready) {
       hydrateServerEntry(serverId, answer.server_ready);
       server = state.servers.find((s) => s.id === serverId) as Server;
       setCurrentServer(server);
@@ -274,15 +277,16 @@ export async function joinServerByInvite(codeOrServerId: string, byServerId = fa
     const body = byServerId
       ? { server_id: codeOrServerId, join_type: 'server_id' }
       : { invite_code: codeOrServerId, join_type: 'invite_code' };
-    const answer = await apiFetch<Raw>(API_ENDPOINTS.JOIN_SERVER_BY_INVITE, {
+    const answer = await apiFetch(API_ENDPOINTS.JOIN_SERVER_BY_INVITE, {
       method: 'POST',
       body,
+      schema: serverJoinAnswerSchema,
     });
     const serverId =
       nonEmptyText(answer.server_id) ?? nonEmptyText(answer.serverId) ?? (byServerId ? codeOrServerId : null);
     if (serverId) {
       let hydrated = false;
-      if (isRecord(answer.server_ready)) {
+      if (answer.server_ready) {
         try {
           hydrateServerEntry(serverId, answer.server_ready);
           hydrated = true;
@@ -407,8 +411,8 @@ export async function handleKickMember(userId: string): Promise<void> {
   if (!confirmed) return;
   const result = await kickMemberFromServer(serverId, userId);
   if (result.success) {
-    state.filteredMembers = state.filteredMembers.filter((member) => member.userId !== userId);
-    state.serverMembers = state.serverMembers.filter((member) => member.userId !== userId);
+    state.filteredMembers = ref(state.filteredMembers.filter((member) => member.userId !== userId));
+    state.serverMembers = ref(state.serverMembers.filter((member) => member.userId !== userId));
     state.totalMembers = Math.max(0, state.totalMembers - 1);
   } else {
     const reason = result.error ?? '';

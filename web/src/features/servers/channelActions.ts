@@ -14,6 +14,7 @@ import { ports } from './ports';
 import { markChannelAsRead } from './unread';
 import { isRecord, text, type Raw } from '../../lib/guards';
 import { errorText, type Result } from '../../lib/result';
+import { channelAnswerSchema, channelListAnswerSchema } from '../../lib/records/answerSchemas';
 
 const logger = createLogger('channelActions');
 
@@ -199,10 +200,11 @@ export function fetchChannels(serverId: string, force = false): Promise<Channel[
 
 async function loadChannels(serverId: string): Promise<Channel[]> {
   try {
-    const answer = await apiFetch<Raw>(
+    const answer = await apiFetch(
       `${API_ENDPOINTS.SERVER_CHANNELS}/${pathSegment(serverId)}/channels`,
+      { schema: channelListAnswerSchema },
     );
-    const rows = Array.isArray(answer.channels) ? answer.channels.filter(isRecord) : [];
+    const rows = answer.channels ?? [];
     const list = dedupeChannels(rows.map((row) => normaliseHydratedChannel(row, serverId)));
     writeServerList(serverId, list);
     return list;
@@ -248,8 +250,9 @@ export async function createChannel(
   state.isCreatingChannel = true;
   addOrUpdateChannel(local);
   try {
-    const answer = await apiFetch<Raw>(API_ENDPOINTS.CREATE_CHANNEL, {
+    const answer = await apiFetch(API_ENDPOINTS.CREATE_CHANNEL, {
       method: 'POST',
+      schema: channelAnswerSchema,
       body: {
         name: local.name,
         description: local.description,
@@ -261,8 +264,8 @@ export async function createChannel(
         nonce,
       },
     });
-    if (answer.success !== true || !isRecord(answer.channel)) {
-      throw new Error(text(answer.message) || 'Failed to create channel');
+    if (answer.success !== true || !answer.channel) {
+      throw new Error(answer.message || 'Failed to create channel');
     }
     const channel = normaliseHydratedChannel(answer.channel, fields.serverId);
     removeChannel(nonce, fields.serverId);

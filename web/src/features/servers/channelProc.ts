@@ -1,11 +1,17 @@
-// Realtime processors of the channel and category events. Each logs its failures and never throws.
+// Realtime processors of the channel and category events, fed only what the events' schemas
+// accepted. Each logs its failures and never throws.
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { toChannelOverwrites } from '../../lib/permissions/permissions';
 import { normaliseHydratedChannel } from '../../lib/records/normalise';
 import type { Channel, ChannelCategory } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
-import type { ProcessorTable } from '../../realtime/processors';
+import {
+  guardedProcessor,
+  type EventPayload,
+  type Handler,
+  type ProcessorTable,
+} from '../../realtime/processors';
 import {
   PERMISSIONS_QUERY_ROOT,
   removeChannelFromSeed,
@@ -27,18 +33,14 @@ import {
   updateServerCategory,
 } from './channelActions';
 import { ports } from './ports';
-import { isRecord, text, type Raw } from '../../lib/guards';
+import type { Raw } from '../../lib/guards';
+import type { SchemaEventName } from '../../lib/records/eventSchemas';
 
 const logger = createLogger('channelProc');
 
-function guarded(event: string, handler: (payload: Raw, ctx: RouterContext) => void): Processor {
-  return (payload, ctx) => {
-    try {
-      handler(isRecord(payload) ? payload : {}, ctx);
-    } catch (error) {
-      logger.error(`${event} error:`, error);
-    }
-  };
+/** Logs a failure of the handler; nothing reaches the router. */
+function guarded<E extends SchemaEventName>(event: E, handler: Handler<E>): Processor {
+  return guardedProcessor(event, handler, (error) => logger.error(`${event} error:`, error));
 }
 
 function invalidate(ctx: RouterContext, withPermissions: boolean): void {
@@ -51,12 +53,10 @@ function channelOf(payload: Raw, serverId: string): Channel {
   return normaliseHydratedChannel(fields, serverId);
 }
 
-function channelCreate(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  if (!serverId) return;
+function channelCreate(payload: EventPayload<'CHANNEL_CREATE'>, ctx: RouterContext): void {
+  const { serverId, nonce } = payload;
   const channel = channelOf(payload, serverId);
-  const nonce = text(payload.nonce);
-  if (channelPendingNonces.consume(nonce)) {
+  if (nonce && channelPendingNonces.consume(nonce)) {
     removeChannel(nonce, serverId);
     addOrUpdateChannel(channel);
     return;
@@ -70,20 +70,17 @@ function channelCreate(payload: Raw, ctx: RouterContext): void {
   invalidate(ctx, true);
 }
 
-function channelUpdate(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  const id = text(payload.id);
-  if (!serverId || !id) return;
+function channelUpdate(payload: EventPayload<'CHANNEL_UPDATE'>, ctx: RouterContext): void {
+  const { serverId, id } = payload;
   const old = channelsOf(serverId).find((channel) => channel.id === id);
   const { nonce: _nonce, ...fields } = payload;
   addOrUpdateChannel(old ? ({ ...old, ...fields } as Channel) : channelOf(payload, serverId));
   invalidate(ctx, true);
 }
 
-function channelDelete(payload: Raw, ctx: RouterContext): void {
-  const channelId = text(payload.id) || text(payload.channelId);
-  const serverId = text(payload.serverId);
-  if (!channelId || !serverId) return;
+function channelDelete(payload: EventPayload<'CHANNEL_DELETE'>, ctx: RouterContext): void {
+  const { serverId } = payload;
+  const channelId = payload.id || payload.channelId || '';
   if (channelsOf(serverId).some((channel) => channel.id === channelId)) {
     removeChannel(channelId, serverId);
   }
@@ -94,19 +91,14 @@ function channelDelete(payload: Raw, ctx: RouterContext): void {
   invalidate(ctx, true);
 }
 
-function channelReorder(payload: Raw): void {
-  const serverId = text(payload.serverId);
-  const id = text(payload.id);
-  if (!serverId || !id) return;
+function channelReorder(payload: EventPayload<'CHANNEL_REORDER'>): void {
+  const { serverId, id } = payload;
   const old = channelsOf(serverId).find((channel) => channel.id === id);
   addOrUpdateChannel(old ? ({ ...old, ...payload } as Channel) : channelOf(payload, serverId));
 }
 
-function channelMemberMove(payload: Raw): void {
-  const serverId = text(payload.serverId);
-  const from = text(payload.fromChannelId);
-  const to = text(payload.toChannelId);
-  const userId = text(payload.userId);
+function channelMemberMove(payload: EventPayload<'CHANNEL_MEMBER_MOVE'>): void {
+  const { serverId, fromChannelId: from = '', toChannelId: to = '', userId } = payload;
   const now = clock.now();
   const list = channelsOf(serverId);
   if (list.some((channel) => channel.id === from || channel.id === to)) {
@@ -125,11 +117,9 @@ function categoryOf(payload: Raw): ChannelCategory {
   return { ...(fields as unknown as ChannelCategory), channels: [] };
 }
 
-function categoryCreate(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  if (!serverId) return;
-  const nonce = text(payload.nonce);
-  if (categoryPendingNonces.consume(nonce)) {
+function categoryCreate(payload: EventPayload<'CATEGORY_CREATE'>, ctx: RouterContext): void {
+  const { serverId, nonce } = payload;
+  if (nonce && categoryPendingNonces.consume(nonce)) {
     removeServerCategory(serverId, nonce);
     addServerCategory(serverId, categoryOf(payload));
     return;
@@ -138,33 +128,22 @@ function categoryCreate(payload: Raw, ctx: RouterContext): void {
   invalidate(ctx, false);
 }
 
-function categoryUpdate(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  const id = text(payload.id);
-  if (!serverId || !id) return;
-  const { nonce: _nonce, ...changes } = payload;
+function categoryUpdate(payload: EventPayload<'CATEGORY_UPDATE'>, ctx: RouterContext): void {
+  const { serverId, id, nonce: _nonce, ...changes } = payload;
   updateServerCategory(serverId, id, changes as Partial<ChannelCategory>);
   invalidate(ctx, false);
 }
 
-function categoryDelete(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  const id = text(payload.id);
-  if (!serverId || !id) return;
+function categoryDelete(payload: EventPayload<'CATEGORY_DELETE'>, ctx: RouterContext): void {
+  const { serverId, id } = payload;
   removeServerCategory(serverId, id);
   reassignChannelsToUncategorized(serverId, id);
   invalidate(ctx, false);
 }
 
-function categoryReorder(payload: Raw): void {
-  const serverId = text(payload.serverId);
-  if (!serverId || !Array.isArray(payload.categoryOrders)) return;
-  const positions = new Map<string, number>();
-  for (const order of payload.categoryOrders) {
-    if (isRecord(order) && typeof order.position === 'number') {
-      positions.set(text(order.categoryId), order.position);
-    }
-  }
+function categoryReorder(payload: EventPayload<'CATEGORY_REORDER'>): void {
+  const { serverId } = payload;
+  const positions = new Map(payload.categoryOrders.map((order) => [order.categoryId, order.position]));
   const list = getServerCategories(serverId).map((category) =>
     positions.has(category.id) ? { ...category, position: positions.get(category.id) } : category,
   );

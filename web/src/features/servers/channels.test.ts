@@ -10,12 +10,13 @@ import {
 } from './channelActions';
 import { channelProc } from './channelProc';
 import { channel, ctx, ME, resetAll, sent, settle, tearDown, withCurrentServer } from './testKit';
+import { routed } from '../../realtime/testing/routed';
 
 beforeEach(resetAll);
 afterEach(tearDown);
 
 const run = (event: keyof typeof channelProc, payload: unknown) =>
-  channelProc[event]?.(payload, ctx());
+  routed(channelProc, event, payload, ctx());
 
 const ids = (list: readonly { id: string }[] | undefined) => (list ?? []).map((c) => c.id);
 

@@ -8,7 +8,10 @@ import { setPermissionSeeds } from '../permissions';
 import { ports } from './ports';
 import { ownDeletedServers, serverStoreState as state, setServerChannels } from './state';
 import { ref } from 'valtio';
-import { isRecord, text, type Raw } from '../../lib/guards';
+import type { z } from 'zod';
+import { own, type Raw } from '../../lib/guards';
+import type { serverEntrySchema } from '../../lib/records/eventSchemas';
+import type { EventPayload } from '../../realtime/processors';
 
 const logger = createLogger('serverHydration');
 
@@ -38,9 +41,13 @@ const SERVER_FIELDS = [
   'tags',
 ] as const;
 
+type ReadyPayload = EventPayload<'SESSION_READY'>;
+/** One server's entry of SESSION_READY, SERVER_READY or a join's answer, as its schema read it. */
+export type ServerEntry = z.output<typeof serverEntrySchema>;
+
 /** The server record of an entry; the map key stands in for a missing id. */
-export function serverFromEntry(serverId: string, entry: Raw): Server {
-  const raw = isRecord(entry.server) ? entry.server : {};
+export function serverFromEntry(serverId: string, entry: ServerEntry): Server {
+  const raw: Raw = entry.server ?? {};
   const picked: Raw = { id: serverId };
   for (const field of SERVER_FIELDS) if (raw[field] !== undefined) picked[field] = raw[field];
   // An empty icon is no icon.
@@ -48,41 +55,35 @@ export function serverFromEntry(serverId: string, entry: Raw): Server {
   return normaliseServer(picked);
 }
 
-function channelsFromEntry(serverId: string, entry: Raw): Channel[] {
-  const list = Array.isArray(entry.channels) ? entry.channels : [];
-  return list.filter(isRecord).map((raw) => normaliseHydratedChannel(raw, serverId));
+function channelsFromEntry(serverId: string, entry: ServerEntry): Channel[] {
+  return (entry.channels ?? []).map((raw) => normaliseHydratedChannel(raw, serverId));
 }
 
-function categoriesFromEntry(entry: Raw): ChannelCategory[] {
-  return Array.isArray(entry.categories) ? (entry.categories as ChannelCategory[]) : [];
+function categoriesFromEntry(entry: ServerEntry): ChannelCategory[] {
+  return (entry.categories ?? []) as ChannelCategory[];
 }
 
-function positiveCounts(value: unknown): [string, number][] {
-  if (!isRecord(value)) return [];
-  return Object.entries(value).filter(
-    (pair): pair is [string, number] => typeof pair[1] === 'number' && pair[1] > 0,
-  );
+function positiveCounts(counts: Record<string, number> | undefined): [string, number][] {
+  return Object.entries(counts ?? {}).filter(([, count]) => count > 0);
 }
 
 /** The own member data SESSION_READY keeps: only with a nickname, an avatar or a tag. */
-function ownMemberFromReady(value: unknown): OwnMemberData | null {
-  if (!isRecord(value)) return null;
+function ownMemberFromReady(value: ServerEntry['my_member']): OwnMemberData | null {
+  if (!value) return null;
   const data: OwnMemberData = {
-    nickname: text(value.nickname),
-    serverTag: text(value.serverTag),
-    serverTagColor: text(value.serverTagColor),
-    serverTagEmoji: text(value.serverTagEmoji),
+    nickname: value.nickname ?? '',
+    serverTag: value.serverTag ?? '',
+    serverTagColor: value.serverTagColor ?? '',
+    serverTagEmoji: value.serverTagEmoji ?? '',
   };
-  if (text(value.serverTagId) !== '') data.serverTagId = text(value.serverTagId);
-  if ('avatarUrl' in value) data.avatarUrl = (value.avatarUrl as string | null) ?? null;
+  if (value.serverTagId) data.serverTagId = value.serverTagId;
+  if (value.avatarUrl !== undefined) data.avatarUrl = value.avatarUrl;
   const keep = data.nickname !== '' || !!data.avatarUrl || data.serverTag !== '';
   return keep ? data : null;
 }
 
-function tagDefinitionsOf(entry: Raw): unknown[] | null {
-  return Array.isArray(entry.tag_definitions) && entry.tag_definitions.length > 0
-    ? entry.tag_definitions
-    : null;
+function tagDefinitionsOf(entry: ServerEntry): unknown[] | null {
+  return entry.tag_definitions && entry.tag_definitions.length > 0 ? entry.tag_definitions : null;
 }
 
 export function bulkScreeningCheck(serverIds: string[]): void {
@@ -93,12 +94,8 @@ export function bulkScreeningCheck(serverIds: string[]): void {
 }
 
 /** The server store's slice of SESSION_READY, which hands the later stores their parts. Never throws. */
-export function handleSessionReady(payload: unknown): void {
+export function handleSessionReady(payload: ReadyPayload): void {
   try {
-    if (!isRecord(payload) || !isRecord(payload.servers)) {
-      logger.warn('SESSION_READY received with no servers data');
-      return;
-    }
     const servers: Server[] = [];
     const serverChannels: Record<string, Channel[]> = {};
     const serverCategories: Record<string, ChannelCategory[]> = {};
@@ -113,7 +110,7 @@ export function handleSessionReady(payload: unknown): void {
 
     for (const [serverId, value] of Object.entries(payload.servers)) {
       // A server this user deleted stays deleted, even when the snapshot predates the deletion.
-      if (!isRecord(value) || ownDeletedServers.has(serverId)) continue;
+      if (ownDeletedServers.has(serverId)) continue;
       servers.push(serverFromEntry(serverId, value));
       serverChannels[serverId] = channelsFromEntry(serverId, value);
       serverCategories[serverId] = categoriesFromEntry(value);
@@ -143,9 +140,7 @@ export function handleSessionReady(payload: unknown): void {
       serverCategories,
       unreadCounts,
       serverUnreadTotals,
-      dmUnreadCounts: isRecord(payload.dm_unread_counts)
-        ? (payload.dm_unread_counts as Record<string, number>)
-        : {},
+      dmUnreadCounts: payload.dm_unread_counts ?? {},
       myMemberData,
       _loadedServers: loaded,
       isLoading: false,
@@ -153,19 +148,15 @@ export function handleSessionReady(payload: unknown): void {
       _bulkDataLastLoadedAt: clock.now(),
     });
     const current = state.currentServer;
-    if (current) state.channels = serverChannels[current.id] ?? [];
+    if (current) state.channels = own(serverChannels, current.id) ?? [];
 
-    if (isRecord(payload.read_states)) {
+    if (payload.read_states) {
       const readIds: Record<string, string> = {};
       const mentions: Record<string, number> = {};
       for (const [channelId, readState] of Object.entries(payload.read_states)) {
-        if (!isRecord(readState)) continue;
-        if (text(readState.lastReadMessageId) !== '') {
-          readIds[channelId] = readState.lastReadMessageId as string;
-        }
-        const mentionCount = readState.mentionCount;
-        if (typeof mentionCount === 'number' && mentionCount > 0)
-          mentions[channelId] = mentionCount;
+        if (readState.lastReadMessageId) readIds[channelId] = readState.lastReadMessageId;
+        const mentionCount = readState.mentionCount ?? 0;
+        if (mentionCount > 0) mentions[channelId] = mentionCount;
       }
       state.localReadMessageIds = readIds;
       state.mentionCounts = mentions;
@@ -198,7 +189,7 @@ export function handleSessionReady(payload: unknown): void {
 }
 
 /** Hydrates one server from its entry; may throw (callers decide what a failure means). */
-export function hydrateServerEntry(serverId: string, entry: Raw): void {
+export function hydrateServerEntry(serverId: string, entry: ServerEntry): void {
   const server = serverFromEntry(serverId, entry);
   const index = state.servers.findIndex((s) => s.id === serverId);
   state.servers =
@@ -219,10 +210,7 @@ export function hydrateServerEntry(serverId: string, entry: Raw): void {
   };
 
   const member = entry.my_member;
-  if (
-    isRecord(member) &&
-    (text(member.nickname) !== '' || text(member.serverTag) !== '' || 'avatarUrl' in member)
-  ) {
+  if (member && (member.nickname || member.serverTag || member.avatarUrl !== undefined)) {
     state.myMemberData = { ...state.myMemberData, [serverId]: member as OwnMemberData };
   }
 

@@ -8,6 +8,7 @@ import { resetMemberProc } from './memberProc';
 import { resetUnreadState } from './unread';
 import type { Channel, ChannelCategory } from '../../lib/records/types';
 import { channelsOf, serverStoreState, type ServerStoreState } from './state';
+import { own } from '../../lib/guards';
 
 export type ServerStore = StoreView<ServerStoreState, typeof serverActions>;
 
@@ -77,6 +78,6 @@ export function channelLayoutOf(serverId: string): {
   return {
     defaultChannelId: server.defaultChannelId,
     channels: channelsOf(serverId),
-    categories: serverStoreState.serverCategories[serverId] ?? [],
+    categories: own(serverStoreState.serverCategories, serverId) ?? [],
   };
 }

@@ -8,8 +8,9 @@ import { pathSegment } from '../../lib/paths';
 import type { Member } from '../../lib/records/types';
 import { socketService } from '../../realtime/socketService';
 import { serverStoreState as state } from './state';
-import { isRecord, text, type Raw } from '../../lib/guards';
+import { text, type Raw } from '../../lib/guards';
 import { errorText, type Result } from '../../lib/result';
+import { memberPageAnswerSchema } from '../../lib/records/answerSchemas';
 
 const logger = createLogger('memberActions');
 
@@ -50,17 +51,16 @@ export async function fetchServerMembers(serverId: string, page = 1, search = ''
       limit: String(PAGE_SIZE),
       search,
     });
-    const answer = await apiFetch<Raw>(
+    const answer = await apiFetch(
       `${API_ENDPOINTS.SERVER_MEMBERS_CACHED}/${pathSegment(serverId)}/members?${query}`,
+      { schema: memberPageAnswerSchema },
     );
-    if (answer.success !== true) throw new Error(text(answer.message) || 'API returned error');
+    if (answer.success !== true) throw new Error(answer.message || 'API returned error');
     if (stale()) return { success: false, error: 'Superseded' };
-    const data = isRecord(answer.data) ? answer.data : {};
-    const rows = Array.isArray(data.members) ? data.members.filter(isRecord) : [];
-    const members = rows.map(toMember);
+    const members = (answer.data?.members ?? []).map(toMember);
     setMembers(wanted === 1 ? members : [...state.serverMembers, ...members]);
-    const pagination = isRecord(data.pagination) ? data.pagination : {};
-    state.totalMembers = typeof pagination.total === 'number' ? pagination.total : members.length;
+    const pagination = answer.data?.pagination ?? {};
+    state.totalMembers = pagination.total ?? members.length;
     state.hasMoreMembers = pagination.hasNext === true;
     state.membersPagination = {
       currentPage: pagination.page ?? wanted,

@@ -13,12 +13,18 @@ import {
   type MemberListItem,
   type MemberListMember,
 } from '../../lib/records/types';
-import type { Processor, RouterContext } from '../../realtime/eventRouter';
-import type { ProcessorTable } from '../../realtime/processors';
+import type { Processor } from '../../realtime/eventRouter';
+import {
+  guardedProcessor,
+  type EventPayload,
+  type Handler,
+  type ProcessorTable,
+} from '../../realtime/processors';
 import { serverStoreState as state } from './state';
 import { requestMemberList, requestServerMembersViaSocket, toMember } from './memberActions';
 import { ports } from './ports';
-import { isRecord, text, type Raw } from '../../lib/guards';
+import type { Raw } from '../../lib/guards';
+import type { SchemaEventName } from '../../lib/records/eventSchemas';
 
 const logger = createLogger('MemberProc');
 
@@ -27,20 +33,14 @@ let refreshTimer: TimerHandle | undefined;
 
 const STATUS_FIELDS = ['statusType', 'statusText', 'statusEmoji'] as const;
 
-function guarded(event: string, handler: (payload: Raw, ctx: RouterContext) => void): Processor {
-  return (payload, ctx) => {
-    try {
-      handler(isRecord(payload) ? payload : {}, ctx);
-    } catch (error) {
-      logger.error(`${event} error:`, error);
-    }
-  };
+function guarded<E extends SchemaEventName>(event: E, handler: Handler<E>): Processor {
+  return guardedProcessor(event, handler, (error) => logger.error(`${event} error:`, error));
 }
 
 const isCurrent = (serverId: string) => serverId !== '' && state.currentServer?.id === serverId;
 
-function membersChunk(payload: Raw): void {
-  const serverId = text(payload.serverId);
+function membersChunk(payload: EventPayload<'SERVER_MEMBERS_CHUNK'>): void {
+  const { serverId = '' } = payload;
   if (payload.error || !serverId) {
     logger.warn('SERVER_MEMBERS_CHUNK without members:', payload.error ?? 'no server id');
     state.isLoadingMembers = false;
@@ -49,11 +49,10 @@ function membersChunk(payload: Raw): void {
   if (!isCurrent(serverId)) return;
   const known = new Set(state.serverMembers.map((member) => member.userId));
   const added: Member[] = [];
-  for (const raw of Array.isArray(payload.members) ? payload.members : []) {
-    if (!isRecord(raw)) continue;
+  for (const raw of payload.members ?? []) {
     const { nickname: _n, serverAvatar: _a, ...fields } = raw;
     const member = toMember(fields);
-    if (member.userId && !known.has(member.userId)) {
+    if (!known.has(member.userId)) {
       known.add(member.userId);
       added.push(member);
     }
@@ -62,7 +61,7 @@ function membersChunk(payload: Raw): void {
     state.serverMembers = ref([...state.serverMembers, ...added]);
     state.filteredMembers = state.serverMembers;
   }
-  const total = typeof payload.total === 'number' ? payload.total : 0;
+  const total = payload.total ?? 0;
   if (payload.onlineOnly === true) {
     state.onlineCount = total;
     requestServerMembersViaSocket(serverId, 0);
@@ -73,20 +72,18 @@ function membersChunk(payload: Raw): void {
   state.isLoadingMembers = false;
 }
 
-function memberListData(payload: Raw): void {
+function memberListData(payload: EventPayload<'MEMBER_LIST_DATA'>): void {
   if (payload.error) {
     logger.warn('MEMBER_LIST_DATA error:', payload.error);
     state.isLoadingMemberList = false;
     return;
   }
-  if (!isCurrent(text(payload.serverId))) return;
-  state.memberListItems = ref(Array.isArray(payload.items) ? (payload.items as MemberListItem[]) : []);
-  state.memberListTotalItems = typeof payload.totalItems === 'number' ? payload.totalItems : 0;
-  state.memberListGroups = Array.isArray(payload.groups)
-    ? (payload.groups as MemberListHeading[])
-    : [];
-  if (typeof payload.memberCount === 'number') state.totalMembers = payload.memberCount;
-  if (typeof payload.onlineCount === 'number') state.onlineCount = payload.onlineCount;
+  if (!isCurrent(payload.serverId ?? '')) return;
+  state.memberListItems = ref((payload.items ?? []) as MemberListItem[]);
+  state.memberListTotalItems = payload.totalItems ?? 0;
+  state.memberListGroups = (payload.groups ?? []) as MemberListHeading[];
+  if (payload.memberCount !== undefined) state.totalMembers = payload.memberCount;
+  if (payload.onlineCount !== undefined) state.onlineCount = payload.onlineCount;
   state.isLoadingMemberList = false;
 }
 
@@ -100,19 +97,17 @@ function scheduleRefresh(serverId: string): void {
   }, REFRESH_DELAY_MS);
 }
 
-function memberListUpdate(payload: Raw): void {
-  const serverId = text(payload.serverId);
-  if (!isCurrent(serverId) || !isRecord(payload.member)) return;
-  const fields = payload.member;
-  const id = text(fields.id);
-  if (!id) return;
+function memberListUpdate(payload: EventPayload<'MEMBER_LIST_UPDATE'>): void {
+  const { serverId, member: fields } = payload;
+  if (!isCurrent(serverId)) return;
+  const { id } = fields;
   switch (payload.type) {
     case 'add': {
       if (!state.serverMembers.some((member) => member.userId === id)) {
         const member = toMember({
           ...fields,
-          name: text(fields.name) || 'Unknown',
-          isOnline: typeof fields.isOnline === 'boolean' ? fields.isOnline : true,
+          name: fields.name || 'Unknown',
+          isOnline: fields.isOnline ?? true,
         });
         state.serverMembers = ref([...state.serverMembers, member]);
         state.filteredMembers = state.serverMembers;
@@ -134,7 +129,7 @@ function memberListUpdate(payload: Raw): void {
       for (const key of ['avatarUrl', 'isOnline', ...STATUS_FIELDS] as const) {
         if (key in fields) changes[key] = fields[key];
       }
-      if (text(fields.name) !== '') changes.name = fields.name;
+      if (fields.name) changes.name = fields.name;
       if (state.serverMembers.some((member) => member.userId === id)) {
         state.serverMembers = ref(
           state.serverMembers.map((member) =>
@@ -188,14 +183,11 @@ function insertByName(items: MemberListItem[], headingIndex: number, entry: Memb
   items.splice(at, 0, entry);
 }
 
-function presenceUpdate(payload: Raw): void {
-  const userId = text(payload.userId);
-  if (!userId || typeof payload.isOnline !== 'boolean') return;
-  const serverId = text(payload.serverId);
+function presenceUpdate(payload: EventPayload<'PRESENCE_UPDATE'>): void {
+  const { userId, serverId, isOnline } = payload;
   if ((serverId && state.currentServer?.id !== serverId) || state.memberListItems.length === 0) {
     return;
   }
-  const isOnline = payload.isOnline;
   const step = isOnline ? 1 : -1;
   const target = isOnline ? ONLINE_GROUP_ID : OFFLINE_GROUP_ID;
   const other = isOnline ? OFFLINE_GROUP_ID : ONLINE_GROUP_ID;
@@ -209,10 +201,10 @@ function presenceUpdate(payload: Raw): void {
     state.onlineCount = Math.max(0, state.onlineCount + step);
     return;
   }
-  const entry = { ...(items[index] as MemberListMember), isOnline };
-  for (const key of STATUS_FIELDS) {
-    if (key in payload) (entry as unknown as Raw)[key] = payload[key];
-  }
+  const entry: MemberListMember = { ...(items[index] as MemberListMember), isOnline };
+  if (payload.statusType !== undefined) entry.statusType = payload.statusType;
+  if (payload.statusText !== undefined) entry.statusText = payload.statusText;
+  if (payload.statusEmoji !== undefined) entry.statusEmoji = payload.statusEmoji;
   const heading = headingAbove(items, index);
   if (heading === target || (heading !== ONLINE_GROUP_ID && heading !== OFFLINE_GROUP_ID)) {
     items[index] = entry;

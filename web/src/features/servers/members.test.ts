@@ -7,6 +7,7 @@ import { memberActions } from './memberActions';
 import { leaveMemberList, onMemberListScroll, showMemberList } from './memberListWindow';
 import { memberProc, resetMemberProc } from './memberProc';
 import { setSilentPorts } from './testing/portsTestKit';
+import { routed } from '../../realtime/testing/routed';
 
 let emitted: [string, ...unknown[]][];
 
@@ -35,7 +36,7 @@ afterEach(() => {
   tearDown();
 });
 
-const run = (event: keyof typeof memberProc, payload: unknown) => memberProc[event]?.(payload, ctx());
+const run = (event: keyof typeof memberProc, payload: unknown) => routed(memberProc, event, payload, ctx());
 
 const heading = (id: string, count: number): MemberListItem => ({ type: 'group', id, name: id, count });
 const member = (id: string, name: string, isOnline: boolean): MemberListItem => ({

@@ -1,5 +1,6 @@
 // Realtime processors of the server events. Each logs its failures and never throws.
 import { t } from '@lingui/core/macro';
+import { ref } from 'valtio';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
@@ -12,7 +13,12 @@ import type {
   Server,
 } from '../../lib/records/types';
 import type { Processor, RouterContext } from '../../realtime/eventRouter';
-import type { ProcessorTable } from '../../realtime/processors';
+import {
+  guardedProcessor,
+  type EventPayload,
+  type Handler,
+  type ProcessorTable,
+} from '../../realtime/processors';
 import { PERMISSIONS_QUERY_ROOT } from '../permissions';
 import { removeServerLocally } from './actions';
 import { app } from '../../lib/appPort';
@@ -25,7 +31,8 @@ import {
   serverStoreState as state,
   setServerChannels,
 } from './state';
-import { isRecord, text, type Raw } from '../../lib/guards';
+import type { Raw } from '../../lib/guards';
+import type { SchemaEventName } from '../../lib/records/eventSchemas';
 
 const logger = createLogger('serverProc');
 
@@ -36,18 +43,13 @@ function invalidate(ctx: RouterContext, root: string): void {
 }
 
 /** Wraps a handler so a failure is logged and never reaches the router. */
-function guarded(event: string, handler: (payload: Raw, ctx: RouterContext) => void): Processor {
-  return (payload, ctx) => {
-    try {
-      handler(isRecord(payload) ? payload : {}, ctx);
-    } catch (error) {
-      logger.error(`${event} failed:`, error);
-    }
-  };
+function guarded<E extends SchemaEventName>(event: E, handler: Handler<E>): Processor {
+  return guardedProcessor(event, handler, (error) => logger.error(`${event} failed:`, error));
 }
 
-function serverIdOf(payload: Raw): string {
-  return text(payload.serverId) || text(payload.server_id) || text(payload.id);
+/** The schemas of the events that name a server ask for one of these ids. */
+function serverIdOf(payload: { serverId?: string; server_id?: string; id?: string }): string {
+  return payload.serverId || payload.server_id || payload.id || '';
 }
 
 function removeAsMember(serverId: string, title: string, message: string): void {
@@ -55,14 +57,14 @@ function removeAsMember(serverId: string, title: string, message: string): void 
   app().showError(title, message);
 }
 
-function serverUpdate(payload: Raw, ctx: RouterContext): void {
+function serverUpdate(payload: EventPayload<'SERVER_UPDATE'>, ctx: RouterContext): void {
   invalidate(ctx, SERVERS_QUERY_ROOT);
-  if (serverPendingNonces.consume(payload.nonce as string | undefined)) return;
+  if (serverPendingNonces.consume(payload.nonce)) return;
   const serverId = serverIdOf(payload);
-  if (serverId === '' || ownDeletedServers.has(serverId)) return;
+  if (ownDeletedServers.has(serverId)) return;
   const { nonce: _nonce, _seq, ...fields } = payload;
   const members = fields.members;
-  if (Array.isArray(members) && ctx.userId !== '' && !members.includes(ctx.userId)) {
+  if (members && ctx.userId !== '' && !members.includes(ctx.userId)) {
     const known = state.servers.find((server) => server.id === serverId);
     if (!known) return;
     const wasCurrent = state.currentServer?.id === serverId;
@@ -86,22 +88,21 @@ function serverUpdate(payload: Raw, ctx: RouterContext): void {
   }
 }
 
-function serverDelete(payload: Raw, ctx: RouterContext): void {
+function serverDelete(payload: EventPayload<'SERVER_DELETE'>, ctx: RouterContext): void {
   invalidate(ctx, SERVERS_QUERY_ROOT);
   // The own echo is consumed and still applied: removing is idempotent, and whatever re-added the
   // server in the meantime (a hydration, say) must not keep it.
-  serverPendingNonces.consume(payload.nonce as string | undefined);
-  const serverId = serverIdOf(payload);
-  if (serverId !== '') removeServerLocally(serverId, true);
+  serverPendingNonces.consume(payload.nonce);
+  removeServerLocally(serverIdOf(payload), true);
 }
 
-function ownRemoval(kind: 'kicked' | 'banned'): (payload: Raw, ctx: RouterContext) => void {
+function ownRemoval(kind: 'kicked' | 'banned'): Handler<'SERVER_MEMBER_KICK' | 'SERVER_MEMBER_BAN'> {
   return (payload, ctx) => {
     invalidate(ctx, SERVERS_QUERY_ROOT);
     const serverId = serverIdOf(payload);
-    if (ctx.userId === '' || text(payload.userId) !== ctx.userId || serverId === '') return;
+    if (ctx.userId === '' || payload.userId !== ctx.userId) return;
     const known = state.servers.find((server) => server.id === serverId);
-    const name = text(payload.serverName) || known?.name || '';
+    const name = payload.serverName || known?.name || '';
     const message = kind === 'kicked' ? t`You have been kicked from ${name}` : t`You have been banned from ${name}`;
     removeAsMember(serverId, t`Server Access Removed`, message);
   };
@@ -122,10 +123,12 @@ function withMember<T extends Member | MemberListItem>(
 function updateCurrentMembers(serverId: string, userId: string, fields: Raw): void {
   if (state.currentServer?.id !== serverId) return;
   const change = <T>(entry: T): T => ({ ...entry, ...fields });
-  state.serverMembers = withMember(state.serverMembers, userId, change);
-  state.filteredMembers = withMember(state.filteredMembers, userId, change);
-  state.memberListItems = withMember(state.memberListItems, userId, (entry) =>
-    entry.type === 'member' ? change(entry) : entry,
+  // Kept out of the proxy as the member processor keeps them: a list of 10,000 members would
+  // otherwise get a proxy per member on every change.
+  state.serverMembers = ref(withMember(state.serverMembers, userId, change));
+  state.filteredMembers = ref(withMember(state.filteredMembers, userId, change));
+  state.memberListItems = ref(
+    withMember(state.memberListItems, userId, (entry) => (entry.type === 'member' ? change(entry) : entry)),
   );
 }
 
@@ -134,11 +137,9 @@ function updateOwnMember(serverId: string, change: (old: OwnMemberData) => OwnMe
   state.myMemberData = { ...state.myMemberData, [serverId]: next };
 }
 
-function nicknameUpdate(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  const userId = text(payload.userId);
-  if (serverId === '' || userId === '') return;
-  const nickname = text(payload.nickname);
+function nicknameUpdate(payload: EventPayload<'SERVER_MEMBER_NICKNAME_UPDATE'>, ctx: RouterContext): void {
+  const { serverId, userId } = payload;
+  const nickname = payload.nickname ?? '';
   if (userId === ctx.userId) {
     updateOwnMember(serverId, (old) => {
       const { nickname: _old, ...rest } = old;
@@ -153,14 +154,12 @@ function nicknameUpdate(payload: Raw, ctx: RouterContext): void {
   calls.setVoiceNickname(serverId, userId, nickname);
 }
 
-function tagUpdate(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  const userId = text(payload.userId);
-  if (serverId === '' || userId === '') return;
+function tagUpdate(payload: EventPayload<'SERVER_MEMBER_SERVER_TAG_UPDATE'>, ctx: RouterContext): void {
+  const { serverId, userId } = payload;
   const tag: TagFields = {
-    serverTag: text(payload.serverTag),
-    serverTagColor: text(payload.serverTagColor),
-    serverTagEmoji: text(payload.serverTagEmoji),
+    serverTag: payload.serverTag ?? '',
+    serverTagColor: payload.serverTagColor ?? '',
+    serverTagEmoji: payload.serverTagEmoji ?? '',
   };
   if (userId === ctx.userId) updateOwnMember(serverId, (old) => ({ ...old, ...tag }));
   updateCurrentMembers(serverId, userId, { ...tag });
@@ -171,11 +170,9 @@ function tagUpdate(payload: Raw, ctx: RouterContext): void {
   }));
 }
 
-function avatarUpdate(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId);
-  const userId = text(payload.userId);
-  if (serverId === '' || userId === '') return;
-  const avatarUrl = text(payload.avatarUrl);
+function avatarUpdate(payload: EventPayload<'SERVER_MEMBER_AVATAR_UPDATE'>, ctx: RouterContext): void {
+  const { serverId, userId } = payload;
+  const avatarUrl = payload.avatarUrl ?? '';
   if (userId === ctx.userId) {
     updateOwnMember(serverId, (old) => ({ ...old, avatarUrl: avatarUrl || null }));
   }
@@ -200,13 +197,11 @@ function touchChannels(serverId: string, channelIds: string[], now: number): voi
   if (state.currentServer?.id === serverId) state.channels = touched;
 }
 
-function memberMove(payload: Raw, ctx: RouterContext): void {
-  const serverId = text(payload.serverId) || state.currentServer?.id || '';
-  const toChannelId = text(payload.toChannelId);
-  const fromChannelId = text(payload.fromChannelId);
+function memberMove(payload: EventPayload<'SERVER_MEMBER_MOVE'>, ctx: RouterContext): void {
+  const serverId = payload.serverId || state.currentServer?.id || '';
+  const { toChannelId = '', fromChannelId = '', toCallId = '' } = payload;
   const { calls } = ports();
   const call = calls.currentCall();
-  const toCallId = text(payload.toCallId);
   const alreadyThere =
     !!call && ((toCallId !== '' && call.callId === toCallId) || call.channelId === toChannelId);
   // Without the call state there is no call to move.
@@ -214,7 +209,7 @@ function memberMove(payload: Raw, ctx: RouterContext): void {
     call !== undefined &&
     !alreadyThere &&
     ctx.userId !== '' &&
-    text(payload.userId) === ctx.userId &&
+    payload.userId === ctx.userId &&
     toChannelId !== '' &&
     serverId !== ''
   ) {
@@ -223,7 +218,7 @@ function memberMove(payload: Raw, ctx: RouterContext): void {
     );
     calls.leaveCall();
     app().navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(toChannelId)}`);
-    const channelName = text(payload.toChannelName) || t`another channel`;
+    const channelName = payload.toChannelName || t`another channel`;
     app().showSuccess(t`You were moved to ${channelName} by an admin`);
     if (target && (target.type === 'voice' || target.type === 'video')) {
       calls.joinChannelCall(target);
@@ -232,31 +227,28 @@ function memberMove(payload: Raw, ctx: RouterContext): void {
   if (serverId !== '') touchChannels(serverId, [fromChannelId, toChannelId], clock.now());
 }
 
-function tagDefinition(event: string): (payload: Raw) => void {
-  return (payload) => {
-    const serverId = text(payload.serverId);
-    const tagId = text(payload.tagId);
-    if (serverId === '' || tagId === '') return;
+type TagDefinitionEvent =
+  | 'SERVER_TAG_DEFINITION_CREATE'
+  | 'SERVER_TAG_DEFINITION_UPDATE'
+  | 'SERVER_TAG_DEFINITION_DELETE';
+
+function tagDefinition(event: TagDefinitionEvent): Processor {
+  return guarded(event, (payload) => {
     const targets = ports();
     targets.serverTags.applyTagDefinitionEvent(event, payload);
     if (event !== 'SERVER_TAG_DEFINITION_UPDATE') return;
     const fields: TagFields = {};
-    if (typeof payload.name === 'string') fields.serverTag = payload.name;
-    if (typeof payload.color === 'string') fields.serverTagColor = payload.color;
-    if (typeof payload.emoji === 'string') fields.serverTagEmoji = payload.emoji;
-    targets.messages.updateSenderTag(serverId, tagId, fields);
-  };
+    if (payload.name !== undefined) fields.serverTag = payload.name;
+    if (payload.color !== undefined) fields.serverTagColor = payload.color;
+    if (payload.emoji !== undefined) fields.serverTagEmoji = payload.emoji;
+    targets.messages.updateSenderTag(payload.serverId, payload.tagId, fields);
+  });
 }
 
 export const serverProc: ProcessorTable = {
-  SERVER_READY: guarded('SERVER_READY', (payload) => {
-    const serverId = text(payload.serverId);
-    if (serverId === '' || !isRecord(payload.serverEntry)) {
-      logger.warn('SERVER_READY received with missing serverId or serverEntry');
-      return;
-    }
+  SERVER_READY: guarded('SERVER_READY', ({ serverId, serverEntry }) => {
     if (ownDeletedServers.has(serverId)) return;
-    hydrateServerEntry(serverId, payload.serverEntry);
+    hydrateServerEntry(serverId, serverEntry);
     bulkScreeningCheck([serverId]);
   }),
   SERVER_CREATE: guarded('SERVER_CREATE', (_payload, ctx) => invalidate(ctx, SERVERS_QUERY_ROOT)),
@@ -282,22 +274,10 @@ export const serverProc: ProcessorTable = {
   SERVER_MEMBER_KICK: guarded('SERVER_MEMBER_KICK', ownRemoval('kicked')),
   SERVER_MEMBER_BAN: guarded('SERVER_MEMBER_BAN', ownRemoval('banned')),
   SERVER_MEMBER_MOVE: guarded('SERVER_MEMBER_MOVE', memberMove),
-  SERVER_TAG_DEFINITION_CREATE: guarded(
-    'SERVER_TAG_DEFINITION_CREATE',
-    tagDefinition('SERVER_TAG_DEFINITION_CREATE'),
-  ),
-  SERVER_TAG_DEFINITION_UPDATE: guarded(
-    'SERVER_TAG_DEFINITION_UPDATE',
-    tagDefinition('SERVER_TAG_DEFINITION_UPDATE'),
-  ),
-  SERVER_TAG_DEFINITION_DELETE: guarded(
-    'SERVER_TAG_DEFINITION_DELETE',
-    tagDefinition('SERVER_TAG_DEFINITION_DELETE'),
-  ),
-  SCREENING_APPROVED: guarded('SCREENING_APPROVED', (payload, ctx) => {
-    const serverId = text(payload.serverId);
-    const userId = text(payload.userId);
-    if (serverId === '' || userId === '') return;
+  SERVER_TAG_DEFINITION_CREATE: tagDefinition('SERVER_TAG_DEFINITION_CREATE'),
+  SERVER_TAG_DEFINITION_UPDATE: tagDefinition('SERVER_TAG_DEFINITION_UPDATE'),
+  SERVER_TAG_DEFINITION_DELETE: tagDefinition('SERVER_TAG_DEFINITION_DELETE'),
+  SCREENING_APPROVED: guarded('SCREENING_APPROVED', ({ serverId, userId }, ctx) => {
     ports().screening.screeningApproved(serverId, userId, userId === ctx.userId);
   }),
 };

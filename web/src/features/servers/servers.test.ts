@@ -19,14 +19,21 @@ import {
 import { ports } from './ports';
 import { setSilentPorts } from './testing/portsTestKit';
 import { ctx, holdRequests, invalidated, ME, sent, server, type Sent } from './testing/requests';
+import { routed } from '../../realtime/testing/routed';
+import { accepted } from '../../realtime/processors';
 
 beforeAll(activateEnglish);
 
 let navigations: string[];
 let errors: [string, string][];
 
+/** The server store's slice of SESSION_READY, fed as the router feeds it. */
+function ready(payload: unknown) {
+  routed({ SESSION_READY: accepted('SESSION_READY', handleSessionReady) }, 'SESSION_READY', payload, ctx());
+}
+
 function run(event: keyof typeof serverProc, payload: unknown) {
-  serverProc[event]?.(payload, ctx());
+  routed(serverProc, event, payload, ctx());
 }
 
 async function settle() {
@@ -81,13 +88,13 @@ describe('SESSION_READY hydration', () => {
   it('keeps only positive unread counts, drops servers absent from the payload, installs seeds', () => {
     state.unreadCounts = { 'old-channel': 4 };
     state.serverUnreadTotals = { 'old-server': 4 };
-    handleSessionReady({
+    ready({
       servers: {
         s1: {
           server: { id: 's1', name: 'One', ownerId: 'u-owner', icon: '' },
           channels: [
             { channel_id: 'c1', server_id: 's1', category_id: 'k1', name: 'general', type: 'text' },
-            { name: 'bare' },
+            { id: 'c3', name: 'bare' },
           ],
           unread_counts: { c1: 0, c2: 3 },
           permission_seed: {
@@ -112,7 +119,7 @@ describe('SESSION_READY hydration', () => {
       state.serverChannels.s1?.map((c) => [c.id, c.serverId, c.categoryId, c.isNsfw, c.userLimit]),
     ).toEqual([
       ['c1', 's1', 'k1', false, 0],
-      ['', 's1', undefined, false, 0],
+      ['c3', 's1', undefined, false, 0],
     ]);
     expect(state.myMemberData).toEqual({
       s2: { nickname: 'Nick', serverTag: '', serverTagColor: '', serverTagEmoji: '' },
@@ -138,14 +145,14 @@ describe('SESSION_READY hydration', () => {
   ])('%s', (_name, extra, readIds, mentions) => {
     state.localReadMessageIds = { c9: 'm9' };
     state.mentionCounts = { c9: 2 };
-    handleSessionReady({ servers: {}, ...extra });
+    ready({ servers: {}, ...extra });
     expect(state.localReadMessageIds).toEqual(readIds);
     expect(state.mentionCounts).toEqual(mentions);
   });
 
   it('ignores a payload without servers and hands present parts to the bound stores', () => {
     state.servers = [server('keep')];
-    handleSessionReady({ user: {} });
+    ready({ user: {} });
     expect(state.servers.map((s) => s.id)).toEqual(['keep']);
 
     const calls: unknown[] = [];
@@ -155,7 +162,7 @@ describe('SESSION_READY hydration', () => {
       customisation: { setCustomizationsFromBulk: (map) => calls.push(['custom', map]) },
       screening: { bulkCheckScreening: async (ids) => calls.push(['screening', ids]) },
     });
-    handleSessionReady({
+    ready({
       servers: {
         s1: { server: {}, tag_definitions: [], server_customization: { a: 1 } },
         s2: { server: {}, tag_definitions: [{ id: 't' }] },
@@ -494,7 +501,7 @@ describe('a deletion in flight', () => {
     const pending = serverActions.deleteServer('s2');
     await settle();
     const { nonce } = lastSent().body;
-    handleSessionReady({ servers: { s1: { server: {} }, s2: { server: {} } } });
+    ready({ servers: { s1: { server: {} }, s2: { server: {} } } });
     expect(state.servers.map((s) => s.id)).toEqual(['s1']);
     lastSent().answer(200, { success: true });
     await pending;

@@ -1,6 +1,7 @@
 // The one observable store of the user's servers and of what the client keeps per server. Every
 // field is replaced whole on change, so views that read it re-render.
 import { proxy, ref } from 'valtio';
+import { own } from '../../lib/guards';
 import { PendingNonces } from '../../lib/nonces';
 import type {
   Channel,
@@ -101,9 +102,7 @@ export const serverStoreState = proxy<ServerStoreState>(initialServerState());
 export const serverPendingNonces = new PendingNonces();
 
 // Ids come from the server; own-property lookups keep an id like "__proto__" an ordinary key.
-export function own<T>(map: Record<string, T>, key: string): T | undefined {
-  return Object.hasOwn(map, key) ? map[key] : undefined;
-}
+export { own };
 
 /** The current server's channels follow the per-server map. */
 export function channelsOf(serverId: string): Channel[] {

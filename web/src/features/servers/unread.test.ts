@@ -14,6 +14,7 @@ import {
   tearDown,
   withCurrentServer,
 } from './testKit';
+import { routed } from '../../realtime/testing/routed';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -31,7 +32,7 @@ afterEach(() => {
   tearDown();
 });
 
-const update = (payload: unknown) => countProc.UNREAD_COUNT_UPDATE?.(payload, ctx());
+const update = (payload: unknown) => routed(countProc, 'UNREAD_COUNT_UPDATE', payload, ctx());
 
 describe('countProc', () => {
   it.each([
@@ -67,10 +68,10 @@ describe('countProc', () => {
   });
 
   it('a batch applies in order, each reading what the previous left; no list is ignored', () => {
-    const batch = countProc.UNREAD_COUNT_BATCH;
+    const batch = (payload: unknown) => routed(countProc, 'UNREAD_COUNT_BATCH', payload, ctx());
     const inc = { channelId: 'a', serverId: 's1', action: 'increment', contentType: 'channel' };
-    batch?.({ updates: [inc, inc] }, ctx());
-    batch?.({}, ctx());
+    batch({ updates: [inc, inc] });
+    batch({});
     expect(state.unreadCounts.a).toBe(2);
     expect(state.serverUnreadTotals.s1).toBe(2);
   });

@@ -5,12 +5,13 @@ import { API_BACKEND, API_ENDPOINTS } from '../../lib/api/endpoints';
 import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
-import type { Processor, RouterContext } from '../../realtime/eventRouter';
-import type { ProcessorTable } from '../../realtime/processors';
+import type { RouterContext } from '../../realtime/eventRouter';
+import { guardedProcessor, type EventPayload, type ProcessorTable } from '../../realtime/processors';
 import { channelsOf, own, serverStoreState as state } from './state';
 import { signedInUserId } from '../auth';
 import { ports } from './ports';
-import { isRecord, text, type Raw } from '../../lib/guards';
+import type { Raw } from '../../lib/guards';
+import { unreadCountAnswerSchema } from '../../lib/records/answerSchemas';
 
 const logger = createLogger('unread');
 
@@ -190,8 +191,10 @@ export function markDmAsRead(peerId: string): Promise<void> {
 async function unreadFromServer(isDm: boolean, id: string): Promise<number> {
   try {
     const kind = isDm ? 'dm' : 'channel';
-    const answer = await apiFetch<Raw>(`${API_BACKEND}/api/unread/${kind}/${pathSegment(id)}`);
-    return typeof answer.count === 'number' ? Math.max(1, answer.count) : 1;
+    const answer = await apiFetch(`${API_BACKEND}/api/unread/${kind}/${pathSegment(id)}`, {
+      schema: unreadCountAnswerSchema,
+    });
+    return answer.count === undefined ? 1 : Math.max(1, answer.count);
   } catch (error) {
     logger.warn(`Fetching the unread count of ${id} failed:`, error);
     return 1;
@@ -199,13 +202,14 @@ async function unreadFromServer(isDm: boolean, id: string): Promise<number> {
 }
 
 /** The unread side of MESSAGE_ACK; the message processor hands each ack here. */
-export async function applyMessageAck(payload: unknown, ctx: RouterContext): Promise<void> {
-  if (!isRecord(payload) || !ctx.userId || text(payload.userId) !== ctx.userId) return;
-  const channelId = text(payload.channelId);
-  const messageId = text(payload.messageId);
-  if (!channelId) return;
+export async function applyMessageAck(
+  payload: EventPayload<'MESSAGE_ACK'>,
+  ctx: RouterContext,
+): Promise<void> {
+  if (!ctx.userId || payload.userId !== ctx.userId) return;
+  const { channelId, messageId = '' } = payload;
   const isDm = payload.isDm === true;
-  const serverId = text(payload.serverId) || serverOfChannel(channelId);
+  const serverId = payload.serverId || serverOfChannel(channelId);
   if (payload.manual !== true) {
     setManualUnread(channelId, false);
     if (isDm) clearDmUnreadCount(channelId);
@@ -220,10 +224,11 @@ export async function applyMessageAck(payload: unknown, ctx: RouterContext): Pro
   else updateChannelUnreadCount(channelId, count, serverId);
 }
 
-function applyCountUpdate(update: Raw): void {
-  const channelId = text(update.channelId);
-  const serverId = text(update.serverId);
-  if (typeof update.mentionCount === 'number' && channelId) {
+type CountUpdate = EventPayload<'UNREAD_COUNT_UPDATE'>;
+
+function applyCountUpdate(update: CountUpdate): void {
+  const { channelId = '', serverId = '' } = update;
+  if (update.mentionCount !== undefined && channelId) {
     updateMentionCount(channelId, update.mentionCount);
   }
   if (update.mentionCount !== undefined && update.action === undefined) return;
@@ -255,7 +260,7 @@ function applyCountUpdate(update: Raw): void {
       if (!channelId) return;
       updateChannelUnreadCount(
         channelId,
-        typeof update.count === 'number' ? update.count : Math.max(0, countOf(channelId) + step),
+        update.count ?? Math.max(0, countOf(channelId) + step),
       );
   }
 }
@@ -264,24 +269,23 @@ function invalidateUnread(ctx: RouterContext): void {
   void ctx.queryClient?.invalidateQueries({ queryKey: [UNREAD_QUERY_ROOT] });
 }
 
-const unreadCountUpdate: Processor = (payload, ctx) => {
-  try {
-    if (isRecord(payload)) applyCountUpdate(payload);
+const unreadCountUpdate = guardedProcessor(
+  'UNREAD_COUNT_UPDATE',
+  (update, ctx) => {
+    applyCountUpdate(update);
     invalidateUnread(ctx);
-  } catch (error) {
-    logger.error('Failed to handle UNREAD_COUNT_UPDATE:', error);
-  }
-};
+  },
+  (error) => logger.error('Failed to handle UNREAD_COUNT_UPDATE:', error),
+);
 
-const unreadCountBatch: Processor = (payload, ctx) => {
-  try {
-    if (!isRecord(payload) || !Array.isArray(payload.updates)) return;
-    for (const update of payload.updates) if (isRecord(update)) applyCountUpdate(update);
+const unreadCountBatch = guardedProcessor(
+  'UNREAD_COUNT_BATCH',
+  ({ updates }, ctx) => {
+    for (const update of updates) applyCountUpdate(update);
     invalidateUnread(ctx);
-  } catch (error) {
-    logger.error('Failed to handle UNREAD_COUNT_BATCH:', error);
-  }
-};
+  },
+  (error) => logger.error('Failed to handle UNREAD_COUNT_BATCH:', error),
+);
 
 export const countProc: ProcessorTable = {
   UNREAD_COUNT_UPDATE: unreadCountUpdate,

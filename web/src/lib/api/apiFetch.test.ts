@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { z } from 'zod';
 import { ApiError, apiFetch, registerSession, retryDelay, type ApiFetchOptions } from './apiFetch';
 
 const URL_ = 'http://127.0.0.1:8787/get_profile?userId=abc';
@@ -357,5 +358,31 @@ describe('answers and bodies', () => {
       trace: '1',
       authorization: 'Bearer t1',
     });
+  });
+});
+
+describe('answers checked by a schema', () => {
+  const schema = z.object({ count: z.number().int().nonnegative() }).passthrough();
+
+  it('answers what the schema read, unknown fields kept', async () => {
+    scriptFetch(reply(200, { count: 3, extra: 'kept' }));
+    await expect(apiFetch(URL_, { auth: false, schema })).resolves.toEqual({ count: 3, extra: 'kept' });
+  });
+
+  it('refuses a malformed answer as a whole and logs it once per path, never its values', async () => {
+    scriptFetch(
+      reply(200, { count: 'secret-text' }),
+      reply(200, { count: -1 }),
+      reply(200, '{"count": 1e400}'),
+    );
+    for (let i = 0; i < 3; i++) {
+      const error = await apiFetch(URL_, { auth: false, schema }).catch((caught: unknown) => caught);
+      expect(error).toBeInstanceOf(ApiError);
+      expect((error as ApiError).message).toBe('Malformed answer');
+    }
+    const warnings = vi.mocked(console.warn).mock.calls.map((call) => call.join(' '));
+    expect(warnings).toHaveLength(1);
+    expect(warnings[0]).toContain('Malformed answer from http://127.0.0.1:8787/get_profile: count: expected number, got string');
+    expect(warnings[0]).not.toContain('secret-text');
   });
 });

@@ -1,6 +1,8 @@
 // The one way the web client calls the REST API: token, failure records, one refresh on 401, and
 // the retries a caller asks for.
+import type { z } from 'zod';
 import { createLogger } from '../logger';
+import { checkRecord } from '../records/validate';
 
 const logger = createLogger('apiFetch');
 
@@ -46,6 +48,8 @@ export interface ApiFetchOptions extends Omit<RequestInit, 'body' | 'headers'> {
   /** Further attempts a 429 or 5xx answer may cause. */
   retries?: number;
   headers?: HeadersInit;
+  /** The answer must meet this schema; one that does not fails as "Malformed answer". */
+  schema?: z.ZodTypeAny;
 }
 
 const NO_TOKEN = 'No authentication token available';
@@ -172,14 +176,33 @@ async function success(response: Response, raw: boolean): Promise<unknown> {
   return text === '' ? null : (JSON.parse(text) as unknown);
 }
 
+const malformedLogged = new Set<string>();
+
+/** The answer as its schema reads it; a refusal is logged once per path, without the answer. */
+function checked(url: string, status: number, answer: unknown, schema: z.ZodTypeAny): unknown {
+  const result = checkRecord(schema, answer);
+  if (result.ok) return result.value;
+  const path = url.split('?')[0] ?? url;
+  if (!malformedLogged.has(path)) {
+    malformedLogged.add(path);
+    logger.warn(`Malformed answer from ${path}: ${result.reason}`);
+  }
+  throw new ApiError('Malformed answer', status, null);
+}
+
 function retryable(status: number): boolean {
   return status === 429 || status >= 500;
 }
 
 export function apiFetch(url: string, options: ApiFetchOptions & { raw: true }): Promise<Response>;
+export function apiFetch<S extends z.ZodTypeAny>(
+  url: string,
+  options: Omit<ApiFetchOptions, 'schema'> & { schema: S },
+): Promise<z.output<S>>;
 export function apiFetch<T = unknown>(url: string, options?: ApiFetchOptions): Promise<T>;
 export async function apiFetch(url: string, options: ApiFetchOptions = {}): Promise<unknown> {
-  const { body, auth = true, raw = false, retries = 0, headers: callerHeaders, ...init } = options;
+  const { body, auth = true, raw = false, retries = 0, headers: callerHeaders, schema, ...init } =
+    options;
   const json = isJsonBody(body);
   const payload = json ? JSON.stringify(body) : ((body ?? null) as BodyInit | null);
   let attempt = 0;
@@ -215,7 +238,8 @@ export async function apiFetch(url: string, options: ApiFetchOptions = {}): Prom
     }
 
     if (!response.ok) throw await failure(response);
-    return success(response, raw);
+    const answer = await success(response, raw);
+    return schema && !raw ? checked(url, response.status, answer, schema) : answer;
   }
 }
 

@@ -3,11 +3,13 @@
 import { ref, subscribe } from 'valtio';
 import { activateEnglish } from '../../i18n/catalogs';
 import type { MemberListItem } from '../../lib/records/types';
-import { eventRouter } from '../../realtime/eventRouter';
+import { EventRouter, eventRouter, type Processor } from '../../realtime/eventRouter';
 import { authState, initialize, login } from '../../features/auth';
 import {
   leaveMemberList,
   markChannelAsRead,
+  memberProc,
+  serverProc,
   onMemberListScroll,
   serverActions,
   serverStoreState,
@@ -34,7 +36,17 @@ function render() {
 subscribe(authState, render);
 subscribe(serverStoreState, render);
 
-function benchMemberEvents(members: number, count: number) {
+// The same processors behind a router that skips the schemas: the validation's share of the cost.
+const uncheckedRouter = new EventRouter({ covers: () => true, check: (_event, value) => ({ ok: true, value }) });
+uncheckedRouter.register('MEMBER_LIST_UPDATE', memberProc.MEMBER_LIST_UPDATE as Processor);
+uncheckedRouter.register('PRESENCE_UPDATE', memberProc.PRESENCE_UPDATE as Processor);
+uncheckedRouter.register(
+  'SERVER_MEMBER_NICKNAME_UPDATE',
+  serverProc.SERVER_MEMBER_NICKNAME_UPDATE as Processor,
+);
+
+function benchMemberEvents(members: number, count: number, checked = true) {
+  const router = checked ? eventRouter : uncheckedRouter;
   const serverId = 'bench-server';
   const previous = serverStoreState.currentServer;
   serverStoreState.currentServer = { id: serverId, name: 'Bench' } as typeof previous;
@@ -82,7 +94,7 @@ function benchMemberEvents(members: number, count: number) {
   ];
   let started = performance.now();
   for (let i = 0; i < count; i++) {
-    eventRouter.dispatch('MEMBER_LIST_UPDATE', {
+    router.dispatch('MEMBER_LIST_UPDATE', {
       serverId,
       type: 'update',
       member: { id: `m${(i * 7) % members}`, statusText: `status ${i}` },
@@ -92,17 +104,27 @@ function benchMemberEvents(members: number, count: number) {
   started = performance.now();
   for (let i = 0; i < count; i++) {
     const index = (i * 13) % members;
-    eventRouter.dispatch('PRESENCE_UPDATE', {
+    router.dispatch('PRESENCE_UPDATE', {
       userId: `m${index}`,
       isOnline: i % 2 === 0,
       serverId,
     });
   }
   const presenceMs = (performance.now() - started) / count;
+  const nicknames = Math.max(1, count / 10);
+  started = performance.now();
+  for (let i = 0; i < nicknames; i++) {
+    router.dispatch('SERVER_MEMBER_NICKNAME_UPDATE', {
+      serverId,
+      userId: `m${(i * 17) % members}`,
+      nickname: `nick ${i}`,
+    });
+  }
+  const nicknameMs = (performance.now() - started) / nicknames;
   serverStoreState.currentServer = previous;
   serverStoreState.memberListItems = [];
   serverStoreState.serverMembers = [];
-  return { updateMs, presenceMs, ...plainBaseline(names, count) };
+  return { updateMs, presenceMs, nicknameMs, ...plainBaseline(names, count) };
 }
 
 /** The same changes on plain arrays with no store, router or copies: the baseline. */

@@ -12,6 +12,8 @@ export interface ChannelsProbeState {
 export interface MemberEventFigures {
   updateMs: number;
   presenceMs: number;
+  /** SERVER_MEMBER_NICKNAME_UPDATE, one for every tenth of the other events. */
+  nicknameMs: number;
   plainUpdateMs: number;
   plainPresenceMs: number;
 }
@@ -29,7 +31,8 @@ export interface ChannelsProbe {
    * Applies `count` MEMBER_LIST_UPDATE "update" events and `count` PRESENCE_UPDATE events through
    * the router to a synthetic current server of `members` members: page-thread ms per event.
    */
-  benchMemberEvents(members: number, count: number): MemberEventFigures;
+  /** `checked` false runs the same processors behind a router that skips the schemas. */
+  benchMemberEvents(members: number, count: number, checked?: boolean): MemberEventFigures;
 }
 
 declare global {

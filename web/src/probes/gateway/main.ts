@@ -2,7 +2,7 @@
 // local platform server; never part of the web client. It is the probe build's root page: the
 // shell's test host embeds the build and opens its index.html.
 import { activateEnglish } from '../../i18n/catalogs';
-import { EventRouter, eventRouter, type Processor } from '../../realtime/eventRouter';
+import { EventRouter, type Processor } from '../../realtime/eventRouter';
 import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../../realtime/events';
 import type { NamedProcessor } from '../../realtime/processors';
 import { reconnectProc } from '../../realtime/reconnectProc';
@@ -33,10 +33,13 @@ bootGatewayPage({
   },
 });
 
-socketService.setRouter((event, payload) => eventRouter.dispatch(event, payload));
+// This page tests the connection below the stores: it records every event as the connection
+// delivered it, so its router checks no schema.
+const recorder = new EventRouter({ covers: () => true, check: (_event, value) => ({ ok: true, value }) });
+socketService.setRouter((event, payload) => recorder.dispatch(event, payload));
 const routed: Routed[] = [];
 for (const name of EVENT_NAMES) {
-  eventRouter.register(name, (payload) => {
+  recorder.register(name, (payload) => {
     routed.push({ event: name, payload, at: Date.now() });
   });
 }

@@ -2,7 +2,7 @@
 // server; never part of the web client.
 import { subscribe } from 'valtio';
 import { activateEnglish } from '../../i18n/catalogs';
-import { eventRouter } from '../../realtime/eventRouter';
+import { EventRouter, eventRouter, type Processor } from '../../realtime/eventRouter';
 import { socketService } from '../../realtime/socketService';
 import { authState, initialize, login } from '../../features/auth';
 import {
@@ -16,6 +16,7 @@ import {
   setActiveChannel,
   type Message,
   type SendResult,
+  messageProc,
 } from '../../features/messages';
 import { getBuffer } from '../../features/messages/state';
 import { fillNewerSide, fillOlderSide, setWindow } from '../../features/messages/window';
@@ -97,7 +98,13 @@ function nextTask(): Promise<void> {
  * `events` MESSAGE_CREATE events through the router, spread over `conversations` ready channel
  * buffers, one event per page-thread task as the gateway delivers them.
  */
-async function benchIngest(conversations: number, events: number): Promise<IngestFigures> {
+// The same processor behind a router that skips the schemas: the validation's share of the cost.
+const uncheckedRouter = new EventRouter({ covers: () => true, check: (_event, value) => ({ ok: true, value }) });
+uncheckedRouter.register('MESSAGE_CREATE', messageProc.MESSAGE_CREATE as Processor);
+
+async function benchIngest(conversations: number, events: number, checked = true): Promise<IngestFigures> {
+  const router = checked ? eventRouter : uncheckedRouter;
+  uncheckedRouter.setContext(eventRouter.getContext());
   const keys = Array.from({ length: conversations }, (_, i) => `bench-channel-${i}`);
   let clock = Date.parse('2026-01-01T00:00:00Z');
   for (const key of keys) {
@@ -118,7 +125,7 @@ async function benchIngest(conversations: number, events: number): Promise<Inges
   const spent: number[] = [];
   for (const payload of payloads) {
     const started = performance.now();
-    eventRouter.dispatch('MESSAGE_CREATE', payload);
+    router.dispatch('MESSAGE_CREATE', payload);
     spent.push(performance.now() - started);
     await nextTask();
   }

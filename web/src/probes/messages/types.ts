@@ -54,7 +54,8 @@ export interface MessagesProbe {
   /** Starts a send and answers its index; `result` answers its outcome once settled. */
   send(payload: ProbeSend): number;
   result(index: number): ProbeSendResult | null;
-  benchIngest(conversations: number, events: number): Promise<IngestFigures>;
+  /** `checked` false runs the same processor behind a router that skips the schemas. */
+  benchIngest(conversations: number, events: number, checked?: boolean): Promise<IngestFigures>;
   /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
   benchFill(conversations: number): void;
   benchClear(): void;

@@ -4,7 +4,8 @@ import { subscribe } from 'valtio';
 import { activateEnglish } from '../../i18n/catalogs';
 import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
 import { authState, initialize, login } from '../../features/auth';
-import { handleSessionReady, serverActions, serverStoreState } from '../../features/servers';
+import { serverActions, serverStoreState } from '../../features/servers';
+import { eventRouter } from '../../realtime/eventRouter';
 import { asStandInUser, bootProbe } from '../boot';
 import { mountGatedControl } from './GatedControl';
 
@@ -120,7 +121,7 @@ function benchHydration(servers: number, channels: number, rounds: number) {
       sink += plainFold(payload);
       const plain = performance.now() - started;
       started = performance.now();
-      handleSessionReady(payload);
+      eventRouter.dispatch('SESSION_READY', payload);
       const hydrate = performance.now() - started;
       sink += serverStoreState.servers.length;
       // The first round warms the code up.

@@ -1,0 +1,60 @@
+import { describe, expect, it } from 'vitest';
+import { z } from 'zod';
+import { compile } from './quickCheck';
+import { idMap, open } from './schemas';
+
+const shape = open({
+  id: z.string().min(1).max(4),
+  count: z.number().int().nonnegative().min(-5).lt(10).optional(),
+  ratio: z.number().finite().nullable().optional(),
+  kind: z.enum(['a', 'b']).optional(),
+  tags: z.array(z.string()).max(2).optional(),
+  item: z
+    .discriminatedUnion('type', [open({ type: z.literal('x'), x: z.boolean() }), open({ type: z.literal('y') })])
+    .optional(),
+  scores: z.record(z.number()).optional(),
+}).refine((value) => value.id !== 'none', { message: 'no id' });
+
+const cases: [string, unknown][] = [
+  ['a plain record', { id: 'ab', count: 2, ratio: 0.5, kind: 'a', tags: ['t'], item: { type: 'x', x: true }, scores: { s: 1 } }],
+  ['unknown fields', { id: 'ab', extra: { deep: [1] } }],
+  ['an empty id', { id: '' }],
+  ['a long id', { id: 'abcde' }],
+  ['a refused id', { id: 'none' }],
+  ['a fraction as count', { id: 'a', count: 1.5 }],
+  ['a negative count', { id: 'a', count: -1 }],
+  ['a count at the open bound', { id: 'a', count: 10 }],
+  ['a count below it', { id: 'a', count: 9 }],
+  ['NaN', { id: 'a', ratio: NaN }],
+  ['Infinity', { id: 'a', ratio: Infinity }],
+  ['null where allowed', { id: 'a', ratio: null }],
+  ['another enum value', { id: 'a', kind: 'c' }],
+  ['too many tags', { id: 'a', tags: ['1', '2', '3'] }],
+  ['a hole in the tags', { id: 'a', tags: [, 'b'] }],
+  ['an unknown union tag', { id: 'a', item: { type: 'z' } }],
+  ['a wrong union field', { id: 'a', item: { type: 'x', x: 'yes' } }],
+  ['a score as text', { id: 'a', scores: { s: '1' } }],
+  ['an own __proto__ key', JSON.parse('{"id":"a","__proto__":{"polluted":true}}')],
+  ['a Map', new Map([['id', 'a']])],
+  ['a list', [{ id: 'a' }]],
+  ['null', null],
+];
+
+describe('compile', () => {
+  it.each(cases)('says yes only where the schema keeps %s unchanged', (_name, value) => {
+    const parsed = shape.safeParse(value);
+    const quick = compile(shape)!;
+    if (quick(value)) {
+      expect(parsed.success).toBe(true);
+      expect(parsed.data).toEqual(value);
+    }
+    if (parsed.success && !Object.hasOwn(value as object, '__proto__')) expect(quick(value)).toBe(true);
+  });
+
+  it('answers nothing for a schema that changes what it accepts', () => {
+    expect(compile(open({ ids: idMap(z.string()) }))).toBeNull();
+    expect(compile(z.object({ id: z.string() }))).toBeNull();
+    expect(compile(z.coerce.number())).toBeNull();
+    expect(compile(open({ at: z.string().default('now') }))).toBeNull();
+  });
+});
