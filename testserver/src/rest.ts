@@ -8,6 +8,7 @@ import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
 import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
+import { searchRoutes } from './search/routes';
 import { serverRoutes } from './servers/routes';
 import { publicProfile, type World } from './world';
 
@@ -26,6 +27,7 @@ export const restRoutes: readonly Route[] = [
   ...memberRoutes,
   ...messageRoutes,
   ...pageRoutes,
+  ...searchRoutes,
   {
     method: 'GET',
     path: '/get_profile',
