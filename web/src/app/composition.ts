@@ -12,6 +12,9 @@ import {
   sessionServicesPort,
 } from '../features/auth';
 import { messagePorts } from '../features/messages/ports';
+import { fetchNewerOnReconnect } from '../features/messages/history';
+import { flushPendingAcks } from '../features/messages/readAck';
+import { clearAllMessages, messageState } from '../features/messages/state';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
 import { messageTextPorts } from '../features/messageText/ports';
@@ -52,6 +55,7 @@ import { socketService } from '../realtime/socketService';
 import { threadProc } from '../realtime/threadProc';
 import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
+import { wireMessageCatchUp } from './services/messageCatchUp';
 import { navigateTo, saveLastVisitedChannel } from './services/navigation';
 
 const logger = createLogger('composition');
@@ -68,6 +72,11 @@ export interface Composition {
 }
 
 let composed = false;
+
+/** The root view's start-up: a new browser session starts without the previous one's messages. */
+export function startMessageSession(isNewSession: boolean): void {
+  if (isNewSession) clearAllMessages();
+}
 
 /** Builds the entries of features not built yet: each logs once that it is not built yet. */
 function notBuiltEntries() {
@@ -234,6 +243,11 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   registerUserScopedReset('messages', resetMessages);
 
   watchOnlineState();
+  wireMessageCatchUp({
+    activeChannelId: () => messageState.activeChannelId,
+    fetchNewerOnReconnect,
+    flushPendingAcks,
+  });
   // The console helpers of the permission store (debugPermissions and its siblings).
   installPermissionDiagnostics();
 
