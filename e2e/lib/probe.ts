@@ -7,6 +7,7 @@ import type { AuthProbe } from '../../web/src/probes/auth/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
+import type { ListProbe } from '../../web/src/probes/list/types';
 import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
@@ -24,6 +25,7 @@ export interface Probes {
   dialogProbe: DialogProbe;
   timelineProbe: TimelineProbe;
   markdownProbe: MarkdownProbe;
+  listProbe: ListProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -38,6 +40,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   dialogProbe: '/dialog/',
   timelineProbe: '/timeline/',
   markdownProbe: '/markdown/',
+  listProbe: '/list/',
 };
 
 type MethodName<P> = {
@@ -85,7 +88,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'timelineProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'timelineProbe' | 'listProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }

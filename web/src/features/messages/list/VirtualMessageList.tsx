@@ -59,22 +59,32 @@ function groupElements(container: HTMLElement): HTMLElement[] {
 const offsetIn = (container: HTMLElement, element: Element) =>
   element.getBoundingClientRect().top - container.getBoundingClientRect().top;
 
+// Anchors are message rows: a group's key changes when the window is trimmed inside it, a row's never.
+function rowElement(container: HTMLElement, messageId: string): HTMLElement | null {
+  return container.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
+}
+
 function itemElement(container: HTMLElement, key: string): HTMLElement | null {
   return container.querySelector<HTMLElement>(`[data-item-key="${CSS.escape(key)}"]`);
 }
 
-/** The first group whose lower edge is below the container's top: the one being read. */
-function readingGroup(container: HTMLElement): HTMLElement | null {
+const firstRow = (group: HTMLElement | undefined) => group?.querySelector<HTMLElement>('[data-message-id]') ?? null;
+
+/** The first row whose lower edge is below the container's top: the one being read. */
+function readingRow(container: HTMLElement): HTMLElement | null {
   const top = container.getBoundingClientRect().top;
-  return groupElements(container).find((element) => element.getBoundingClientRect().bottom > top) ?? null;
+  for (const row of container.querySelectorAll<HTMLElement>('[data-message-id]')) {
+    if (row.getBoundingClientRect().bottom > top) return row;
+  }
+  return null;
 }
 
-function anchorAt(container: HTMLElement, element: HTMLElement | null): PrependAnchor {
+function anchorAt(container: HTMLElement, row: HTMLElement | null): PrependAnchor {
   return {
     scrollTop: container.scrollTop,
     scrollHeight: container.scrollHeight,
-    anchorKey: element?.dataset.itemKey ?? null,
-    anchorOffsetTop: element ? offsetIn(container, element) : 0,
+    anchorKey: row?.dataset.messageId ?? null,
+    anchorOffsetTop: row ? offsetIn(container, row) : 0,
   };
 }
 
@@ -121,15 +131,15 @@ export function VirtualMessageList({
   const initialised = useRef(false);
   const ownScroll = useRef(false);
   /** The row kept in place while a page in either direction comes in. */
-  const pending = useRef<{ anchor: PrependAnchor; direction: 'older' | 'newer'; sawLoading: boolean } | null>(null);
+  const pending = useRef<{ anchor: PrependAnchor; direction: 'older' | 'newer'; sawLoading: boolean; startItems: readonly ListItem[] } | null>(null);
   /** The row being read, for content that changes size under it. */
   const reading = useRef<PrependAnchor | null>(null);
   const lastKey = useRef<string | null>(null);
   const [mountedReady, setMountedReady] = useState(false);
   const ready = readyToLoad ?? mountedReady;
 
-  const latest = useRef({ isLoadingOlder, isLoadingNewer, hasMore, hasNewer, onLoadOlder, onLoadNewer, onAtBottomChange, onSaveScrollPosition, ready });
-  latest.current = { isLoadingOlder, isLoadingNewer, hasMore, hasNewer, onLoadOlder, onLoadNewer, onAtBottomChange, onSaveScrollPosition, ready };
+  const latest = useRef({ items, isLoadingOlder, isLoadingNewer, hasMore, hasNewer, onLoadOlder, onLoadNewer, onAtBottomChange, onSaveScrollPosition, ready });
+  latest.current = { items, isLoadingOlder, isLoadingNewer, hasMore, hasNewer, onLoadOlder, onLoadNewer, onAtBottomChange, onSaveScrollPosition, ready };
 
   useEffect(() => {
     if (readyToLoad !== undefined) return;
@@ -163,7 +173,8 @@ export function VirtualMessageList({
     if (!container || !now.ready || now.isLoadingOlder || !now.hasMore || pending.current) return;
     // The second group from the top: the first may be cut by the sentinel's edge.
     const groups = groupElements(container);
-    pending.current = { anchor: anchorAt(container, groups[1] ?? groups[0] ?? null), direction: 'older', sawLoading: false };
+    const anchor = anchorAt(container, firstRow(groups[1] ?? groups[0]));
+    pending.current = { anchor, direction: 'older', sawLoading: false, startItems: latest.current.items };
     now.onLoadOlder();
   }, []);
 
@@ -171,7 +182,7 @@ export function VirtualMessageList({
     const container = containerRef.current;
     const now = latest.current;
     if (!container || !now.ready || now.isLoadingNewer || !now.hasNewer || pending.current) return;
-    pending.current = { anchor: anchorAt(container, readingGroup(container)), direction: 'newer', sawLoading: false };
+    pending.current = { anchor: anchorAt(container, readingRow(container)), direction: 'newer', sawLoading: false, startItems: latest.current.items };
     now.onLoadNewer();
   }, []);
 
@@ -197,7 +208,7 @@ export function VirtualMessageList({
     const onScroll = () => {
       const distance = distanceToBottom(container.scrollHeight, container.scrollTop, container.clientHeight);
       reportAtBottom(nextAtBottom(atBottom.current, distance));
-      reading.current = anchorAt(container, readingGroup(container));
+      reading.current = anchorAt(container, readingRow(container));
       if (ownScroll.current) {
         ownScroll.current = false;
         return;
@@ -223,7 +234,7 @@ export function VirtualMessageList({
     const held = pending.current;
     if (!container || !held) return;
     const loading = held.direction === 'older' ? isLoadingOlder : isLoadingNewer;
-    const element = held.anchor.anchorKey ? itemElement(container, held.anchor.anchorKey) : null;
+    const element = held.anchor.anchorKey ? rowElement(container, held.anchor.anchorKey) : null;
     const shift =
       held.direction === 'older'
         ? prependShift(held.anchor, element ? offsetIn(container, element) : null, container.scrollHeight)
@@ -233,9 +244,9 @@ export function VirtualMessageList({
     if (shift !== 0) setOwnScrollTop(container.scrollTop + shift);
     held.anchor = anchorAt(container, element);
     if (loading) held.sawLoading = true;
-    else if (held.sawLoading || items.length === 0) {
+    else if (held.sawLoading || items !== held.startItems) {
       pending.current = null;
-      reading.current = anchorAt(container, readingGroup(container));
+      reading.current = anchorAt(container, readingRow(container));
       // The sentinel is looked at again once the page has settled.
       requestAnimationFrame(() => recheck.current());
     }
@@ -269,7 +280,7 @@ export function VirtualMessageList({
     } else if (choice.kind === 'bottom') setOwnScrollTop(container.scrollHeight);
     atBottom.current = distanceToBottom(container.scrollHeight, container.scrollTop, container.clientHeight) < 30;
     latest.current.onAtBottomChange?.(atBottom.current);
-    reading.current = anchorAt(container, readingGroup(container));
+    reading.current = anchorAt(container, readingRow(container));
     save();
   }, [items, hasNewer, conversationId, save, setOwnScrollTop]);
 
@@ -294,7 +305,7 @@ export function VirtualMessageList({
         return;
       }
       const held = reading.current;
-      const element = held?.anchorKey ? itemElement(container, held.anchorKey) : null;
+      const element = held?.anchorKey ? rowElement(container, held.anchorKey) : null;
       if (held && element) {
         const moved = offsetIn(container, element) - held.anchorOffsetTop;
         if (Math.abs(moved) > 0.5) setOwnScrollTop(container.scrollTop + moved);
