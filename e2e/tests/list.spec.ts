@@ -110,7 +110,7 @@ test('a search with each kind of filter, paging and a jump to the result', async
     { authorId: member.id, content: 'Patch notes: https://example.invalid/notes', createdAt: at(-2, 10) },
     { authorId: member.id, content: `@${owner.username} the raid starts at nine`, createdAt: at(-1, 9) },
     { authorId: owner.id, content: 'Raid is done, thanks all', createdAt: at(0, 0) },
-    ...Array.from({ length: 60 }, (_, i) => ({ authorId: member.id, content: `Filler chat ${i}`, createdAt: at(-5, 0) })),
+    ...Array.from({ length: 140 }, (_, i) => ({ authorId: member.id, content: `Filler chat ${i}`, createdAt: at(-3, 12) })),
   ];
   const { ids } = await control<{ ids: string[] }>(platform, 'messages/seed', 'POST', { channelId: place.channelId, messages: script });
   await openSignedIn(page, probes, platform, owner, listPage);
@@ -151,12 +151,14 @@ test('a search with each kind of filter, paging and a jump to the result', async
   }
   await expect(panel.locator('.search-chip.is-excluded')).toHaveText(`-from:${owner.username}×`);
 
-  // 60 fillers: three pages of 25.
+  // 140 fillers: six pages of 25, the last with 15.
   await searchFor(page, 'filler');
-  await expect(panel.getByRole('heading', { name: '60 results' })).toBeVisible();
-  await panel.getByRole('button', { name: '3', exact: true }).click();
-  await expect(results).toHaveCount(10);
-  expect((await lastSearch(platform)).offset).toBe('50');
+  await expect(panel.getByRole('heading', { name: '140 results' })).toBeVisible();
+  await expect(panel.getByRole('navigation', { name: 'Result pages' }).getByRole('button')).toHaveText(['‹', '1', '2', '3', '4', '5', '6', '›']);
+  await panel.getByRole('button', { name: '6', exact: true }).click();
+  await expect(results).toHaveCount(15);
+  expect((await lastSearch(platform)).offset).toBe('125');
+  await expect(panel.getByRole('button', { name: 'Next page' })).toBeDisabled();
 
   // A result far back in the history: the list jumps to it and shows it.
   await searchFor(page, 'raid plan');

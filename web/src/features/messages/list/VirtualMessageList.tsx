@@ -55,9 +55,12 @@ function groupElements(container: HTMLElement): HTMLElement[] {
   return [...container.querySelectorAll<HTMLElement>('[data-item-type="messages"]')];
 }
 
-/** Where an element stands below the container's top edge. */
+/**
+ * Where an element stands in the content, whatever the offset: the reader may scroll between
+ * taking an anchor and the page's arrival, and only what the page moved is corrected.
+ */
 const offsetIn = (container: HTMLElement, element: Element) =>
-  element.getBoundingClientRect().top - container.getBoundingClientRect().top;
+  element.getBoundingClientRect().top - container.getBoundingClientRect().top + container.scrollTop;
 
 // Anchors are message rows: a group's key changes when the window is trimmed inside it, a row's never.
 function rowElement(container: HTMLElement, messageId: string): HTMLElement | null {
@@ -135,6 +138,10 @@ export function VirtualMessageList({
   /** The row being read, for content that changes size under it. */
   const reading = useRef<PrependAnchor | null>(null);
   const lastKey = useRef<string | null>(null);
+  // The offset as the reader left it before this render's changes reach the page: removing
+  // content can clamp the offset before a correction runs, and the correction starts from here.
+  const offsetBeforeCommit = useRef(0);
+  offsetBeforeCommit.current = containerRef.current?.scrollTop ?? 0;
   const [mountedReady, setMountedReady] = useState(false);
   const ready = readyToLoad ?? mountedReady;
 
@@ -149,7 +156,10 @@ export function VirtualMessageList({
 
   const setOwnScrollTop = useCallback((top: number) => {
     const container = containerRef.current;
-    if (!container || Math.abs(container.scrollTop - top) < 0.5) return;
+    if (!container) return;
+    // Later corrections of the same commit start from here.
+    offsetBeforeCommit.current = top;
+    if (Math.abs(container.scrollTop - top) < 0.5) return;
     ownScroll.current = true;
     container.scrollTop = top;
   }, []);
@@ -241,16 +251,20 @@ export function VirtualMessageList({
         : element
           ? offsetIn(container, element) - held.anchor.anchorOffsetTop
           : 0;
-    if (shift !== 0) setOwnScrollTop(container.scrollTop + shift);
+    setOwnScrollTop(offsetBeforeCommit.current + shift);
     held.anchor = anchorAt(container, element);
     if (loading) held.sawLoading = true;
     else if (held.sawLoading || items !== held.startItems) {
       pending.current = null;
       reading.current = anchorAt(container, readingRow(container));
+      // A page put below is history, not live messages: the list follows only once the reader
+      // is really at the end again.
+      const distance = distanceToBottom(container.scrollHeight, container.scrollTop, container.clientHeight);
+      reportAtBottom(nextAtBottom(false, distance));
       // The sentinel is looked at again once the page has settled.
       requestAnimationFrame(() => recheck.current());
     }
-  }, [items, isLoadingOlder, isLoadingNewer, hasMore, hasNewer, setOwnScrollTop]);
+  }, [items, isLoadingOlder, isLoadingNewer, hasMore, hasNewer, setOwnScrollTop, reportAtBottom]);
 
   // A load that never started (nothing more, a refused call) leaves no correction behind.
   useEffect(() => {
@@ -277,7 +291,7 @@ export function VirtualMessageList({
     else if (choice.kind === 'divider') {
       const divider = itemElement(container, 'unread-divider');
       if (divider) setOwnScrollTop(container.scrollTop + divider.getBoundingClientRect().bottom - container.getBoundingClientRect().top + 2);
-    } else if (choice.kind === 'bottom') setOwnScrollTop(container.scrollHeight);
+    } else if (choice.kind === 'bottom') setOwnScrollTop(container.scrollHeight - container.clientHeight);
     atBottom.current = distanceToBottom(container.scrollHeight, container.scrollTop, container.clientHeight) < 30;
     latest.current.onAtBottomChange?.(atBottom.current);
     reading.current = anchorAt(container, readingRow(container));
@@ -292,28 +306,32 @@ export function VirtualMessageList({
     if (changed && atBottom.current && initialised.current && !hasNewer && !pending.current) scrollToBottom();
   }, [items, hasNewer, scrollToBottom]);
 
-  // Content that changes size (images, embeds, late renders): at the bottom it stays there,
-  // elsewhere the row being read stays put.
-  useEffect(() => {
+  // Content that changes (images, embeds, late renders, the window trimmed at an end): at the
+  // bottom the list stays there, elsewhere the row being read stays put.
+  const keepReadingRow = useCallback((base?: number) => {
     const container = containerRef.current;
+    if (!container || pending.current || !initialised.current) return;
+    if (atBottom.current && !latest.current.hasNewer) {
+      setOwnScrollTop(container.scrollHeight - container.clientHeight);
+      return;
+    }
+    const held = reading.current;
+    const element = held?.anchorKey ? rowElement(container, held.anchorKey) : null;
+    if (!held || !element) return;
+    const moved = offsetIn(container, element) - held.anchorOffsetTop;
+    setOwnScrollTop((base ?? container.scrollTop) + moved);
+    reading.current = anchorAt(container, element);
+  }, [setOwnScrollTop]);
+
+  useLayoutEffect(() => keepReadingRow(offsetBeforeCommit.current));
+
+  useEffect(() => {
     const content = contentRef.current;
-    if (!container || !content || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(() => {
-      if (pending.current || !initialised.current) return;
-      if (atBottom.current && !latest.current.hasNewer) {
-        setOwnScrollTop(container.scrollHeight);
-        return;
-      }
-      const held = reading.current;
-      const element = held?.anchorKey ? rowElement(container, held.anchorKey) : null;
-      if (held && element) {
-        const moved = offsetIn(container, element) - held.anchorOffsetTop;
-        if (Math.abs(moved) > 0.5) setOwnScrollTop(container.scrollTop + moved);
-      }
-    });
+    if (!content || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => keepReadingRow());
     observer.observe(content);
     return () => observer.disconnect();
-  }, [setOwnScrollTop]);
+  }, [keepReadingRow]);
 
   // The sentinels, observed again each time the list becomes ready.
   const recheck = useRef<() => void>(() => undefined);
