@@ -214,7 +214,7 @@ export function MessageSearchPanel({ isOpen, onClose, channelId, serverId, chann
     } else if ((event.key === 'ArrowDown' || event.key === 'ArrowUp') && entries.length > 0) {
       event.preventDefault();
       const step = event.key === 'ArrowDown' ? 1 : -1;
-      setSelected((current) => (current + step + entries.length) % entries.length);
+      setSelected((current) => (current < 0 ? (step > 0 ? 0 : entries.length - 1) : (current + step + entries.length) % entries.length));
     } else if (event.key === 'Tab' && entries.length > 0) {
       event.preventDefault();
       apply(entries[selected >= 0 ? selected : 0]!);
