@@ -72,6 +72,18 @@ async function seeded(platform: PlatformServer, round: number) {
 
 type Round = { open: OpenTiming; pass: ScrollPass };
 
+// The web view's helper processes outlive the shell by a moment and may still write its data
+// folder; what is left then goes at the end of the run.
+const leftovers: string[] = [];
+function removeHome(home: string, last = false) {
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  } catch (error) {
+    if (last) console.log(`could not remove ${home}: ${String(error)}`);
+    else leftovers.push(home);
+  }
+}
+
 function summary(name: string, rounds: Round[]) {
   const firstRow = median(rounds.map((r) => r.open.firstRowMs));
   const settled = median(rounds.map((r) => r.open.settledMs));
@@ -156,7 +168,7 @@ async function shellRound(platform: PlatformServer, binary: string, round: numbe
   }
   child.kill('SIGTERM');
   await ended;
-  rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  removeHome(home);
   return report ? { open: report.open, pass: report.pass } : null;
 }
 
@@ -183,4 +195,5 @@ try {
 } finally {
   await site.close();
   await platform.close();
+  for (const home of leftovers) removeHome(home, true);
 }
