@@ -308,11 +308,16 @@ export function VirtualMessageList({
 
   // Content that changes (images, embeds, late renders, the window trimmed at an end): at the
   // bottom the list stays there, elsewhere the row being read stays put.
+  const contentHeight = useRef(0);
   const keepReadingRow = useCallback((base?: number) => {
     const container = containerRef.current;
     if (!container || pending.current || !initialised.current) return;
+    const changed = container.scrollHeight !== contentHeight.current;
+    contentHeight.current = container.scrollHeight;
     if (atBottom.current && !latest.current.hasNewer) {
-      setOwnScrollTop(container.scrollHeight - container.clientHeight);
+      // Only a change of the content pulls the reader back down; a reader easing away from the
+      // bottom (still within its margin) is left alone by renders that change nothing.
+      if (changed) setOwnScrollTop(container.scrollHeight - container.clientHeight);
       return;
     }
     const held = reading.current;
