@@ -9,6 +9,7 @@ import type { ChannelsProbe } from '../../web/src/probes/channels/types';
 import type { ComposerProbe } from '../../web/src/probes/composer/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
 import type { GatewayProbe } from '../../web/src/probes/gateway/types';
+import type { ListProbe } from '../../web/src/probes/list/types';
 import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
@@ -28,6 +29,7 @@ export interface Probes {
   timelineProbe: TimelineProbe;
   markdownProbe: MarkdownProbe;
   composerProbe: ComposerProbe;
+  listProbe: ListProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -44,6 +46,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   timelineProbe: '/timeline/',
   markdownProbe: '/markdown/',
   composerProbe: '/composer/',
+  listProbe: '/list/',
 };
 
 type MethodName<P> = {
@@ -91,7 +94,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe' | 'timelineProbe' | 'composerProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe' | 'timelineProbe' | 'composerProbe' | 'listProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }

@@ -467,20 +467,26 @@ async function restAs(platform, token, method, path, body) {
   return response.json();
 }
 
-/** Two people in one server and a channel of two days: a run split by time, code, math and a spoiler. */
-async function seedTimeline(platform) {
+/** Two people in one server: its owner, the member who joined, and its text channel. */
+async function seedLounge(platform, prefix) {
   const password = "correct horse battery";
   const person = async (username, name) => {
     const { user } = await control(platform, "auth/users", { username, email: `${username}@example.test`, password, name });
     const { accessToken } = await control(platform, "tokens", { userId: user.id, expiresInSeconds: 3600 });
     return { id: user.id, email: `${username}@example.test`, password, token: accessToken };
   };
-  const owner = await person("shellana", "Ana Reyes");
-  const member = await person("shellbo", "Bo Lindqvist");
+  const owner = await person(`${prefix}ana`, "Ana Reyes");
+  const member = await person(`${prefix}bo`, "Bo Lindqvist");
   const { server_id: serverId, invite_code } = await restAs(platform, owner.token, "POST", "/create_server", { name: "Lounge" });
   await restAs(platform, member.token, "POST", "/join_server_by_invite", { invite_code, join_type: "invite_code" });
   const { channels } = await restAs(platform, owner.token, "GET", `/servers/${serverId}/channels`);
   const channelId = channels.find((channel) => channel.type === "text").id;
+  return { owner, member, serverId, channelId };
+}
+
+/** Two people in one server and a channel of two days: a run split by time, code, math and a spoiler. */
+async function seedTimeline(platform) {
+  const { owner, member, serverId, channelId } = await seedLounge(platform, "shell");
   const yesterday = new Date();
   yesterday.setDate(yesterday.getDate() - 1);
   yesterday.setHours(10, 0, 0, 0);
@@ -581,6 +587,48 @@ test("signed in, the tab bar follows navigation to a server and keeps the tab ac
     };
     assert.ok(await tabStrip(`servers/${serverId}`), "the server's tab is drawn in the strip above the page");
     assert.ok(await tabStrip("dashboard"), "the tab is still there after a relaunch");
+  } finally {
+    if (shell) await stop(shell);
+    platform.kill("SIGTERM");
+    await platform.ended;
+    removeHome(home);
+  }
+});
+
+// The last report line of the message list test page.
+function listReport(child) {
+  const line = child.output.split("\n").findLast((l) => l.includes("LIST-PROBE "));
+  return line && JSON.parse(line.slice(line.indexOf("LIST-PROBE ") + "LIST-PROBE ".length));
+}
+
+test("the message list pages up through 2,000 messages and back in the real shell, keeping the row being read", async () => {
+  const home = scratchHome();
+  const platform = await startPlatform();
+  let shell;
+  try {
+    const { owner, member, serverId, channelId } = await seedLounge(platform, "list");
+    await control(platform, "messages/seed", { channelId, count: 2000, authorIds: [owner.id, member.id] });
+    const query = new URLSearchParams({
+      api: platform.url,
+      rt: platform.url,
+      email: owner.email,
+      password: owner.password,
+      channel: channelId,
+      server: serverId,
+      fill: "200",
+      step: "400",
+      report: "1",
+    });
+    shell = launch(gatewayHostBinary, home, {
+      VORNEL_GATEWAY_PROBE_PAGE: "list/index.html",
+      VORNEL_GATEWAY_PROBE_QUERY: query.toString(),
+    });
+    const report = await until("the message list report", () => listReport(shell), 240_000);
+    assert.equal(report.origin, "vornel-app://localhost");
+    assert.ok(report.open.rows >= 150, `rows drawn on opening: ${report.open.rows}`);
+    assert.ok(report.pass.reachedStart, "the pass reached the start of the conversation");
+    assert.ok(report.pass.reachedPresent, "the pass came back to the present");
+    assert.ok(report.pass.maxDriftPx <= 2, `the row being read moved ${report.pass.maxDriftPx} px`);
   } finally {
     if (shell) await stop(shell);
     platform.kill("SIGTERM");

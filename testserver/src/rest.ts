@@ -10,6 +10,7 @@ import { memberRoutes } from './members/memberList';
 import { conversationRoutes } from './messages/conversations';
 import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
+import { searchRoutes } from './search/routes';
 import { serverRoutes } from './servers/routes';
 import { statusRoutes } from './users/status';
 import { publicProfile, type World } from './world';
@@ -33,6 +34,7 @@ export const restRoutes: readonly Route[] = [
   ...callRoutes,
   ...pageRoutes,
   ...statusRoutes,
+  ...searchRoutes,
   {
     method: 'GET',
     path: '/get_profile',

@@ -5,6 +5,7 @@ import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
 import { loadActiveTheme } from '../features/theme';
 import { createLogger } from '../lib/logger';
 import { initializeCacheManagement } from './boot/cacheManager';
+import { startMessageSession } from './composition';
 import { startupPurge } from './boot/purge';
 import { InitializationError, LoadingScreen } from './boot/screens';
 import { checkStatusGate, type GateType } from './boot/statusGate';
@@ -40,7 +41,7 @@ let initialization: Promise<void> | null = null;
 
 function initializeOnce(): Promise<void> {
   initialization ??= (async () => {
-    initializeCacheManagement();
+    startMessageSession(initializeCacheManagement().isNewSession);
     loadActiveTheme();
     await initialize();
   })();

@@ -32,6 +32,9 @@ import {
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
+import { fetchNewerOnReconnect } from '../features/messages/history';
+import { flushPendingAcks } from '../features/messages/readAck';
+import { clearAllMessages, messageState } from '../features/messages/state';
 import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
 import { messageProc } from '../features/messages/messageProc';
 import { messageTextPorts } from '../features/messageText/ports';
@@ -81,6 +84,7 @@ import { threadProc } from '../realtime/threadProc';
 import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
+import { wireMessageCatchUp } from './services/messageCatchUp';
 import { navigateTo, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
 
@@ -100,6 +104,11 @@ export interface Composition {
 }
 
 let composed = false;
+
+/** The root view's start-up: a new browser session starts without the previous one's messages. */
+export function startMessageSession(isNewSession: boolean): void {
+  if (isNewSession) clearAllMessages();
+}
 
 /** Builds the entries of features not built yet: each logs once that it is not built yet. */
 function notBuiltEntries() {
@@ -375,6 +384,11 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   setTypingSelf(() => authState.user?.$id ?? null);
 
   watchOnlineState();
+  wireMessageCatchUp({
+    activeChannelId: () => messageState.activeChannelId,
+    fetchNewerOnReconnect,
+    flushPendingAcks,
+  });
   // The console helpers of the permission store (debugPermissions and its siblings).
   installPermissionDiagnostics();
   // window.debugEventValidation: the gateway events refused, per event name.

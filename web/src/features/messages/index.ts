@@ -111,3 +111,9 @@ export {
   useMessageSelection,
 } from './actions/selection';
 export type { SavedMessageRecord } from './ports';
+export { VirtualMessageList } from './list/VirtualMessageList';
+export type { ListItem, VirtualMessageListProps } from './list/VirtualMessageList';
+export { ScrollToBottomButton } from './list/ListParts';
+export { MessageSearchPanel } from './search/MessageSearchPanel';
+export type { MessageSearchPanelProps } from './search/MessageSearchPanel';
+export type { SearchResult } from './search/searchApi';
