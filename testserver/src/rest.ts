@@ -1,6 +1,7 @@
 // REST routes of the platform. Paths are the web client's endpoint table's.
 import { mailRoutes } from './auth/mail';
 import { authRoutes } from './auth/routes';
+import { securityRoutes } from './auth/security';
 import { invalid, notFound, ok, type Reply } from './http';
 import { isId } from './ids';
 import { authed, type Route } from './routes';
@@ -22,6 +23,7 @@ function profile(world: World, userId: string): Reply {
 
 export const restRoutes: readonly Route[] = [
   ...authRoutes,
+  ...securityRoutes,
   ...serverRoutes,
   ...mailRoutes,
   ...channelRoutes,

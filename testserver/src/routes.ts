@@ -12,6 +12,8 @@ export interface RequestContext {
   userId: string | null;
   /** The sign-in session of that token, when it names one. */
   sessionId: string | null;
+  /** The caller's User-Agent header, kept with the sessions it opens. */
+  userAgent: string | null;
   /** Values of the route's ":name" path segments, decoded. */
   params: Record<string, string>;
   world: World;

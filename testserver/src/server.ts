@@ -81,7 +81,7 @@ function authenticate(header: string | undefined, { world, tokens }: Services): 
   return { seen: 'valid', userId: verified.claims.uid, sessionId: verified.claims.sid ?? null };
 }
 
-const SECRET_FIELDS = ['password', 'currentPassword', 'totpCode'];
+const SECRET_FIELDS = ['password', 'currentPassword', 'newPassword', 'totpCode', 'code'];
 
 /** The request body as the request log keeps it: passwords and one-time codes masked. */
 function withoutSecrets(body: unknown): unknown {
@@ -106,11 +106,12 @@ interface Incoming {
   method: string;
   url: URL;
   body: unknown;
+  userAgent?: string | null;
 }
 
 async function dispatch(
   routes: readonly Route[],
-  { method, url, body }: Incoming,
+  { method, url, body, userAgent = null }: Incoming,
   auth: Authenticated,
   { world, tokens }: Services,
 ): Promise<Reply> {
@@ -119,7 +120,7 @@ async function dispatch(
   const { route, params } = found;
   const { seen: token, userId, sessionId } = auth;
   return world.store.run(() =>
-    route.handle({ method, url, body, token, userId, sessionId, params, world, tokens }));
+    route.handle({ method, url, body, token, userId, sessionId, userAgent, params, world, tokens }));
 }
 
 async function answerControl(req: IncomingMessage, url: URL, services: Services) {
@@ -166,7 +167,12 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
   let reply: Reply;
   if (fault) reply = faultReply(fault);
   else if ('reply' in read) reply = read.reply;
-  else reply = await dispatch(restRoutes, { method, url, body: read.body }, auth, services);
+  else reply = await dispatch(
+      restRoutes,
+      { method, url, body: read.body, userAgent: req.headers['user-agent'] ?? null },
+      auth,
+      services,
+    );
   entry.status = reply.status;
   return reply;
 }
