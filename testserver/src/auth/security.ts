@@ -162,8 +162,12 @@ function revokeOne({ params, world, userId }: AuthedContext): Reply {
   return ok({ success: true });
 }
 
-function logoutAll({ world, userId }: AuthedContext): Reply {
-  const ids = world.auth.activeSessionsOf(userId).map((s) => s.id);
+function logoutAll({ world, userId, sessionId }: AuthedContext): Reply {
+  // The caller signs itself out; the others learn it from the gateway.
+  const ids = world.auth
+    .activeSessionsOf(userId)
+    .map((s) => s.id)
+    .filter((id) => id !== sessionId);
   const revoked = world.auth.revokeSessionsOf(userId);
   announceRevoked(world, userId, ids);
   return ok({ success: true, revoked });

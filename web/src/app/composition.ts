@@ -10,6 +10,7 @@ import {
   getJWT,
   refreshAccessToken,
   resetAuthProfiles,
+  sessionRevokedProc,
   sessionServicesPort,
 } from '../features/auth';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
@@ -346,7 +347,7 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
     ['threadProc', threadProc],
     [
       'userProc',
-      notBuiltProcessor('User store', ['USER_UPDATE', 'USER_NOTE_UPDATE', 'SESSION_REVOKED']),
+      { ...notBuiltProcessor('User store', ['USER_UPDATE', 'USER_NOTE_UPDATE']), ...sessionRevokedProc },
     ],
     ['MemberProc', memberProc],
     ['reconnectProc', reconnectProc],
