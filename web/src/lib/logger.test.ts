@@ -20,6 +20,8 @@ describe('redact', () => {
     ['JWT=abc and Jwt=def', 'jwt=[REDACTED] and jwt=[REDACTED]'],
     ['two: Bearer a Bearer b', 'two: Bearer [REDACTED] Bearer [REDACTED]'],
     ['no token here: bearer-less text', 'no token here: bearer-less text'],
+    ['scan otpauth://totp/Vornel:a%40b?secret=JBSWY3DP now', 'scan otpauth://[REDACTED] now'],
+    ['used 0A1B2C3D-4E5F6A7B', 'used [REDACTED]'],
   ])('masks tokens in text: %s', (text, printed) => {
     expect(redact(text)).toBe(printed);
   });
@@ -46,6 +48,10 @@ describe('redact', () => {
       [{ jwt: '[REDACTED]' }, 'Bearer [REDACTED]', 7],
     ],
     [{ headers: { note: 'sent Bearer abc.def' } }, { headers: { note: 'sent Bearer [REDACTED]' } }],
+    [
+      { uri: 'otpauth://x', recoveryCodes: ['A'], code: '123456', body: { a: 1 }, security: 's' },
+      { uri: '[REDACTED]', recoveryCodes: '[REDACTED]', code: '[REDACTED]', body: '[REDACTED]', security: 's' },
+    ],
     [
       { when: new Date('2026-01-02T03:04:05Z'), bad: new Date('x'), re: /a+b/g },
       { when: '2026-01-02T03:04:05.000Z', bad: 'Invalid Date', re: 'a+b' },
