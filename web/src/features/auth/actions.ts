@@ -342,13 +342,13 @@ export async function logout(): Promise<void> {
 
 export async function deleteAccount(
   currentPassword: string,
-  reason: string,
+  reason?: string,
 ): Promise<{ hardDeleteAt: string; graceDays: number }> {
   const token = await getJWT();
   if (!token) throw new Error('Not signed in');
   const answer = await authPost(
     API_ENDPOINTS.AUTH_DELETE_ACCOUNT,
-    { currentPassword, reason },
+    reason === undefined ? { currentPassword } : { currentPassword, reason },
     token,
   );
   if (!answer.success) {

@@ -1,8 +1,6 @@
 // The Password & Security tab.
-import { useLingui } from '@lingui/react/macro';
-import { EmptyTab } from './EmptyTab';
+import { PasswordSecurity } from '../security/PasswordSecurity';
 
 export default function PasswordTab() {
-  const { t } = useLingui();
-  return <EmptyTab holds={t`Your password and two-factor authentication.`} />;
+  return <PasswordSecurity />;
 }

@@ -1,8 +1,6 @@
 // The Sessions tab.
-import { useLingui } from '@lingui/react/macro';
-import { EmptyTab } from './EmptyTab';
+import { Sessions } from '../security/Sessions';
 
 export default function SessionsTab() {
-  const { t } = useLingui();
-  return <EmptyTab holds={t`The devices signed in to your account, with a way to sign each one out.`} />;
+  return <Sessions />;
 }

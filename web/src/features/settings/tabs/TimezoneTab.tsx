@@ -1,8 +1,6 @@
 // The Timezone tab.
-import { useLingui } from '@lingui/react/macro';
-import { EmptyTab } from './EmptyTab';
+import { TimeFormat } from '../security/TimeFormat';
 
 export default function TimezoneTab() {
-  const { t } = useLingui();
-  return <EmptyTab holds={t`Your time format and time zone.`} />;
+  return <TimeFormat />;
 }
