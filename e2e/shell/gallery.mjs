@@ -122,7 +122,7 @@ async function keep(id, mode, listed) {
 
 // A server made from "Add a Server", the client landed in it.
 async function shootCreatedServer(mode, n) {
-  const user = await signedInAccount(platform, `gallery${n}`);
+  const user = await signedInAccount(platform, `lander${n}`);
   const landed = await createServerInShell({ pageHost, windowHost, platform, user, name: "Night Owls", mode });
   try {
     await keep(landed.id, mode, { page: "server-created", order: 1000, title: "A server just made from \"Add a Server\"" });

@@ -48,10 +48,17 @@ export interface UserRecord {
   socialLinks?: SocialLink[];
 }
 
-/** What other users may see of a user: everything but the e-mail address. */
+/** The status others see: an invisible user is offline to them, without a custom status. */
+export function seenStatus(user: UserRecord): Pick<UserRecord, 'isOnline' | 'statusType' | 'statusText' | 'statusEmoji'> {
+  if (user.statusType === 'invisible') return { isOnline: false, statusType: 'offline' };
+  const { isOnline, statusType, statusText, statusEmoji } = user;
+  return statusText === undefined ? { isOnline, statusType } : { isOnline, statusType, statusText, statusEmoji };
+}
+
+/** What other users may see of a user: everything but the e-mail address, and no invisibility. */
 export function publicProfile(user: UserRecord) {
-  const { email: _email, ...profile } = user;
-  return { ...profile, $id: user.id };
+  const { email: _email, statusText: _text, statusEmoji: _emoji, ...profile } = user;
+  return { ...profile, ...seenStatus(user), $id: user.id };
 }
 
 export interface Fault {

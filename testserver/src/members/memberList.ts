@@ -7,7 +7,7 @@ import { isId } from '../ids';
 import { authed, isJsonObject, type AuthedContext, type JsonObject, type Route } from '../routes';
 import { callerServer, memberServer, type Need } from '../servers/access';
 import type { ServerRecord } from '../servers/store';
-import type { UserRecord, World } from '../world';
+import { seenStatus, type UserRecord, type World } from '../world';
 
 const MAX_PAGE_SIZE = 100;
 const MAX_SEED = 10_000;
@@ -32,7 +32,7 @@ function memberEntry(server: ServerRecord, user: UserRecord) {
     isOwner: server.ownerId === user.id,
     isAdmin: server.additional_admins.includes(user.id),
     customRoleIds: [...(server.memberRoles.get(user.id) ?? [])],
-    statusType: user.statusType,
+    statusType: seenStatus(user).statusType,
   };
 }
 
@@ -49,7 +49,7 @@ export function memberListOf(world: World, server: ServerRecord) {
     isOnline: user.isOnline,
     isBot: user.isBot,
     roles: [],
-    statusType: user.statusType,
+    statusType: seenStatus(user).statusType,
   });
   const groups = [
     { id: '__online__', name: 'Online', count: online.length },
@@ -142,7 +142,7 @@ export function setPresence(world: World, userId: string, isOnline: boolean): vo
       userId,
       isOnline,
       serverId,
-      statusType: user.statusType,
+      statusType: seenStatus(user).statusType,
     });
   }
 }

@@ -47,6 +47,8 @@ describe('custom status', () => {
       ],
     );
     assert.ok(!updates().some((p) => p.userId === stranger.id));
+    const seen = await call(ben, 'GET', `/get_profile?userId=${ana.id}`);
+    assert.deepEqual([seen.body.isOnline, seen.body.statusType, seen.body.statusText], [false, 'offline', undefined]);
   });
 
   test('refuses unknown statuses and over-long texts', async () => {

@@ -2,7 +2,7 @@
 // member of a server the user is in; others see an invisible user as offline.
 import { invalid, ok } from '../http';
 import { authed, type Route } from '../routes';
-import type { World } from '../world';
+import { seenStatus, type World } from '../world';
 
 const STATUSES = new Set(['online', 'idle', 'dnd', 'invisible']);
 const MAX_TEXT = 128;
@@ -38,10 +38,10 @@ export const statusRoutes: readonly Route[] = [
       const user = world.users.get(userId);
       if (!user) return invalid('Unknown user');
       const isOnline = statusType !== 'invisible';
-      Object.assign(user, { statusType, statusText, statusEmoji, isOnline, customStatus: statusText });
+      Object.assign(user, { statusType, statusText, statusEmoji, isOnline });
       const own = { userId, isOnline, statusType, statusText, statusEmoji };
       // Others must not tell an invisible user from one who is offline.
-      const seen = isOnline ? own : { userId, isOnline: false, statusType: 'offline' };
+      const seen = { userId, ...seenStatus(user) };
       for (const watcher of watchersOf(world, userId)) {
         world.publish(watcher, 'PRESENCE_UPDATE', watcher === userId ? own : seen);
       }
