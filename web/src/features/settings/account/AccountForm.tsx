@@ -345,7 +345,12 @@ export function AccountForm({ setPageError }: { setPageError: (text: string | nu
             >
               <ProfilePicture src={avatarShown} fallback={defaultAvatar} className="vn-account-avatar-img" />
               <span className="vn-account-camera" aria-hidden="true">
-                📷
+                <svg viewBox="0 0 24 24" width="14" height="14">
+                  <path
+                    fill="currentColor"
+                    d="M9 3 7.2 5H4a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h16a2 2 0 0 0 2-2V7a2 2 0 0 0-2-2h-3.2L15 3H9Zm3 5a4.5 4.5 0 1 1 0 9 4.5 4.5 0 0 1 0-9Zm0 2a2.5 2.5 0 1 0 0 5 2.5 2.5 0 0 0 0-5Z"
+                  />
+                </svg>
               </span>
             </button>
             <input
@@ -360,7 +365,7 @@ export function AccountForm({ setPageError }: { setPageError: (text: string | nu
                 pickPicture('avatar', file);
               }}
             />
-            <div>
+            <div className="vn-account-names">
               <div className="vn-account-name">{form.name || t`Your Name`}</div>
               <div className="vn-account-handle">@{form.username || t`username`}</div>
             </div>
