@@ -20,6 +20,7 @@ export interface Reply {
 export const SHELL_ORIGIN = 'vornel-app://localhost';
 const DEV_ORIGIN = /^http:\/\/(?:localhost|127\.0\.0\.1)(?::\d{1,5})?$/;
 const MAX_BODY_BYTES = 1024 * 1024;
+const MAX_MULTIPART_BYTES = 8 * 1024 * 1024;
 
 export function isAllowedOrigin(origin: string | undefined): origin is string {
   return origin !== undefined && (origin === SHELL_ORIGIN || DEV_ORIGIN.test(origin));
@@ -70,18 +71,37 @@ export class BodyError extends Error {
   }
 }
 
-/** The request body: parsed JSON for a JSON content type, else the text; null when empty. */
+/** A multipart form's raw bytes; the request log shows only its size. */
+export class MultipartBody {
+  constructor(
+    readonly contentType: string,
+    readonly data: Buffer,
+  ) {}
+
+  toJSON() {
+    return { multipart: this.data.length };
+  }
+}
+
+/**
+ * The request body: parsed JSON for a JSON content type, a MultipartBody for a multipart form,
+ * else the text; null when empty.
+ */
 export async function readBody(req: IncomingMessage): Promise<unknown> {
+  const contentType = req.headers['content-type'] ?? '';
+  const multipart = /^multipart\/form-data\b/i.test(contentType);
+  const limit = multipart ? MAX_MULTIPART_BYTES : MAX_BODY_BYTES;
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of req as AsyncIterable<Buffer>) {
     size += chunk.length;
-    if (size > MAX_BODY_BYTES) throw new BodyError(413, 'Request body too large');
+    if (size > limit) throw new BodyError(413, 'Request body too large');
     chunks.push(chunk);
   }
+  if (multipart) return new MultipartBody(contentType, Buffer.concat(chunks));
   const text = Buffer.concat(chunks).toString('utf8');
   if (text === '') return null;
-  if (!/^application\/json\b/i.test(req.headers['content-type'] ?? '')) return text;
+  if (!/^application\/json\b/i.test(contentType)) return text;
   try {
     return JSON.parse(text) as unknown;
   } catch {

@@ -178,7 +178,8 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
 }
 
 async function answer(req: IncomingMessage, res: ServerResponse, services: Services) {
-  const url = new URL(req.url ?? '/', `http://${LOOPBACK}`);
+  // The port the request came in on, so that addresses this server hands out point back at it.
+  const url = new URL(req.url ?? '/', `http://${LOOPBACK}:${req.socket.localPort ?? 0}`);
   const isControl = url.pathname.startsWith(CONTROL_PREFIX);
   const origin = req.headers.origin;
   const cors = !isControl && isAllowedOrigin(origin) ? corsHeaders(origin) : {};

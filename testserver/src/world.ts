@@ -15,6 +15,12 @@ function memoryDatabase(): Db {
   return opened.db;
 }
 
+export interface SocialLink {
+  platform: string;
+  url: string;
+  displayName: string;
+}
+
 export interface UserRecord {
   id: string;
   username: string;
@@ -32,6 +38,14 @@ export interface UserRecord {
   statusEmoji?: string;
   registered: string;
   lastSeen: string;
+  /** Set by the user's own profile update. */
+  pronouns?: string;
+  birthday?: string;
+  primaryColor?: string;
+  secondaryColor?: string;
+  profileEffectUrl?: string;
+  profileEffectOpacity?: number;
+  socialLinks?: SocialLink[];
 }
 
 /** The status others see: an invisible user is offline to them, without a custom status. */

@@ -16,7 +16,7 @@ import type { AuthTiming, ScriptedRefresh, Session } from './store';
 import { newTotpSecret, verifyTotp } from './totp';
 
 const USERNAME = /^[a-zA-Z0-9_-]{1,32}$/;
-const EMAIL = /^[^\s@]{1,64}@[^\s@]{1,190}\.[^\s@]{1,60}$/;
+export const EMAIL = /^[^\s@]{1,64}@[^\s@]{1,190}\.[^\s@]{1,60}$/;
 const MIN_PASSWORD = 8;
 const GATE_MESSAGES: Record<string, string> = {
   pending_verification: 'Your account is pending verification',
@@ -42,7 +42,7 @@ function text(body: unknown, key: string): string | undefined {
   return typeof value === 'string' ? value : undefined;
 }
 
-function findByEmail(world: World, email: string): UserRecord | undefined {
+export function findByEmail(world: World, email: string): UserRecord | undefined {
   const wanted = email.trim().toLowerCase();
   for (const user of world.users.values()) {
     if (user.email.toLowerCase() === wanted) return user;

@@ -1,8 +1,7 @@
 // The My Account tab.
-import { useLingui } from '@lingui/react/macro';
-import { EmptyTab } from './EmptyTab';
+import { AccountForm } from '../account/AccountForm';
+import type { SettingsTabProps } from './types';
 
-export default function AccountTab() {
-  const { t } = useLingui();
-  return <EmptyTab holds={t`Your profile: name, picture, banner, about me and links.`} />;
+export default function AccountTab({ setPageError }: SettingsTabProps) {
+  return <AccountForm setPageError={setPageError} />;
 }
