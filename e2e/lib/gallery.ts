@@ -446,6 +446,42 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     open: (ctx) => settings(ctx, 'notifications'),
   },
   {
+    name: 'settings-password',
+    title: 'Settings, password and two-factor authentication',
+    open: (ctx) => settings(ctx, 'password'),
+  },
+  {
+    name: 'settings-2fa-enrol',
+    title: 'Settings, two-factor enrolment with its QR code',
+    open: async (ctx) => {
+      await settings(ctx, 'password');
+      await ctx.page.getByRole('button', { name: 'Enable 2FA' }).click();
+      await ready(ctx.page, '.vn-security-enrol img');
+    },
+  },
+  {
+    name: 'settings-sessions',
+    title: 'Settings, the signed-in sessions',
+    open: async (ctx) => {
+      await settings(ctx, 'sessions');
+      await ready(ctx.page, '.vn-security-session');
+    },
+  },
+  {
+    name: 'settings-timezone',
+    title: 'Settings, the time format',
+    open: (ctx) => settings(ctx, 'timezone'),
+  },
+  {
+    name: 'settings-delete-account',
+    title: 'Settings, the account deletion dialog',
+    open: async (ctx) => {
+      await settings(ctx, 'delete-account');
+      await ctx.page.getByRole('button', { name: 'Delete account…' }).click();
+      await ready(ctx.page, '.vn-security-modal');
+    },
+  },
+  {
     name: 'settings-themes',
     title: 'Settings, the default themes',
     open: (ctx) => settings(ctx, 'themes'),
