@@ -6,7 +6,7 @@ import type { BrowserContext, Page } from '@playwright/test';
 import { totp } from '../../testserver/src/auth/totp';
 import type { PlatformServer } from '../../testserver/src/server';
 import { pointGatewayAt, seedStorage } from '../lib/app';
-import { createAccount, loginOverRest } from '../lib/auth';
+import { createAccount, loginOverRest, sessionsOf } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
 import { getAs, restAs } from '../lib/platform';
 
@@ -113,8 +113,12 @@ test("revoking another browser's session signs it out at once with a notice", as
     await expect(
       otherPage.getByRole('status').filter({ hasText: 'You were signed out: this session was ended from another device.' }),
     ).toBeVisible();
-    // This browser stays signed in.
+    // This browser stays signed in until it ends every session itself.
     await expect(page.getByRole('heading', { name: 'Sessions', level: 1 })).toBeVisible();
+    await page.getByRole('button', { name: 'Logout All' }).click();
+    await expect.poll(() => pathOf(page)).toBe('/login');
+    await expect(page.getByRole('status').filter({ hasText: 'Logged out from all sessions' })).toBeVisible();
+    expect((await sessionsOf(platform, account.id)).filter((session) => !session.revoked)).toEqual([]);
   } finally {
     await other.close();
   }
