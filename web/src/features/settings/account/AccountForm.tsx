@@ -15,6 +15,7 @@ import type { User } from '../../../lib/records/types';
 import { getUserById, updateUserProfile, useAuthStore } from '../../auth';
 import { readVerification, resendVerification, updateProfile, uploadProfileFile } from './api';
 import { EmailChangeDialog } from './EmailChangeDialog';
+import { FileChooser } from './FileChooser';
 import { ProfilePreviewCard } from './ProfilePreviewCard';
 import { needsResize, uploadable } from './resize';
 import {
@@ -34,6 +35,7 @@ import { useNarrow } from '../useNarrow';
 import './account.css';
 
 const logger = createLogger('Settings');
+const PICTURE_TYPES = 'image/png,image/jpeg,image/gif';
 
 type Target = 'avatar' | 'banner';
 
@@ -126,8 +128,7 @@ export function AccountForm({ setPageError }: { setPageError: (text: string | nu
     setPageError(null);
   };
 
-  const pickPicture = (target: Target, file: File | undefined) => {
-    if (!file) return;
+  const pickPicture = (target: Target, file: File) => {
     const maxBytes = target === 'avatar' ? LIMITS.avatarBytes : LIMITS.bannerBytes;
     const refusal = checkPicture(file, maxBytes);
     if (refusal === 'not-image') {
@@ -324,18 +325,7 @@ export function AccountForm({ setPageError }: { setPageError: (text: string | nu
           >
             <span className="vn-account-banner-hint">{t`Change Banner`}</span>
           </button>
-          <input
-            ref={bannerInput}
-            type="file"
-            accept="image/png,image/jpeg,image/gif"
-            hidden
-            data-testid="banner-input"
-            onChange={(event) => {
-              const file = event.target.files?.[0];
-              event.target.value = '';
-              pickPicture('banner', file);
-            }}
-          />
+          <FileChooser ref={bannerInput} accept={PICTURE_TYPES} testId="banner-input" onFile={(file) => pickPicture('banner', file)} />
           <div className="vn-account-identity">
             <button
               type="button"
@@ -353,18 +343,7 @@ export function AccountForm({ setPageError }: { setPageError: (text: string | nu
                 </svg>
               </span>
             </button>
-            <input
-              ref={avatarInput}
-              type="file"
-              accept="image/png,image/jpeg,image/gif"
-              hidden
-              data-testid="avatar-input"
-              onChange={(event) => {
-                const file = event.target.files?.[0];
-                event.target.value = '';
-                pickPicture('avatar', file);
-              }}
-            />
+            <FileChooser ref={avatarInput} accept={PICTURE_TYPES} testId="avatar-input" onFile={(file) => pickPicture('avatar', file)} />
             <div className="vn-account-names">
               <div className="vn-account-name">{form.name || t`Your Name`}</div>
               <div className="vn-account-handle">@{form.username || t`username`}</div>

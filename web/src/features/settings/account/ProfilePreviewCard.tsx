@@ -84,6 +84,7 @@ export function ProfilePreviewCard(props: ProfilePreviewCardProps) {
   const opacity = (Number.isFinite(props.profileEffectOpacity) ? props.profileEffectOpacity : 50) / 100;
   const avatar = picture(props.previewAvatar, props.avatarUrl) ?? getDefaultAvatar(props.username || props.userId);
   const status = presence?.statusType && STATUS_COLORS[presence.statusType] ? presence.statusType : 'offline';
+  const statusLabels: Record<string, string> = { online: t`Online`, idle: t`Idle`, dnd: t`Do Not Disturb` };
   const links = usableLinks(props.socialLinks);
   const birthday = birthdayText(props.birthday);
   const longBio = props.bio.length > LIMITS.bioPreview;
@@ -98,9 +99,10 @@ export function ProfilePreviewCard(props: ProfilePreviewCardProps) {
       <div className="vn-preview-avatar" style={{ borderColor: ring ? `${ring}60` : 'var(--theme-bg-card)' }}>
         <img src={avatar} alt="" onError={(event) => (event.currentTarget.src = getDefaultAvatar(props.username))} />
         <span
+          role="img"
           className={`vn-preview-dot vn-preview-dot-${status}`}
           style={{ background: STATUS_COLORS[status] ?? 'var(--theme-color-offline)' }}
-          aria-label={status}
+          aria-label={statusLabels[status] ?? t`Offline`}
         />
       </div>
       <div className="vn-preview-body">

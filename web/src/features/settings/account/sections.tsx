@@ -2,6 +2,7 @@
 import { useLingui } from '@lingui/react/macro';
 import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../../components/Button';
+import { FileChooser } from './FileChooser';
 import { PLATFORM_IDS, usePlatformLabels } from './platforms';
 import { birthdayParts, LIMITS, profileColor, withBirthdayPart, type SocialLink } from './rules';
 
@@ -134,18 +135,7 @@ export function ProfileEffectField({ hasEffect, opacity, onPick, onRemove, onOpa
         <Button size="sm" onClick={() => input.current?.click()}>
           {t`Change Effect`}
         </Button>
-        <input
-          ref={input}
-          type="file"
-          accept="image/gif"
-          hidden
-          data-testid="effect-input"
-          onChange={(event) => {
-            const file = event.target.files?.[0];
-            event.target.value = '';
-            if (file) onPick(file);
-          }}
-        />
+        <FileChooser ref={input} accept="image/gif" testId="effect-input" onFile={onPick} />
         {hasEffect && (
           <Button size="sm" variant="danger" onClick={onRemove}>
             {t`Remove`}
