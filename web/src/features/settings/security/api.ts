@@ -3,7 +3,6 @@
 import { ApiError, apiFetch } from '../../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { isRecord, nonEmptyText } from '../../../lib/guards';
-import { errorText } from '../../../lib/result';
 
 export type Outcome<T> = { ok: true; value: T } | { ok: false; code?: string; message: string };
 
@@ -11,8 +10,10 @@ async function call<T>(url: string, init: Parameters<typeof apiFetch>[1], read: 
   try {
     return { ok: true, value: read(await apiFetch(url, init)) };
   } catch (error) {
+    // Only the server's own words are worth showing; a status or a network failure gets the
+    // action's generic text.
     const body = error instanceof ApiError && isRecord(error.body) ? error.body : {};
-    return { ok: false, code: nonEmptyText(body.error), message: errorText(error, '') };
+    return { ok: false, code: nonEmptyText(body.error), message: nonEmptyText(body.message) ?? '' };
   }
 }
 
