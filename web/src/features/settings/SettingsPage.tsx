@@ -15,10 +15,16 @@ import './settings.css';
 
 const logger = createLogger('Settings');
 
-function TabLoading() {
+function TabLoading({ id }: { id: TabId }) {
+  const { t } = useLingui();
+  const text: Partial<Record<TabId, string>> = {
+    keybinds: t`Loading keybinds...`,
+    themes: t`Loading themes...`,
+    language: t`Loading language settings...`,
+  };
   return (
-    <div className="vn-settings-loading">
-      <SkeletonRows rows={4} />
+    <div className="vn-settings-loading" role="status">
+      {text[id] ?? <SkeletonRows rows={4} />}
     </div>
   );
 }
@@ -44,7 +50,7 @@ function TabContent({ id, texts, error, setPageError, narrow }: {
           {error}
         </div>
       )}
-      <Suspense fallback={<TabLoading />}>
+      <Suspense fallback={<TabLoading id={id} />}>
         <View setPageError={setPageError} />
       </Suspense>
     </div>
