@@ -4,7 +4,6 @@ import { useLingui } from '@lingui/react/macro';
 import { Suspense, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { SkeletonRows } from '../../components/Spinner';
-import { createLogger } from '../../lib/logger';
 import { logout } from '../auth';
 import { SettingsNav } from './SettingsNav';
 import { tabView } from './tabs';
@@ -12,8 +11,6 @@ import { firstTab, visibleTabs, type TabId } from './tabTable';
 import { useTabTexts, type TabTexts } from './tabTexts';
 import { useNarrow } from './useNarrow';
 import './settings.css';
-
-const logger = createLogger('Settings');
 
 function TabLoading({ id }: { id: TabId }) {
   const { t } = useLingui();
@@ -73,12 +70,9 @@ export default function Settings() {
     setShowList(false);
   };
   const escape = () => navigate('/dashboard');
+  // Signing out never fails locally: a refused server call is logged by the session itself.
   const logOut = async () => {
-    try {
-      await logout();
-    } catch (error) {
-      logger.warn('Log out failed:', error);
-    }
+    await logout();
     navigate('/login', { replace: true });
   };
 

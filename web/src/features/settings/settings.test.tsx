@@ -93,7 +93,7 @@ describe('the settings frame', () => {
     for (const [label, holds] of [
       ['Notifications', 'Which e-mails and notifications you receive.'],
       ['DMs & Calls', 'Who can send you direct messages and call you.'],
-    ]) {
+    ] as const) {
       fireEvent.click(screen.getByRole('button', { name: label }));
       await screen.findByText(holds, {}, LOADED);
     }
