@@ -98,6 +98,8 @@ async function settings(ctx: GalleryContext, tab: string | null) {
   if (narrow && tab) await page.locator(`.vn-settings-nav-item[data-tab="${tab}"]`).click();
   else if (!narrow && tab && tab !== 'account') await page.locator(`.vn-settings-nav-item[data-tab="${tab}"]`).click();
   if (tab) await ready(page, `.vn-settings-content[data-tab="${tab}"]`);
+  // The tab's own chunk in place, not its loading line.
+  await page.locator('.vn-settings-loading').waitFor({ state: 'detached' });
   if (tab === 'account') await ready(page, '.vn-account-form');
 }
 

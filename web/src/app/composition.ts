@@ -21,6 +21,7 @@ import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
 import { onlineChanged, presenceProc, resetPresence } from '../features/presence';
 import { formatJoinError, ServerModal, serverModalPorts } from '../features/serverModal';
+import { settingsPorts } from '../features/settings';
 import { userPanelPorts } from '../features/userPanel';
 import { setMode, themeState } from '../features/theme';
 import {
@@ -227,6 +228,8 @@ export function compose({ queryClient, app }: CompositionOptions): Composition {
   subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
 
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
+
+  settingsPorts.set({ loadNotificationSettings: notBuilt('Notification preferences store', nothing) });
 
   serverModalPorts.set({
     setScreeningStatus: notBuilt('Screening store', nothing),

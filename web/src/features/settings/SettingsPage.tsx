@@ -4,7 +4,6 @@ import { useLingui } from '@lingui/react/macro';
 import { Suspense, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { SkeletonRows } from '../../components/Spinner';
-import { createLogger } from '../../lib/logger';
 import { logout } from '../auth';
 import { SettingsNav } from './SettingsNav';
 import { tabView } from './tabs';
@@ -13,12 +12,16 @@ import { useTabTexts, type TabTexts } from './tabTexts';
 import { useNarrow } from './useNarrow';
 import './settings.css';
 
-const logger = createLogger('Settings');
-
-function TabLoading() {
+function TabLoading({ id }: { id: TabId }) {
+  const { t } = useLingui();
+  const text: Partial<Record<TabId, string>> = {
+    keybinds: t`Loading keybinds...`,
+    themes: t`Loading themes...`,
+    language: t`Loading language settings...`,
+  };
   return (
-    <div className="vn-settings-loading">
-      <SkeletonRows rows={4} />
+    <div className="vn-settings-loading" role="status">
+      {text[id] ?? <SkeletonRows rows={4} />}
     </div>
   );
 }
@@ -44,7 +47,7 @@ function TabContent({ id, texts, error, setPageError, narrow }: {
           {error}
         </div>
       )}
-      <Suspense fallback={<TabLoading />}>
+      <Suspense fallback={<TabLoading id={id} />}>
         <View setPageError={setPageError} />
       </Suspense>
     </div>
@@ -67,12 +70,9 @@ export default function Settings() {
     setShowList(false);
   };
   const escape = () => navigate('/dashboard');
+  // Signing out never fails locally: a refused server call is logged by the session itself.
   const logOut = async () => {
-    try {
-      await logout();
-    } catch (error) {
-      logger.warn('Log out failed:', error);
-    }
+    await logout();
     navigate('/login', { replace: true });
   };
 

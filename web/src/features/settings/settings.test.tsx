@@ -6,12 +6,14 @@ import { activateEnglish, i18n } from '../../i18n/catalogs';
 import { registerSession } from '../../lib/api/apiFetch';
 import type { User } from '../../lib/records/types';
 import { authState, resetAuthProfiles } from '../auth';
+import { settingsPorts } from './ports';
 import Settings from './SettingsPage';
 
 const ME = 'a'.repeat(24);
 let requests: { method: string; path: string; body: unknown }[];
 let profileAnswer: { status: number; body: unknown };
 let verificationFails: boolean;
+const loadNotificationSettings = vi.fn();
 
 function json(body: unknown, status = 200) {
   return new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } });
@@ -24,6 +26,8 @@ beforeAll(async () => {
 beforeEach(() => {
   requests = [];
   verificationFails = false;
+  loadNotificationSettings.mockClear();
+  settingsPorts.set({ loadNotificationSettings });
   profileAnswer = { status: 200, body: { id: ME, username: 'ana', bio: 'hello', emailVerified: true } };
   resetAuthProfiles();
   authState.user = { id: ME, $id: ME, username: 'ana', name: 'Ana', email: 'ana@example.test', avatarUrl: '' } as User;
@@ -82,6 +86,18 @@ describe('the settings frame', () => {
     expect(await screen.findByRole('heading', { level: 1, name: 'Sessions' }, LOADED)).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     expect(screen.getByRole('navigation', { name: 'Settings' })).toBeTruthy();
+  });
+
+  it('entering Notifications or DMs & Calls reads the notification settings', async () => {
+    open();
+    for (const [label, holds] of [
+      ['Notifications', 'Which e-mails and notifications you receive.'],
+      ['DMs & Calls', 'Who can send you direct messages and call you.'],
+    ] as const) {
+      fireEvent.click(screen.getByRole('button', { name: label }));
+      await screen.findByText(holds, {}, LOADED);
+    }
+    await waitFor(() => expect(loadNotificationSettings).toHaveBeenCalledTimes(2), LOADED);
   });
 });
 
