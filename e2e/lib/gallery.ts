@@ -110,6 +110,42 @@ async function dashboard(ctx: GalleryContext): Promise<boolean> {
   return wide;
 }
 
+/** Signed in on the settings page; on a phone, with `tab` chosen from the list. */
+async function settings(ctx: GalleryContext, tab: string | null) {
+  const { page } = ctx;
+  await inFrame(ctx, 0);
+  await page.goto('/settings');
+  await ready(page, '.vn-settings-nav, .vn-settings-content');
+  const narrow = (page.viewportSize()?.width ?? 0) < 768;
+  if (narrow && tab) await page.locator(`.vn-settings-nav-item[data-tab="${tab}"]`).click();
+  else if (!narrow && tab && tab !== 'account') await page.locator(`.vn-settings-nav-item[data-tab="${tab}"]`).click();
+  if (tab) await ready(page, `.vn-settings-content[data-tab="${tab}"]`);
+  // The tab's own chunk in place, not its loading line.
+  await page.locator('.vn-settings-loading').waitFor({ state: 'detached' });
+  if (tab === 'account') await ready(page, '.vn-account-form');
+}
+
+/** A picture drawn in the page, as a file chooser would hand it over. */
+async function galleryPicture(page: Page): Promise<Buffer> {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 600;
+    canvas.height = 400;
+    const context = canvas.getContext('2d')!;
+    const gradient = context.createLinearGradient(0, 0, 600, 400);
+    gradient.addColorStop(0, '#3a7bd5');
+    gradient.addColorStop(1, '#ffc928');
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, 600, 400);
+    context.fillStyle = '#ffffff';
+    context.beginPath();
+    context.arc(300, 200, 110, 0, Math.PI * 2);
+    context.fill();
+    return canvas.toDataURL('image/png').split(',')[1]!;
+  });
+  return Buffer.from(base64, 'base64');
+}
+
 async function serverDialog(ctx: GalleryContext, mode: 'Create' | 'Join') {
   await dashboard(ctx);
   await ctx.page.getByRole('button', { name: 'Add a Server' }).click();
@@ -441,5 +477,88 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     name: 'composer',
     title: 'Composer with mention suggestions',
     open: composerWithSuggestions,
+  },
+  {
+    name: 'settings',
+    title: 'Settings, as it opens (the list on a phone)',
+    open: (ctx) => settings(ctx, null),
+  },
+  {
+    name: 'settings-account',
+    title: 'Settings, My Account with its preview',
+    open: async (ctx) => {
+      await settings(ctx, 'account');
+      await ctx.page.getByLabel('Custom Status').fill('Raiding tonight');
+      await ctx.page.getByLabel('About Me').fill('Healer main. Ask me about routes.');
+      await ctx.page.getByLabel('Pronouns').fill('they/them');
+      await ctx.page.getByLabel('Month').selectOption('04');
+      await ctx.page.getByLabel('Day').selectOption('09');
+    },
+  },
+  {
+    name: 'settings-crop',
+    title: 'Settings, cropping an avatar',
+    open: async (ctx) => {
+      await settings(ctx, 'account');
+      const buffer = await galleryPicture(ctx.page);
+      await ctx.page.getByTestId('avatar-input').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer });
+      await ready(ctx.page, '.vn-crop-area img');
+    },
+  },
+  {
+    name: 'settings-email-change',
+    title: 'Settings, the e-mail change asks for the password',
+    open: async (ctx) => {
+      await settings(ctx, 'account');
+      await ctx.page.getByLabel('Email', { exact: true }).fill(`changed_${Date.now().toString(36)}@example.test`);
+      await ctx.page.getByRole('button', { name: 'Save Changes' }).click();
+      await ready(ctx.page, '[role="dialog"] input[type="password"]');
+    },
+  },
+  {
+    name: 'settings-empty-tab',
+    title: 'Settings, a tab not built yet (Notifications)',
+    open: (ctx) => settings(ctx, 'notifications'),
+  },
+  {
+    name: 'settings-password',
+    title: 'Settings, password and two-factor authentication',
+    open: (ctx) => settings(ctx, 'password'),
+  },
+  {
+    name: 'settings-2fa-enrol',
+    title: 'Settings, two-factor enrolment with its QR code',
+    open: async (ctx) => {
+      await settings(ctx, 'password');
+      await ctx.page.getByRole('button', { name: 'Enable 2FA' }).click();
+      await ready(ctx.page, '.vn-security-enrol img');
+    },
+  },
+  {
+    name: 'settings-sessions',
+    title: 'Settings, the signed-in sessions',
+    open: async (ctx) => {
+      await settings(ctx, 'sessions');
+      await ready(ctx.page, '.vn-security-session');
+    },
+  },
+  {
+    name: 'settings-timezone',
+    title: 'Settings, the time format',
+    open: (ctx) => settings(ctx, 'timezone'),
+  },
+  {
+    name: 'settings-delete-account',
+    title: 'Settings, the account deletion dialog',
+    open: async (ctx) => {
+      await settings(ctx, 'delete-account');
+      await ctx.page.getByRole('button', { name: 'Delete account…' }).click();
+      await ready(ctx.page, '.vn-security-modal');
+    },
+  },
+  {
+    name: 'settings-themes',
+    title: 'Settings, the default themes',
+    open: (ctx) => settings(ctx, 'themes'),
   },
 ];

@@ -122,7 +122,7 @@ test('a 390 px wide window shows the bottom navigation and no sidebar handle', a
   await expect(page.getByRole('separator', { name: 'Resize panel' })).toHaveCount(0);
   await nav.getByRole('link', { name: 'Settings' }).click();
   await expect(page).toHaveURL(/\/settings$/);
-  await expect(page.getByRole('heading', { name: 'Settings' })).toBeVisible();
+  await expect(page.getByRole('navigation', { name: 'Settings' })).toBeVisible();
   await expect(nav).toBeHidden();
 });
 

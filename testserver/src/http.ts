@@ -20,6 +20,7 @@ export interface Reply {
 export const SHELL_ORIGIN = 'vornel-app://localhost';
 const DEV_ORIGIN = /^http:\/\/(?:localhost|127\.0\.0\.1)(?::\d{1,5})?$/;
 const MAX_BODY_BYTES = 1024 * 1024;
+const MAX_MULTIPART_BYTES = 8 * 1024 * 1024;
 
 export function isAllowedOrigin(origin: string | undefined): origin is string {
   return origin !== undefined && (origin === SHELL_ORIGIN || DEV_ORIGIN.test(origin));
@@ -92,11 +93,27 @@ export function nestedDeeperThan(text: string, limit: number): boolean {
   return false;
 }
 
+/** A multipart form's raw bytes; the request log shows only its size. */
+export class MultipartBody {
+  constructor(
+    readonly contentType: string,
+    readonly data: Buffer,
+  ) {}
+
+  toJSON() {
+    return { multipart: this.data.length };
+  }
+}
+
 /**
- * The request body: parsed JSON for a JSON content type, else the text; null when empty. Its size
- * and, for JSON, its nesting are checked before it is parsed.
+ * The request body: parsed JSON for a JSON content type, a MultipartBody for a multipart form,
+ * else the text; null when empty. Its size and, for JSON, its nesting are checked before it is
+ * parsed.
  */
 export async function readBody(req: IncomingMessage): Promise<unknown> {
+  const contentType = req.headers['content-type'] ?? '';
+  const multipart = /^multipart\/form-data\b/i.test(contentType);
+  const limit = multipart ? MAX_MULTIPART_BYTES : MAX_BODY_BYTES;
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of req as AsyncIterable<Buffer>) {
@@ -105,12 +122,13 @@ export async function readBody(req: IncomingMessage): Promise<unknown> {
       req.destroy();
       break;
     }
-    if (size <= MAX_BODY_BYTES) chunks.push(chunk);
+    if (size <= limit) chunks.push(chunk);
   }
-  if (size > MAX_BODY_BYTES) throw new BodyError(413, 'Request body too large');
+  if (size > limit) throw new BodyError(413, 'Request body too large');
+  if (multipart) return new MultipartBody(contentType, Buffer.concat(chunks));
   const text = Buffer.concat(chunks).toString('utf8');
   if (text === '') return null;
-  if (!/^application\/json\b/i.test(req.headers['content-type'] ?? '')) return text;
+  if (!/^application\/json\b/i.test(contentType)) return text;
   if (nestedDeeperThan(text, MAX_BODY_DEPTH)) throw new BodyError(400, 'Request body nested too deep');
   try {
     return JSON.parse(text) as unknown;

@@ -2,6 +2,7 @@
 import { mailRoutes } from './auth/mail';
 import { authRoutes } from './auth/routes';
 import { callRoutes } from './calls/routes';
+import { securityRoutes } from './auth/security';
 import { invalid, notFound, ok, type Reply } from './http';
 import { isId } from './ids';
 import { authed, type Route } from './routes';
@@ -12,18 +13,23 @@ import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
 import { searchRoutes } from './search/routes';
 import { serverRoutes } from './servers/routes';
+import { profileRoutes } from './users/profile';
+import { profileFileRoutes } from './users/profileFiles';
 import { statusRoutes } from './users/status';
 import { publicProfile, type World } from './world';
 
-function profile(world: World, userId: string): Reply {
+/** A user's public profile; the caller's own also says whether its e-mail is confirmed. */
+function profile(world: World, userId: string, callerId: string): Reply {
   if (!isId(userId)) return invalid('Invalid user id');
   const user = world.users.get(userId);
   if (!user) return notFound('User');
-  return ok(publicProfile(user));
+  const own = userId === callerId ? { emailVerified: !world.mail.unverified.has(userId) } : {};
+  return ok({ ...publicProfile(user), ...own });
 }
 
 export const restRoutes: readonly Route[] = [
   ...authRoutes,
+  ...securityRoutes,
   ...serverRoutes,
   ...mailRoutes,
   ...channelRoutes,
@@ -35,18 +41,20 @@ export const restRoutes: readonly Route[] = [
   ...pageRoutes,
   ...statusRoutes,
   ...searchRoutes,
+  ...profileRoutes,
+  ...profileFileRoutes,
   {
     method: 'GET',
     path: '/get_profile',
-    handle: authed(({ url, world }) => {
+    handle: authed(({ url, world, userId: callerId }) => {
       const userId = url.searchParams.get('userId');
       if (userId === null) return invalid('userId is required');
-      return profile(world, userId);
+      return profile(world, userId, callerId);
     }),
   },
   {
     method: 'GET',
     path: '/get_profile/:userId',
-    handle: authed(({ params, world }) => profile(world, params.userId as string)),
+    handle: authed(({ params, world, userId }) => profile(world, params.userId as string, userId)),
   },
 ];

@@ -1,4 +1,4 @@
-import { failure, type Reply } from './http';
+import { failure, MultipartBody, type Reply } from './http';
 import type { TokenSigner } from './tokens';
 import type { AuthSeen, World } from './world';
 
@@ -12,6 +12,8 @@ export interface RequestContext {
   userId: string | null;
   /** The sign-in session of that token, when it names one. */
   sessionId: string | null;
+  /** The caller's User-Agent header, kept with the sessions it opens. */
+  userAgent: string | null;
   /** Values of the route's ":name" path segments, decoded. */
   params: Record<string, string>;
   world: World;
@@ -92,7 +94,8 @@ export function isJsonObject(value: unknown): value is JsonObject {
 
 /** The JSON object body of a request; anything else reads as an empty one. */
 export function bodyOf(context: RequestContext): JsonObject {
-  return isJsonObject(context.body) ? context.body : {};
+  const { body } = context;
+  return isJsonObject(body) && !(body instanceof MultipartBody) ? body : {};
 }
 
 /** A client's nonce, by which it knows its own sends and changes again. */

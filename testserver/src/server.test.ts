@@ -122,6 +122,8 @@ describe('access tokens and the profile route', () => {
         statusType: 'offline',
         registered: undefined,
         lastSeen: undefined,
+        // Only the user's own profile says this.
+        emailVerified: true,
       },
     );
   });

@@ -99,7 +99,7 @@ function authenticate(header: string | undefined, { world, tokens }: Services): 
   return { seen: 'valid', userId: verified.claims.uid, sessionId: verified.claims.sid ?? null };
 }
 
-const SECRET_FIELDS = ['password', 'currentPassword', 'totpCode'];
+const SECRET_FIELDS = ['password', 'currentPassword', 'newPassword', 'totpCode', 'code'];
 
 /** The request log keeps the latest requests, each body up to this size. */
 export const MAX_LOGGED_REQUESTS = 1_000;
@@ -142,11 +142,12 @@ interface Incoming {
   method: string;
   url: URL;
   body: unknown;
+  userAgent?: string | null;
 }
 
 async function dispatch(
   routes: readonly Route[],
-  { method, url, body }: Incoming,
+  { method, url, body, userAgent = null }: Incoming,
   auth: Authenticated,
   { world, tokens }: Services,
 ): Promise<Reply> {
@@ -155,7 +156,7 @@ async function dispatch(
   const { route, params } = found;
   const { seen: token, userId, sessionId } = auth;
   return world.store.run(() =>
-    route.handle({ method, url, body, token, userId, sessionId, params, world, tokens }));
+    route.handle({ method, url, body, token, userId, sessionId, userAgent, params, world, tokens }));
 }
 
 async function answerControl(req: IncomingMessage, url: URL, services: Services) {
@@ -202,7 +203,12 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
   let reply: Reply;
   if (fault) reply = faultReply(fault);
   else if ('reply' in read) reply = read.reply;
-  else reply = await dispatch(restRoutes, { method, url, body: read.body }, auth, services);
+  else reply = await dispatch(
+      restRoutes,
+      { method, url, body: read.body, userAgent: req.headers['user-agent'] ?? null },
+      auth,
+      services,
+    );
   entry.status = reply.status;
   return reply;
 }
@@ -234,7 +240,8 @@ function uploadsFolder(options: PlatformServerOptions): { folder: string; tempor
 }
 
 async function answer(req: IncomingMessage, res: ServerResponse, services: Services) {
-  const url = new URL(req.url ?? '/', `http://${LOOPBACK}`);
+  // The port the request came in on, so that addresses this server hands out point back at it.
+  const url = new URL(req.url ?? '/', `http://${LOOPBACK}:${req.socket.localPort ?? 0}`);
   const isControl = url.pathname.startsWith(CONTROL_PREFIX);
   const origin = req.headers.origin;
   const cors = !isControl && isAllowedOrigin(origin) ? corsHeaders(origin) : {};

@@ -16,6 +16,12 @@ function memoryDatabase(): Db {
   return opened.db;
 }
 
+export interface SocialLink {
+  platform: string;
+  url: string;
+  displayName: string;
+}
+
 export interface UserRecord {
   id: string;
   username: string;
@@ -33,6 +39,14 @@ export interface UserRecord {
   statusEmoji?: string;
   registered: string;
   lastSeen: string;
+  /** Set by the user's own profile update. */
+  pronouns?: string;
+  birthday?: string;
+  primaryColor?: string;
+  secondaryColor?: string;
+  profileEffectUrl?: string;
+  profileEffectOpacity?: number;
+  socialLinks?: SocialLink[];
 }
 
 /** The status others see: an invisible user is offline to them, without a custom status. */

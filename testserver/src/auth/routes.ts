@@ -16,7 +16,7 @@ import type { AuthTiming, ScriptedRefresh, Session } from './store';
 import { newTotpSecret, verifyTotp } from './totp';
 
 const USERNAME = /^[a-zA-Z0-9_-]{1,32}$/;
-const EMAIL = /^[^\s@]{1,64}@[^\s@]{1,190}\.[^\s@]{1,60}$/;
+export const EMAIL = /^[^\s@]{1,64}@[^\s@]{1,190}\.[^\s@]{1,60}$/;
 const MIN_PASSWORD = 8;
 const GATE_MESSAGES: Record<string, string> = {
   pending_verification: 'Your account is pending verification',
@@ -42,7 +42,7 @@ function text(body: unknown, key: string): string | undefined {
   return typeof value === 'string' ? value : undefined;
 }
 
-function findByEmail(world: World, email: string): UserRecord | undefined {
+export function findByEmail(world: World, email: string): UserRecord | undefined {
   const wanted = email.trim().toLowerCase();
   for (const user of world.users.values()) {
     if (user.email.toLowerCase() === wanted) return user;
@@ -65,8 +65,12 @@ function accessToken(tokens: TokenSigner, world: World, user: UserRecord, sessio
   });
 }
 
-function signedIn(world: World, tokens: TokenSigner, user: UserRecord, aal: Session['aal']): Reply {
-  const { session, refreshToken } = world.auth.openSession(user.id, aal);
+function signedIn(
+  { world, tokens, userAgent }: Pick<RequestContext, 'world' | 'tokens' | 'userAgent'>,
+  user: UserRecord,
+  aal: Session['aal'],
+): Reply {
+  const { session, refreshToken } = world.auth.openSession(user.id, aal, userAgent);
   return ok({
     success: true,
     accessToken: accessToken(tokens, world, user, session),
@@ -110,7 +114,8 @@ function register({ body, world }: RequestContext): Reply {
   );
 }
 
-function login({ body, world, tokens }: RequestContext): Reply {
+function login(context: RequestContext): Reply {
+  const { body, world } = context;
   const email = text(body, 'email') ?? '';
   const password = text(body, 'password') ?? '';
   const code = text(body, 'totpCode');
@@ -158,7 +163,7 @@ function login({ body, world, tokens }: RequestContext): Reply {
       hardDeleteAt: pending.hardDeleteAt,
     });
   }
-  return signedIn(world, tokens, user, aal);
+  return signedIn(context, user, aal);
 }
 
 function scriptedReply(scripted: ScriptedRefresh): Reply {
@@ -216,16 +221,17 @@ function logout(context: AuthedContext): Reply {
   return ok({ success: true });
 }
 
-function sessionView(session: Session, current: string | undefined) {
-  const { id, createdAt, lastUsedAt, aal } = session;
-  return { id, createdAt, lastUsedAt, mfa: aal === 'aal2', current: id === current };
-}
-
 function deleteAccount({ body, world, userId }: AuthedContext): Reply {
   const user = world.users.get(userId);
   if (!user) return refusal(401, 'USER_NOT_FOUND', 'User not found');
   if (!world.auth.checkPassword(user.id, text(body, 'currentPassword') ?? '')) {
     return refusal(403, 'INVALID_PASSWORD', 'Current password is incorrect');
+  }
+  const owned = [...world.servers.servers.values()].filter((server) => server.ownerId === user.id);
+  if (owned.length > 0) {
+    return refusal(409, 'OWNS_SERVERS', 'Transfer or delete the servers you own first', {
+      servers: owned.map(({ id, name, icon }) => ({ id, name, icon })),
+    });
   }
   const pending = world.auth.scheduleDeletion(user.id);
   return ok({
@@ -235,12 +241,13 @@ function deleteAccount({ body, world, userId }: AuthedContext): Reply {
   });
 }
 
-function restoreAccount({ body, world, tokens }: RequestContext): Reply {
+function restoreAccount(context: RequestContext): Reply {
+  const { body, world } = context;
   const token = text(body, 'restoreToken');
   const userId = token ? world.auth.restore(token) : null;
   const user = userId ? world.users.get(userId) : undefined;
   if (!user) return refusal(400, 'INVALID_RESTORE_TOKEN', 'Invalid or expired restore token');
-  return signedIn(world, tokens, user, 'aal1');
+  return signedIn(context, user, 'aal1');
 }
 
 export const authRoutes: readonly Route[] = [
@@ -248,21 +255,6 @@ export const authRoutes: readonly Route[] = [
   { method: 'POST', path: '/api/auth/login', handle: login },
   { method: 'POST', path: '/api/auth/refresh', handle: refresh },
   { method: 'POST', path: '/api/auth/logout', handle: authed(logout) },
-  {
-    method: 'POST',
-    path: '/api/auth/logout-all',
-    handle: authed(({ world, userId }) =>
-      ok({ success: true, revoked: world.auth.revokeSessionsOf(userId) })),
-  },
-  {
-    method: 'GET',
-    path: '/api/auth/sessions',
-    handle: authed((context) => {
-      const current = context.sessionId ?? undefined;
-      const sessions = context.world.auth.activeSessionsOf(context.userId);
-      return ok({ success: true, sessions: sessions.map((s) => sessionView(s, current)) });
-    }),
-  },
   {
     method: 'GET',
     path: '/api/auth/status',

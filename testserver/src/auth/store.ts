@@ -36,6 +36,7 @@ export interface Session {
   createdAt: string;
   lastUsedAt: string;
   revoked: boolean;
+  userAgent?: string | null;
 }
 
 interface RefreshRecord {
@@ -80,11 +81,13 @@ export class AuthStore {
   /** Users the status check stops at a review, disabled or onboarding page, by gate type. */
   readonly gates = new Map<string, string>();
   readonly disabled = new Set<string>();
+  /** Secrets handed out by an enrolment that is not confirmed yet, by user. */
+  readonly pendingTotp = new Map<string, string>();
   scriptedRefresh: ScriptedRefresh[] = [];
 
   /** Forgets every record; the timing and the scripted answers stay. */
   clear(): void {
-    for (const map of [this.credentials, this.sessions, this.refreshTokens, this.pendingDeletions, this.gates]) {
+    for (const map of [this.credentials, this.sessions, this.refreshTokens, this.pendingDeletions, this.gates, this.pendingTotp]) {
       map.clear();
     }
     this.disabled.clear();
@@ -114,6 +117,14 @@ export class AuthStore {
     if (entry) entry.totpSecret = secret;
   }
 
+  /** Turns the second factor off; its backup codes go with it. */
+  disableTotp(userId: string): void {
+    const entry = this.credentials.get(userId);
+    if (!entry) return;
+    entry.totpSecret = null;
+    entry.backupDigests = new Set();
+  }
+
   /** Ten new backup codes, shown once; the old ones stop working. */
   issueBackupCodes(userId: string): string[] {
     const entry = this.credentials.get(userId);
@@ -139,7 +150,11 @@ export class AuthStore {
     return this.credentials.get(userId);
   }
 
-  openSession(userId: string, aal: Session['aal']): { session: Session; refreshToken: string } {
+  openSession(
+    userId: string,
+    aal: Session['aal'],
+    userAgent: string | null = null,
+  ): { session: Session; refreshToken: string } {
     const at = new Date(this.now()).toISOString();
     const session: Session = {
       id: newId(),
@@ -148,6 +163,7 @@ export class AuthStore {
       createdAt: at,
       lastUsedAt: at,
       revoked: false,
+      userAgent,
     };
     this.sessions.set(session.id, session);
     return { session, refreshToken: this.issueRefreshToken(session.id) };
@@ -213,11 +229,13 @@ export class AuthStore {
     return token;
   }
 
-  /** The user whose deletion the token cancels, which is then cancelled; null when none. */
+  /** The user whose deletion the token cancels, which is then cancelled; null when none or when
+   * the grace period is over. */
   restore(restoreToken: string): string | null {
     const wanted = digest(restoreToken);
     for (const [userId, pending] of this.pendingDeletions) {
       if (pending.restoreDigest === wanted) {
+        if (Date.parse(pending.hardDeleteAt) <= this.now()) return null;
         this.pendingDeletions.delete(userId);
         return userId;
       }

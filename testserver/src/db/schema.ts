@@ -27,6 +27,10 @@ export const MIGRATIONS: readonly string[] = [
      sender_id TEXT NOT NULL REFERENCES users(id),
      server_id TEXT REFERENCES servers(id) ON DELETE CASCADE, doc TEXT NOT NULL);
    CREATE INDEX messages_by_time ON messages (conversation, created_at, id);`,
+  // 3: the pictures of profiles (avatar, banner, profile effect), kept as bytes
+  `CREATE TABLE profile_files (
+     id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+     kind TEXT NOT NULL, type TEXT NOT NULL, data BLOB NOT NULL, created_at TEXT NOT NULL);`,
 ];
 
 export const SCHEMA_VERSION = MIGRATIONS.length;

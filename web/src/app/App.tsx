@@ -17,6 +17,7 @@ import { AppUpdateOverlay } from './services/AppUpdateOverlay';
 import { OfflineBanner, ReconnectOverlay, useConnectionStatus } from './services/connection';
 import { ContextMenuHost } from './services/contextMenu';
 import { ExternalLinkDialog } from './services/ExternalLinkDialog';
+import { useSessionEndedNotice } from './services/sessionEnded';
 import { ModalStack } from './services/modals';
 import { initializeCriticalPreloading } from './services/preload';
 import { ToastArea } from '../components/Toast';
@@ -83,6 +84,7 @@ export function App() {
 
   // 1. Token refresh.
   useTokenRefresh();
+  useSessionEndedNotice();
 
   // 2. Start-up purge.
   useEffect(() => {

@@ -10,6 +10,7 @@ import {
   getJWT,
   refreshAccessToken,
   resetAuthProfiles,
+  sessionRevokedProc,
   sessionServicesPort,
 } from '../features/auth';
 import {
@@ -42,6 +43,7 @@ import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
 import { onlineChanged, presenceProc, resetPresence } from '../features/presence';
 import { formatJoinError, ServerModal, serverModalPorts } from '../features/serverModal';
+import { settingsPorts } from '../features/settings';
 import { userPanelPorts } from '../features/userPanel';
 import { setMode, themeState } from '../features/theme';
 import {
@@ -359,6 +361,8 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
+  settingsPorts.set({ loadNotificationSettings: notBuilt('Notification preferences store', nothing) });
+
   serverModalPorts.set({
     setScreeningStatus: notBuilt('Screening store', nothing),
   });
@@ -459,7 +463,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     ['threadProc', threadProc],
     [
       'userProc',
-      notBuiltProcessor('User store', ['USER_UPDATE', 'USER_NOTE_UPDATE', 'SESSION_REVOKED']),
+      { ...notBuiltProcessor('User store', ['USER_UPDATE', 'USER_NOTE_UPDATE']), ...sessionRevokedProc },
     ],
     ['MemberProc', memberProc],
     ['reconnectProc', reconnectProc],

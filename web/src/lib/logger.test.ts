@@ -24,6 +24,8 @@ describe('redact', () => {
     ['wss://media/rtc?x=1&token=abc', 'wss://media/rtc?x=1&token=[REDACTED]'],
     ['media token eyJhbGciOiJIUzI1NiJ9.eyJ2aWRlbyI6e319.c2ln rejected', 'media token [REDACTED] rejected'],
     ['a word like eyJust.not is left alone', 'a word like eyJust.not is left alone'],
+    ['scan otpauth://totp/Vornel:a%40b?secret=JBSWY3DP now', 'scan otpauth://[REDACTED] now'],
+    ['used 0A1B2C3D-4E5F6A7B', 'used [REDACTED]'],
   ])('masks tokens in text: %s', (text, printed) => {
     expect(redact(text)).toBe(printed);
   });
@@ -53,6 +55,10 @@ describe('redact', () => {
     [
       { callId: 'c1', token: 'media', endpoint: 'wss://m', payload: { jwt: 'j', selfMute: true } },
       { callId: 'c1', token: '[REDACTED]', endpoint: 'wss://m', payload: { jwt: '[REDACTED]', selfMute: true } },
+    ],
+    [
+      { uri: 'otpauth://x', recoveryCodes: ['A'], code: '123456', body: { a: 1 }, security: 's' },
+      { uri: '[REDACTED]', recoveryCodes: '[REDACTED]', code: '[REDACTED]', body: '[REDACTED]', security: 's' },
     ],
     [
       { when: new Date('2026-01-02T03:04:05Z'), bad: new Date('x'), re: /a+b/g },

@@ -23,6 +23,11 @@ const SENSITIVE_KEY_PARTS = [
   'cvv',
   'otp',
 ];
+/** Keys whose whole name marks a secret: the second factor's answers and codes, request bodies. */
+const SENSITIVE_KEYS = new Set(['uri', 'code', 'codes', 'recoverycodes', 'backupcodes', 'body']);
+// A provisioning address carries the second factor's shared secret; a backup code is a password.
+const OTPAUTH = /otpauth:\/\/\S*/gi;
+const BACKUP_CODE = /\b[0-9A-F]{8}-[0-9A-F]{8}\b/g;
 const MAX_DEPTH = 10;
 
 function redactText(text: string): string {
@@ -30,12 +35,14 @@ function redactText(text: string): string {
     .replace(BEARER, 'Bearer [REDACTED]')
     .replace(JWT_PARAM, 'jwt=[REDACTED]')
     .replace(TOKEN_PARAM, '$1[REDACTED]')
-    .replace(BARE_JWT, '[REDACTED]');
+    .replace(BARE_JWT, '[REDACTED]')
+    .replace(OTPAUTH, 'otpauth://[REDACTED]')
+    .replace(BACKUP_CODE, '[REDACTED]');
 }
 
 function isSensitiveKey(key: string): boolean {
   const lower = key.toLowerCase();
-  return SENSITIVE_KEY_PARTS.some((part) => lower.includes(part));
+  return SENSITIVE_KEYS.has(lower) || SENSITIVE_KEY_PARTS.some((part) => lower.includes(part));
 }
 
 function isoText(date: Date): string {

@@ -4,14 +4,12 @@ import { clock, sleep } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { mergeUserProfile } from '../../lib/records/normalise';
 import type { User } from '../../lib/records/types';
-import { resetUserScopedState } from '../../lib/userScope';
 import { authPost, type AuthAnswer } from './authPost';
 import { getUserById } from './profiles';
-import { forceLocalLogout, getJWT, isDefinitiveRejection } from './session';
+import { endLocalSession, forceLocalLogout, getJWT, isDefinitiveRejection } from './session';
 import { sessionServices } from './sessionServices';
 import { authState, sessionGeneration, setSignedIn, setSignedOut } from './state';
 import { clearSession, getRefreshToken, getSessionId, storeSession } from './storage';
-import { postToTabs } from './tabSync';
 import { userFromToken } from './tokens';
 import { isRecord, nonEmptyText } from '../../lib/guards';
 import { errorText } from '../../lib/result';
@@ -321,38 +319,36 @@ export async function register(
   }
 }
 
-/** Signs out in this tab and the others; drops what belonged to the user. */
-function endSession(): void {
-  clearSession();
-  setSignedOut();
-  resetUserScopedState();
-  postToTabs({ type: 'logged-out', at: clock.now() });
-}
-
-/** Ends the session on the server (best effort) and everywhere in this browser. */
+/** Ends the session on the server (best effort) and everywhere in this browser, once. */
 export async function logout(): Promise<void> {
   authState.isLoading = true;
+  let token: string | null = null;
+  const sessionId = getSessionId();
   try {
-    const token = await getJWT();
-    if (token) {
-      await authPost(API_ENDPOINTS.AUTH_LOGOUT, { sessionId: getSessionId() }, token);
-    }
+    token = await getJWT();
   } catch (error) {
-    logger.warn('Logout request failed (signing out locally anyway):', error);
+    logger.warn('Logout could not get a token (signing out locally anyway):', error);
   }
-  sessionServices.disconnectGateway();
-  endSession();
+  // Locally first, so a revocation that reaches this tab meanwhile finds nothing left to end.
+  endLocalSession();
+  authState.isLoading = false;
+  if (!token) return;
+  try {
+    await authPost(API_ENDPOINTS.AUTH_LOGOUT, { sessionId }, token);
+  } catch (error) {
+    logger.warn('Logout request failed (signed out locally anyway):', error);
+  }
 }
 
 export async function deleteAccount(
   currentPassword: string,
-  reason: string,
+  reason?: string,
 ): Promise<{ hardDeleteAt: string; graceDays: number }> {
   const token = await getJWT();
   if (!token) throw new Error('Not signed in');
   const answer = await authPost(
     API_ENDPOINTS.AUTH_DELETE_ACCOUNT,
-    { currentPassword, reason },
+    reason === undefined ? { currentPassword } : { currentPassword, reason },
     token,
   );
   if (!answer.success) {
@@ -364,8 +360,7 @@ export async function deleteAccount(
       servers,
     );
   }
-  sessionServices.disconnectGateway();
-  endSession();
+  endLocalSession();
   const graceDays = answer.graceDays;
   return {
     hardDeleteAt: nonEmptyText(answer.hardDeleteAt) ?? '',

@@ -22,6 +22,7 @@ export {
   updateUserProfile,
 } from './profiles';
 export { followOtherTabs, getJWT, refreshAccessToken, SESSION_REVOKED_EVENT } from './session';
+export { endedElsewhere, sessionRevokedProc } from './revocation';
 export { authState, signedInUserId } from './state';
 export { getRefreshToken, getSessionId } from './storage';
 export { authActions, resetError, useAuthStore, type AuthStore } from './store';

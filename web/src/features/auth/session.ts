@@ -57,15 +57,34 @@ function freshPeerToken(): string | null {
   return null;
 }
 
-/** Ends the session in this tab (and tells the others) without asking the server. */
-export function forceLocalLogout(reason: string): void {
-  logger.warn(`Forcing local logout — ${reason}`);
+/** Nothing left to end: no user, no token in memory, no refresh token stored. */
+function signedOutAlready(): boolean {
+  return !authState.isAuthenticated && authState.jwt === null && getRefreshToken() === null;
+}
+
+/**
+ * Ends the session in this tab and tells the others, once: a sign-out that finds nothing left to
+ * end (a user's "Logout All" meeting a refused refresh and the gateway's revocation) does nothing
+ * and answers false.
+ */
+export function endLocalSession(): boolean {
+  if (signedOutAlready()) return false;
   clearSession();
   setSignedOut();
   authState.error = null;
   sessionServices.disconnectGateway();
   resetUserScopedState();
   postToTabs({ type: 'logged-out', at: clock.now() });
+  return true;
+}
+
+/** Ends the session in this tab (and tells the others) without asking the server. */
+export function forceLocalLogout(reason: string): void {
+  if (!endLocalSession()) {
+    logger.info(`Already signed out — ${reason}`);
+    return;
+  }
+  logger.warn(`Forcing local logout — ${reason}`);
   clock.setTimeout(() => {
     window.dispatchEvent(new CustomEvent(SESSION_REVOKED_EVENT, { detail: { reason } }));
   }, 0);

@@ -1,0 +1,2 @@
+// The user settings page; the page module itself is loaded by the route table.
+export { settingsPorts, type SettingsPorts } from './ports';

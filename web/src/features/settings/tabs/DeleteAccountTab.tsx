@@ -1,0 +1,6 @@
+// The Delete Account tab.
+import { DeleteAccount } from '../security/DeleteAccount';
+
+export default function DeleteAccountTab() {
+  return <DeleteAccount />;
+}

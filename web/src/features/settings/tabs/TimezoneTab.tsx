@@ -1,0 +1,6 @@
+// The Timezone tab.
+import { TimeFormat } from '../security/TimeFormat';
+
+export default function TimezoneTab() {
+  return <TimeFormat />;
+}
