@@ -8,7 +8,7 @@ import { pointGatewayAt, seedStorage, seedStoredSession, setGate } from './app';
 import { createAccount, loginOverRest } from './auth';
 import { createServer } from './platform';
 import { openSignedIn, probeCalls } from './probe';
-import { SCRIPT_WITHOUT_CODE, seedTimeline } from './timeline';
+import { seedTimeline } from './timeline';
 
 export type Mode = 'dark' | 'light';
 
@@ -72,18 +72,16 @@ async function registerOverRest(platform: PlatformServer) {
 
 const timeline = probeCalls('timelineProbe');
 
-/**
- * The message views on a seeded channel (the test page stands in for the channel view). Code
- * blocks are left out here: their colours belong to the text renderer's own pages.
- */
+/** The message views on a seeded channel (the test page stands in for the channel view). */
 async function seededTimeline({ page, platform, probes }: GalleryContext) {
-  const seeded = await seedTimeline(platform, SCRIPT_WITHOUT_CODE);
+  const seeded = await seedTimeline(platform);
   await openSignedIn(page, probes, platform, seeded.owner, {
     name: 'timelineProbe',
     signedIn: (signed) => timeline(signed, 'connected'),
   });
   await timeline(page, 'open', seeded.channelId, seeded.serverId);
   await ready(page, '.katex');
+  await ready(page, '.md-code-body .token');
   return seeded;
 }
 
@@ -362,7 +360,7 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
   },
   {
     name: 'message-timeline',
-    title: 'Message groups, with math and a spoiler',
+    title: 'Message groups, with code, math and a spoiler',
     open: async (ctx) => {
       await seededTimeline(ctx);
     },
@@ -381,7 +379,7 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     title: 'Message actions on a touch screen',
     open: async (ctx) => {
       const seeded = await seededTimeline(ctx);
-      const message = ctx.page.locator(`[data-message-id="${seeded.ids[6]}"]`);
+      const message = ctx.page.locator(`[data-message-id="${seeded.ids[8]}"]`);
       await message.dispatchEvent('pointerdown', { pointerType: 'touch', clientX: 40, clientY: 40, isPrimary: true });
       await ready(ctx.page, '.message-sheet');
     },

@@ -29,7 +29,14 @@ export const SCRIPT: readonly Line[] = [
   { daysAgo: 2, minute: 11, by: 'member', content: 'Anyone else getting `ERR_TIMEOUT` on the login queue?' },
   { daysAgo: 2, minute: 12, by: 'owner', content: 'Works here. Try again in a minute.' },
   { daysAgo: 1, minute: 0, by: 'member', content: '', join: true },
-  { daysAgo: 1, minute: 1, by: 'member', content: 'Config that fixed my stutter:\n```ini\n[video]\nvsync=off\nfps_cap=141\n```' },
+  { daysAgo: 1, minute: 1, by: 'member', content: [
+      'Overlay setup that fixed my stutter:',
+      '```jsx',
+      '// cap it just under the refresh rate',
+      'const overlay = <Overlay mode="borderless" fps={limit(141)} vsync={false} />;',
+      '```',
+    ].join('\n'),
+  },
   { daysAgo: 1, minute: 2, by: 'member', content: 'Damage falls off as $d(x) = d_0 e^{-kx}$ past the first ring.' },
   { daysAgo: 1, minute: 3, by: 'member', content: '||the boss has a second phase||' },
   { daysAgo: 0, minute: 9, by: 'owner', content: 'Scrim is on for Saturday at 18:00.' },
@@ -45,9 +52,6 @@ function timeOf(line: Line, now: number): string {
   day.setDate(day.getDate() - line.daysAgo);
   return day.toISOString();
 }
-
-/** The script without its code, whose highlighting colours are the renderer's to tune. */
-export const SCRIPT_WITHOUT_CODE: readonly Line[] = SCRIPT.filter((line) => !line.content.includes('`'));
 
 export async function seedTimeline(
   platform: PlatformServer,
