@@ -155,7 +155,7 @@ const composer = probeCalls('composerProbe');
 
 /** The composer under a seeded channel, with its mention suggestions open. */
 async function composerWithSuggestions({ page, platform, probes }: GalleryContext) {
-  const seeded = await seedTimeline(platform, SCRIPT_WITHOUT_CODE);
+  const seeded = await seedTimeline(platform);
   await openSignedIn(page, probes, platform, seeded.owner, {
     name: 'composerProbe',
     signedIn: (signed) => composer(signed, 'connected'),
