@@ -360,7 +360,7 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
   },
   {
     name: 'message-timeline',
-    title: 'Message groups, with code, math and a spoiler',
+    title: 'Message groups, with code, math, a spoiler, mentions and a callout',
     open: async (ctx) => {
       await seededTimeline(ctx);
     },

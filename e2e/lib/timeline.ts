@@ -1,6 +1,6 @@
 // A channel with a history worth looking at, for the message views: three days, two people, runs
-// split by time and by a join, Markdown with code, math and a spoiler. Made through the platform
-// server's public routes and its control API only.
+// split by time and by a join, Markdown with code, math, a spoiler, mentions and a callout. Made
+// through the platform server's public routes and its control API only.
 import type { PlatformServer } from '../../testserver/src/server';
 import { createAccount } from './auth';
 import { control, getAs, restAs } from './platform';
@@ -40,7 +40,7 @@ export const SCRIPT: readonly Line[] = [
   { daysAgo: 1, minute: 2, by: 'member', content: 'Damage falls off as $d(x) = d_0 e^{-kx}$ past the first ring.' },
   { daysAgo: 1, minute: 3, by: 'member', content: '||the boss has a second phase||' },
   { daysAgo: 0, minute: 9, by: 'owner', content: 'Scrim is on for Saturday at 18:00.' },
-  { daysAgo: 0, minute: 8, by: 'owner', content: 'Same lobby as last time.' },
+  { daysAgo: 0, minute: 8, by: 'owner', content: '@everyone same lobby as last time, @Bo has the code.\n> [!IMPORTANT]\n> Warm up in the range first.' },
   { daysAgo: 0, minute: 6, by: 'member', content: 'Count me in 👍' },
   { daysAgo: 0, minute: 5, by: 'member', content: 'Bringing snacks.' },
 ];

@@ -42,7 +42,7 @@ test('three days under their dividers; runs split by sender, by more than five m
   // Bo ×2 (4 min apart), Bo again 7 min later, Ana; the join row; Bo ×3; Ana ×2, Bo ×2.
   const sizes = await groups.evaluateAll((sections) => sections.map((section) => section.querySelectorAll('[data-message-id]').length));
   expect(sizes).toEqual([2, 1, 1, 3, 2, 2]);
-  await expect(page.getByRole('note')).toHaveText(/Bo Lindqvist joined the server\./);
+  await expect(page.getByRole('note').and(row(page, 4))).toHaveText(/Bo Lindqvist joined the server\./);
   await expect(groups.first().getByRole('button', { name: 'Bo Lindqvist', exact: true })).toBeVisible();
   await expect(groups.nth(2).getByText('Owner')).toBeVisible();
 });

@@ -70,15 +70,39 @@ function contrast(a: Rgb, b: Rgb): number {
   return (light + 0.05) / (dark + 0.05);
 }
 
-it.each([
+const MODES: [string, string[]][] = [
   ['dark', [':root']],
   ['light', [':root', ":root[data-theme='light']"]],
-])('every code colour reads at normal size on the elevated ground in %s mode', (_mode, selectors) => {
+];
+
+/** A ground that may be see-through, laid over the one beneath it. */
+function layered(value: string, under: Rgb, props: Map<string, string>): Rgb {
+  const rgba = /^rgba\((\d+), (\d+), (\d+), ([\d.]+)\)$/.exec(value);
+  if (!rgba) return resolve(value, props);
+  const alpha = Number(rgba[4]);
+  return under.map((channel, i) => Number(rgba[i + 1]) * alpha + channel * (1 - alpha)) as Rgb;
+}
+
+it.each(MODES)('every code colour reads at normal size on the elevated ground in %s mode', (_mode, selectors) => {
   const props = declarations(...selectors);
   const ground = resolve('var(--theme-bg-elevated)', props);
   const codeColours = [...props.keys()].filter((name) => name.startsWith('--vn-code-'));
   expect(codeColours.length).toBeGreaterThan(5);
   for (const name of codeColours) {
+    expect(contrast(resolve(`var(${name})`, props), ground), name).toBeGreaterThanOrEqual(4.5);
+  }
+});
+
+it.each(MODES)('callout headers and pill texts read at normal size on their grounds in %s mode', (_mode, selectors) => {
+  const props = declarations(...selectors);
+  const elevated = resolve('var(--theme-bg-elevated)', props);
+  const pill = layered(props.get('--theme-accent-muted')!, resolve('var(--theme-bg-base)', props), props);
+  const cases: [string, Rgb][] = [
+    ...['note', 'tip', 'important', 'warning', 'caution'].map((tone): [string, Rgb] => [`--vn-callout-${tone}`, elevated]),
+    ['--vn-mention', pill],
+    ['--vn-mention-broadcast', pill],
+  ];
+  for (const [name, ground] of cases) {
     expect(contrast(resolve(`var(${name})`, props), ground), name).toBeGreaterThanOrEqual(4.5);
   }
 });
