@@ -131,6 +131,12 @@ test("a web data folder that cannot be made ends the start with the reason", asy
   }
 });
 
+// The last report line a test page printed with `tag`, parsed.
+function lastReport(child, tag) {
+  const line = child.output.split("\n").findLast((l) => l.includes(`${tag} `));
+  return line && JSON.parse(line.slice(line.indexOf(`${tag} `) + tag.length + 1));
+}
+
 function bridgeReport(child) {
   const line = child.output.split("\n").find((l) => l.includes("E2E-RESULT "));
   return line && JSON.parse(line.slice(line.indexOf("E2E-RESULT ") + "E2E-RESULT ".length));
@@ -193,13 +199,6 @@ async function control(platform, path, body) {
   return response.json();
 }
 
-// The last state line the gateway test page printed.
-function probeReport(child) {
-  const lines = child.output.split("\n").filter((l) => l.includes("GATEWAY-PROBE "));
-  const last = lines.at(-1);
-  return last && JSON.parse(last.slice(last.indexOf("GATEWAY-PROBE ") + "GATEWAY-PROBE ".length));
-}
-
 const heartbeatsOf = async (platform, userId) =>
   (await control(platform, "gateway/received")).messages.filter((m) => m.userId === userId && m.event === "heartbeat").length;
 
@@ -213,7 +212,7 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
     shell = launch(gatewayHostBinary, home, { VORNEL_GATEWAY_PROBE_QUERY: query.toString() });
 
     const connected = await until("a connected gateway", () => {
-      const report = probeReport(shell);
+      const report = lastReport(shell, "GATEWAY-PROBE");
       return report?.isConnected && report.sessionId ? report : null;
     });
     assert.equal(connected.origin, "vornel-app://localhost");
@@ -224,13 +223,13 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
 
     const main = await until("a mapped main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
     x("xdotool", ["windowminimize", String(Number(main.id))]);
-    await until("the page to be hidden", () => probeReport(shell)?.visibility === "hidden");
+    await until("the page to be hidden", () => lastReport(shell, "GATEWAY-PROBE")?.visibility === "hidden");
     const beatsWhenHidden = await heartbeatsOf(platform, user.id);
-    const ackedWhenHidden = probeReport(shell).beats;
+    const ackedWhenHidden = lastReport(shell, "GATEWAY-PROBE").beats;
 
     // Four more beats at one every 2 s, with room for a loaded machine.
     const after = await settle(
-      async () => ({ ...probeReport(shell), sent: await heartbeatsOf(platform, user.id) }),
+      async () => ({ ...lastReport(shell, "GATEWAY-PROBE"), sent: await heartbeatsOf(platform, user.id) }),
       (s) => s.sent >= beatsWhenHidden + 4 && s.beats >= ackedWhenHidden + 4,
       30_000,
     );
@@ -248,13 +247,6 @@ test("the gateway connects from the app scheme to the loopback server and keeps 
     removeHome(home);
   }
 });
-
-// The last state line the call test page printed.
-function callsReport(child) {
-  const lines = child.output.split("\n").filter((l) => l.includes("CALLS-PROBE "));
-  const last = lines.at(-1);
-  return last && JSON.parse(last.slice(last.indexOf("CALLS-PROBE ") + "CALLS-PROBE ".length));
-}
 
 test("a voice join in the shell's engine stops at the media step with the capability message", async () => {
   const home = scratchHome();
@@ -281,7 +273,7 @@ test("a voice join in the shell's engine stops at the media step with the capabi
     });
 
     const failed = await until("the join to fail", () => {
-      const report = callsReport(shell);
+      const report = lastReport(shell, "CALLS-PROBE");
       return report?.phase === "error" ? report : null;
     });
     const message = "Calls need WebRTC, which this window does not support. Open Vornel in a browser to join voice.";
@@ -431,12 +423,6 @@ test("a right click opens no engine menu on a plain area, and the editing menu i
   }
 });
 
-// The last report line of the message text test page.
-function markdownReport(child) {
-  const line = child.output.split("\n").findLast((l) => l.includes("MARKDOWN-PROBE "));
-  return line && JSON.parse(line.slice(line.indexOf("MARKDOWN-PROBE ") + "MARKDOWN-PROBE ".length));
-}
-
 test("the message text renderer loads its math fonts, grammars and style sheet from the app scheme", async () => {
   const home = scratchHome();
   const shell = launch(gatewayHostBinary, home, {
@@ -444,7 +430,7 @@ test("the message text renderer loads its math fonts, grammars and style sheet f
     VORNEL_GATEWAY_PROBE_QUERY: "report=1",
   });
   try {
-    const report = await until("the message text report", () => markdownReport(shell));
+    const report = await until("the message text report", () => lastReport(shell, "MARKDOWN-PROBE"));
     assert.equal(report.origin, "vornel-app://localhost");
     assert.ok(report.rendered.math > 0, "the expression was rendered by KaTeX");
     assert.ok(report.rendered.highlighted > 0, "the code was highlighted once its grammar loaded");
@@ -502,12 +488,6 @@ async function seedTimeline(platform) {
   return { owner, serverId, channelId };
 }
 
-// The last report line of the message timeline test page.
-function timelineReport(child) {
-  const line = child.output.split("\n").findLast((l) => l.includes("TIMELINE-PROBE "));
-  return line && JSON.parse(line.slice(line.indexOf("TIMELINE-PROBE ") + "TIMELINE-PROBE ".length));
-}
-
 test("the message views show a seeded channel with code, math and a spoiler in the real shell", async () => {
   const home = scratchHome();
   const platform = await startPlatform();
@@ -527,7 +507,7 @@ test("the message views show a seeded channel with code, math and a spoiler in t
       VORNEL_GATEWAY_PROBE_PAGE: "timeline/index.html",
       VORNEL_GATEWAY_PROBE_QUERY: query.toString(),
     });
-    const report = await until("the timeline report", () => timelineReport(shell), 40_000);
+    const report = await until("the timeline report", () => lastReport(shell, "TIMELINE-PROBE"), 40_000);
     assert.equal(report.origin, "vornel-app://localhost");
     assert.deepEqual(report.dividers, ["Yesterday", "Today"]);
     // Bo's code and math in one run, the spoiler 8 minutes later in another, then Ana.
@@ -595,12 +575,6 @@ test("signed in, the tab bar follows navigation to a server and keeps the tab ac
   }
 });
 
-// The last report line of the message list test page.
-function listReport(child) {
-  const line = child.output.split("\n").findLast((l) => l.includes("LIST-PROBE "));
-  return line && JSON.parse(line.slice(line.indexOf("LIST-PROBE ") + "LIST-PROBE ".length));
-}
-
 test("the message list pages up through 2,000 messages and back in the real shell, keeping the row being read", async () => {
   const home = scratchHome();
   const platform = await startPlatform();
@@ -623,7 +597,7 @@ test("the message list pages up through 2,000 messages and back in the real shel
       VORNEL_GATEWAY_PROBE_PAGE: "list/index.html",
       VORNEL_GATEWAY_PROBE_QUERY: query.toString(),
     });
-    const report = await until("the message list report", () => listReport(shell), 240_000);
+    const report = await until("the message list report", () => lastReport(shell, "LIST-PROBE"), 240_000);
     assert.equal(report.origin, "vornel-app://localhost");
     assert.ok(report.open.rows >= 150, `rows drawn on opening: ${report.open.rows}`);
     assert.ok(report.pass.reachedStart, "the pass reached the start of the conversation");

@@ -100,7 +100,8 @@ export const callState = proxy<CallState>({
   livekit: { token: null, serverUrl: config.mediaServerUrl },
 });
 
-export const connectionState = proxy<ConnectionState>({
+/** The voice connection before any attempt: attempt 0, no throttle. */
+export const initialConnectionState = (): ConnectionState => ({
   phase: 'idle',
   attemptId: 0,
   connectionId: null,
@@ -114,6 +115,8 @@ export const connectionState = proxy<ConnectionState>({
   lastConnectTime: 0,
   isLocalDisconnecting: false,
 });
+
+export const connectionState = proxy<ConnectionState>(initialConnectionState());
 
 export const reconnectState = proxy<ReconnectState>({
   isReconnecting: false,

@@ -13,7 +13,7 @@ import {
   releaseRoom,
   type MediaRoom,
 } from './mediaRoom';
-import { connectionState as state } from './state';
+import { connectionState as state, initialConnectionState } from './state';
 
 const logger = createLogger('VoiceConnectionManager');
 
@@ -163,20 +163,7 @@ async function disconnect(reason = 'user'): Promise<void> {
 function reset(): void {
   cancelTimer();
   inFlight = false;
-  Object.assign(state, {
-    phase: 'idle',
-    attemptId: 0,
-    connectionId: null,
-    channelId: null,
-    serverId: null,
-    roomName: null,
-    livekitUrl: null,
-    livekitToken: null,
-    disconnectReason: null,
-    error: null,
-    lastConnectTime: 0,
-    isLocalDisconnecting: false,
-  });
+  Object.assign(state, initialConnectionState());
 }
 
 export const VoiceConnectionManager = {
