@@ -6,6 +6,7 @@ import { Button } from '../../../components/Button';
 import { Field } from '../../../components/Field';
 import { toast } from '../../../components/Toast';
 import { createLogger } from '../../../lib/logger';
+import { useAuthStore } from '../../auth';
 import { confirmTotp, enrollTotp, mentions, totpStatus, type TotpStatus } from './api';
 import { DisableDialog, RegenerateDialog } from './CodeDialogs';
 import { authenticatorInput } from './codes';
@@ -53,15 +54,18 @@ export function TwoFactorBox() {
   const [error, setError] = useState<string | null>(null);
   const [codes, setCodes] = useState<string[] | null>(null);
   const [dialog, setDialog] = useState<'disable' | 'regenerate' | null>(null);
+  const profile = useAuthStore((store) => store.user);
 
   const refresh = useCallback(async () => {
     const outcome = await totpStatus();
     if (outcome.ok) setStatus(outcome.value);
     else logger.warn('Reading the two-factor status failed:', outcome.message);
   }, []);
+  // Read on opening and again whenever the signed-in profile is (re)loaded: a profile fetched after
+  // sign-in, or one changed elsewhere, may come with a different second-factor state.
   useEffect(() => {
-    void refresh();
-  }, [refresh]);
+    if (profile) void refresh();
+  }, [refresh, profile]);
 
   const startEnrolment = async () => {
     setBusy(true);

@@ -1,9 +1,11 @@
 import { I18nProvider } from '@lingui/react';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { activateEnglish, i18n } from '../../../i18n/catalogs';
 import { registerSession } from '../../../lib/api/apiFetch';
+import type { User } from '../../../lib/records/types';
+import { authState } from '../../auth';
 import { PasswordSecurity } from './PasswordSecurity';
 
 type Answer = { status: number; body: unknown };
@@ -18,6 +20,7 @@ beforeEach(() => {
   sent = [];
   answers = { '/api/auth/totp/status': { status: 200, body: { enabled: false } } };
   registerSession({ getJWT: () => 'token', refreshAccessToken: () => null });
+  authState.user = { id: 'u1', $id: 'u1', username: 'ana', name: 'Ana' } as User;
   vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
     const path = new URL(url).pathname;
     sent.push({ path, body: typeof init.body === 'string' ? JSON.parse(init.body) : null });
@@ -33,6 +36,7 @@ afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
   registerSession(null);
+  authState.user = null;
 });
 
 function show() {
@@ -77,6 +81,27 @@ describe('password change', () => {
 });
 
 describe('two-factor', () => {
+  it('reads the status again when the signed-in profile loads', async () => {
+    show();
+    expect(await screen.findByText('Disabled')).toBeTruthy();
+    answers['/api/auth/totp/status'] = { status: 200, body: { totpEnabled: true, recoveryCodesRemaining: 5 } };
+    authState.user = { ...(authState.user as User), name: 'Ana B' };
+    expect(await screen.findByText('Enabled')).toBeTruthy();
+    expect(sent.filter((r) => r.path === '/api/auth/totp/status')).toHaveLength(2);
+  });
+
+  it('does not read the status once nobody is signed in', async () => {
+    show();
+    expect(await screen.findByText('Disabled')).toBeTruthy();
+    await act(async () => {
+      authState.user = null;
+    });
+    answers['/api/auth/totp/status'] = { status: 200, body: { enabled: true } };
+    fireEvent.click(screen.getByRole('button', { name: 'Refresh status' }));
+    expect(await screen.findByText('Enabled')).toBeTruthy();
+    expect(sent.filter((r) => r.path === '/api/auth/totp/status')).toHaveLength(2);
+  });
+
   it('draws the QR code and keeps only six digits of a pasted code', async () => {
     answers['/api/auth/totp/enroll'] = {
       status: 200,
