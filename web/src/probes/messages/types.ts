@@ -12,12 +12,17 @@ export interface BufferView {
   gapCount: number;
 }
 
+/** Per-event times are wall time over batches, each event in a task of its own, hops included. */
 export interface IngestFigures {
-  eventMs: number;
+  /** Each batch's wall time divided by its events, through the store. */
+  batchEventMs: number[];
+  /** The same for the plain baseline, with the same task hops. */
+  plainBatchEventMs: number[];
+  /** The longest single dispatch, on the page's coarse clock. */
   longestEventMs: number;
-  /** 99 in 100 events took at most this long. */
-  p99EventMs: number;
-  plainEventMs: number;
+  /** Tasks of 50 ms or more the long-task observer saw during the store's burst, and the longest. */
+  longTasks: number;
+  longestTaskMs: number;
 }
 
 /** A message to send: where it goes and what it says. */
@@ -54,7 +59,7 @@ export interface MessagesProbe {
   /** Starts a send and answers its index; `result` answers its outcome once settled. */
   send(payload: ProbeSend): number;
   result(index: number): ProbeSendResult | null;
-  benchIngest(conversations: number, events: number): Promise<IngestFigures>;
+  benchIngest(conversations: number, events: number, batch: number): Promise<IngestFigures>;
   /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
   benchFill(conversations: number): void;
   benchClear(): void;
