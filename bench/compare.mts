@@ -137,10 +137,20 @@ const failed = new Map<Kind, number>(KINDS.map((kind) => [kind, 0]));
 const windowManager = spawn('openbox', [], { stdio: 'ignore' });
 await sleep(500);
 
+// Each program keeps one home (configuration, data, caches, Chromium's profile) for the whole run,
+// warmed by round 0: every kept launch is an everyday start, not a first one (a fresh cache makes
+// the web engine's media plugin registry be rebuilt, which costs WebKitGTK more than a second).
+const homes = new Map<Kind, string>(
+  KINDS.map((kind) => {
+    const home = mkdtempSync(join(tmpdir(), 'vornel-compare-'));
+    for (const d of ['config', 'data', 'cache', 'runtime']) mkdirSync(join(home, d));
+    chmodSync(join(home, 'runtime'), 0o700);
+    return [kind, home];
+  }),
+);
+
 async function once(kind: Kind): Promise<Reading | null> {
-  const home = mkdtempSync(join(tmpdir(), 'vornel-compare-'));
-  for (const d of ['config', 'data', 'cache', 'runtime']) mkdirSync(join(home, d));
-  chmodSync(join(home, 'runtime'), 0o700);
+  const home = homes.get(kind)!;
   const start = performance.now();
   const child = launch(kind, home, app.url);
   try {
@@ -157,12 +167,11 @@ async function once(kind: Kind): Promise<Reading | null> {
     return { formMs: seen.form, ...memory(child.pid!) };
   } finally {
     await stop(child);
-    rmSync(home, { recursive: true, force: true });
   }
 }
 
 try {
-  // Round 0 calibrates each window size and warms the disk cache; it is not kept.
+  // Round 0 calibrates each window size and warms the homes and the disk cache; it is not kept.
   for (let round = 0; round <= ROUNDS; round++) {
     // Each round starts with another of the three, so none always runs first.
     for (let i = 0; i < KINDS.length; i++) {
@@ -179,6 +188,7 @@ try {
   await app.close();
   await splash.close();
   rmSync(splashDir, { recursive: true, force: true });
+  for (const home of homes.values()) rmSync(home, { recursive: true, force: true });
 }
 
 const figure = (kind: Kind, key: keyof Reading) => {
