@@ -4,19 +4,20 @@
 //   testserver/node_modules/.bin/tsx bench/hydration.mts            (full run)
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/hydration.mts  (a few rounds, for CI)
 //
-// Needs `scripts/setup`, `npm run build:probe` in web/ and Debian's chromium on PATH.
+// Builds the web client's test pages first; needs `scripts/setup` and Debian's chromium on PATH.
 import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
-import { median } from './lib.mts';
+import { buildTestPages, median, top } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const SERVERS = 200;
 const CHANNELS = 50;
 const ROUNDS = smoke ? 2 : 25;
 
-const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-probe'));
+buildTestPages();
+const site = await startStaticServer(resolve(top, 'web/dist-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();

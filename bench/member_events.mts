@@ -6,12 +6,12 @@
 //   testserver/node_modules/.bin/tsx bench/member_events.mts            (full run)
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/member_events.mts  (a short run, for CI)
 //
-// Needs `scripts/setup`, `npm run build:probe` in web/ and Debian's chromium on PATH.
+// Builds the web client's test pages first; needs `scripts/setup` and Debian's chromium on PATH.
 import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
-import { median, withAndWithout } from './lib.mts';
+import { buildTestPages, median, top, withAndWithout } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const MEMBERS = 10_000;
@@ -26,7 +26,8 @@ interface Figures {
   plainPresenceMs: number;
 }
 
-const site = await startStaticServer(resolve(import.meta.dirname, '../web/dist-probe'));
+buildTestPages();
+const site = await startStaticServer(resolve(top, 'web/dist-probe'));
 const browser = await chromium.launch(chromiumLaunchOptions());
 try {
   const page = await browser.newPage();

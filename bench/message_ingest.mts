@@ -1,7 +1,9 @@
 // 10,000 MESSAGE_CREATE events through the router into 50 ready channel buffers, one event per
 // page-thread task as the gateway delivers them, on the page thread of Chromium, against the same
-// arrivals kept in plain capped arrays (the baseline) and through a router that skips the event
-// schemas (the validation's share); then the heap held by 50 buffers of 500
+// arrivals kept in plain capped arrays with the same task hops (the baseline) and through a router
+// that skips the event schemas (the validation's share). Times are wall time over batches of
+// events (the page's clock is too coarse for one event); the longest task comes from the page's
+// long-task observer, the longest dispatch from the clock. Then the heap held by 50 buffers of 500
 // messages each (a full window and both side buffers), read after full collections.
 //
 //   testserver/node_modules/.bin/tsx bench/message_ingest.mts            (full run)
@@ -12,25 +14,14 @@ import { resolve } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import type { IngestFigures, MessagesProbe } from '../web/src/probes/messages/types';
 import { buildTestPages, median, top, withAndWithout } from './lib.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const CONVERSATIONS = 50;
 const EVENTS = smoke ? 500 : 10_000;
+const BATCH = 500;
 const ROUNDS = smoke ? 1 : 5;
-
-interface Figures {
-  eventMs: number;
-  longestEventMs: number;
-  p99EventMs: number;
-  plainEventMs: number;
-}
-
-type Probe = {
-  benchIngest(c: number, e: number, checked: boolean): Promise<Figures>;
-  benchFill(c: number): void;
-  benchClear(): void;
-};
 
 buildTestPages();
 const site = await startStaticServer(resolve(top, 'web/dist-probe'));
@@ -41,13 +32,16 @@ try {
   await page.waitForFunction(() => 'messagesProbe' in window);
   const ingest = (checked: boolean) =>
     page.evaluate(
-      ([conversations, events, through]) =>
-        (window as unknown as { messagesProbe: Probe }).messagesProbe.benchIngest(conversations, events, through),
-      [CONVERSATIONS, EVENTS, checked] as const,
+      ([conversations, events, batch, through]) =>
+        (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchIngest(
+          conversations,
+          events,
+          batch,
+          through,
+        ),
+      [CONVERSATIONS, EVENTS, BATCH, checked] as const,
     );
   const { checked: runs, unchecked } = await withAndWithout(ROUNDS, ingest);
-  const pick = (key: keyof Figures) => median(runs.map((run) => run[key]));
-  const uncheckedMs = median(unchecked.map((run) => run.eventMs));
   // The heap after a full collection, read through the browser's debugging protocol.
   const cdp = await page.context().newCDPSession(page);
   const usedHeap = async () => {
@@ -57,18 +51,24 @@ try {
   const held: number[] = [];
   for (let r = 0; r < ROUNDS; r++) {
     const before = await usedHeap();
-    await page.evaluate((c) => (window as unknown as { messagesProbe: Probe }).messagesProbe.benchFill(c), CONVERSATIONS);
+    await page.evaluate((c) => (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchFill(c), CONVERSATIONS);
     held.push((await usedHeap()) - before);
-    await page.evaluate(() => (window as unknown as { messagesProbe: Probe }).messagesProbe.benchClear());
+    await page.evaluate(() => (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchClear());
   }
-  console.log(`${EVENTS} MESSAGE_CREATE over ${CONVERSATIONS} conversations, ${ROUNDS} rounds`);
-  console.log(`store      : ${(pick('eventMs') * 1000).toFixed(1)} us per event (median)`);
-  console.log(`longest    : ${pick('longestEventMs').toFixed(2)} ms for one event (median of rounds)`);
-  console.log(`99th pct.  : ${(pick('p99EventMs') * 1000).toFixed(1)} us for one event`);
-  console.log(`plain      : ${(pick('plainEventMs') * 1000).toFixed(1)} us per event`);
-  console.log(`ratio store / plain : ${(pick('eventMs') / pick('plainEventMs')).toFixed(2)}`);
-  console.log(`no schemas : ${(uncheckedMs * 1000).toFixed(1)} us per event (the same processor, router without validation)`);
-  console.log(`ratio with / without schemas : ${(pick('eventMs') / uncheckedMs).toFixed(2)}`);
+  const store = median(runs.flatMap((run) => run.batchEventMs));
+  const plain = median(runs.flatMap((run) => run.plainBatchEventMs));
+  const noSchemas = median(unchecked.flatMap((run) => run.batchEventMs));
+  console.log(`${EVENTS} MESSAGE_CREATE over ${CONVERSATIONS} conversations, one task each, batches of ${BATCH}, ${ROUNDS} rounds`);
+  console.log(`store      : ${(store * 1000).toFixed(2)} us per event, task hop included (median of batches)`);
+  console.log(`plain      : ${(plain * 1000).toFixed(2)} us per event, same hops`);
+  console.log(`store cost : ${((store - plain) * 1000).toFixed(2)} us per event above the baseline`);
+  console.log(`ratio store / plain : ${(store / plain).toFixed(2)}`);
+  console.log(`no schemas : ${(noSchemas * 1000).toFixed(2)} us per event (the same processor, router without validation)`);
+  console.log(`ratio with / without schemas : ${(store / noSchemas).toFixed(2)}`);
+  console.log(
+    `longest    : dispatch ${Math.max(...runs.map((run) => run.longestEventMs)).toFixed(1)} ms (0.1 ms clock); ` +
+      `long tasks (>=50 ms) ${runs.reduce((sum, run) => sum + run.longTasks, 0)}, longest ${Math.max(...runs.map((run) => run.longestTaskMs)).toFixed(1)} ms`,
+  );
   const bytes = median(held);
   console.log(
     `held by ${CONVERSATIONS} buffers of 500 messages: ${(bytes / 1024 / 1024).toFixed(2)} MiB ` +

@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { startStaticServer } from '../e2e/lib/staticServer';
+import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { top } from './lib.mts';
 

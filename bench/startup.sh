@@ -63,18 +63,18 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
-: >/tmp/vornel-startup-shell.txt
-: >/tmp/vornel-startup-bare.txt
+results=$(mktemp -d "${TMPDIR:-/tmp}/vornel-startup.XXXXXX")
+trap 'rm -rf "$results"' EXIT
 for _ in $(seq 1 "$runs"); do
-  measure "$shell" >>/tmp/vornel-startup-shell.txt
-  measure "$bare" >>/tmp/vornel-startup-bare.txt
+  measure "$shell" >>"$results/shell.txt"
+  measure "$bare" >>"$results/bare.txt"
 done
 kill "$wm" 2>/dev/null || true
 
-shell_ms=$(cut -d' ' -f1 /tmp/vornel-startup-shell.txt | median)
-bare_ms=$(cut -d' ' -f1 /tmp/vornel-startup-bare.txt | median)
-shell_kib=$(cut -d' ' -f2 /tmp/vornel-startup-shell.txt | median)
-bare_kib=$(cut -d' ' -f2 /tmp/vornel-startup-bare.txt | median)
+shell_ms=$(cut -d' ' -f1 "$results/shell.txt" | median)
+bare_ms=$(cut -d' ' -f1 "$results/bare.txt" | median)
+shell_kib=$(cut -d' ' -f2 "$results/shell.txt" | median)
+bare_kib=$(cut -d' ' -f2 "$results/bare.txt" | median)
 echo "runs: $runs (median), idle ${idle_seconds}s before the memory reading"
 echo "start to painted: shell ${shell_ms} ms, bare web view ${bare_ms} ms, ratio $(awk "BEGIN{printf \"%.2f\", $shell_ms/$bare_ms}")"
 echo "idle PSS of the process tree: shell $((shell_kib / 1024)) MiB, bare web view $((bare_kib / 1024)) MiB, ratio $(awk "BEGIN{printf \"%.2f\", $shell_kib/$bare_kib}")"

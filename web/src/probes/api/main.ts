@@ -33,6 +33,8 @@ function show(text: string): string {
   return text;
 }
 
+const networkFetch = window.fetch;
+
 // Its type, for the suites too: ./types.ts.
 window.apiProbe = {
   setSession(current, refreshed = null) {
@@ -53,5 +55,14 @@ window.apiProbe = {
       headers: { Authorization: `Bearer ${bearer}` },
     });
     return response.json();
+  },
+  stubFetch(body) {
+    window.fetch =
+      body === null
+        ? networkFetch
+        : () =>
+            Promise.resolve(
+              new Response(body, { status: 200, headers: { 'Content-Type': 'application/json' } }),
+            );
   },
 };

@@ -14,6 +14,11 @@ export interface ApiProbe {
   fetchProfile(userId: string): Promise<unknown>;
   /** Plain fetch of the same address: the benchmark's baseline. */
   plainProfile(userId: string, token: string): Promise<unknown>;
+  /**
+   * Makes every fetch of the page answer this JSON body at once, without the network, so the
+   * benchmark sees the client's own cost; null puts the real fetch back.
+   */
+  stubFetch(body: string | null): void;
 }
 
 declare global {

@@ -106,7 +106,7 @@ function benchRouters() {
   };
 }
 
-// Each event in a task of its own, as events from the connection arrive.
+// Lets the long-task observer report the burst's task.
 function nextTask(): Promise<void> {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
@@ -136,7 +136,7 @@ window.gatewayProbe = {
     lastSeq: socketService._lastGlobalSeq,
     beats,
   }),
-  async benchRouter(count, via, tasks) {
+  async benchRouter(count, via) {
     const { dispatch } = benchRouters();
     const route = dispatch[via];
     const payloads = Array.from({ length: count }, (_, i) => ({
@@ -151,23 +151,12 @@ window.gatewayProbe = {
       longTasks += list.getEntries().length;
     });
     observer.observe({ type: 'longtask' });
-    let longestTaskMs = 0;
     const started = performance.now();
-    if (tasks === 'one') {
-      for (let i = 0; i < count; i++) route(names[i]!, payloads[i]);
-      longestTaskMs = performance.now() - started;
-    } else {
-      for (let i = 0; i < count; i++) {
-        await nextTask();
-        const taskStart = performance.now();
-        route(names[i]!, payloads[i]);
-        longestTaskMs = Math.max(longestTaskMs, performance.now() - taskStart);
-      }
-    }
+    for (let i = 0; i < count; i++) route(names[i]!, payloads[i]);
     const totalMs = performance.now() - started;
     await nextTask();
     observer.disconnect();
-    return { totalMs, longestTaskMs, longTasks };
+    return { totalMs, longTasks };
   },
 };
 

@@ -15,13 +15,12 @@ export interface GatewayProbe {
   state(): { isConnected: boolean; sessionId: string | null; lastSeq: number; beats: number };
   /**
    * Routes a burst of synthetic events through a router with every processor registered, or
-   * through a bare map of the same processors; each event in a task of its own, or all in one.
+   * through a bare map of the same processors, the whole burst in one task.
    */
   benchRouter(
     count: number,
     via: 'eventRouter' | 'plain',
-    tasks: 'each' | 'one',
-  ): Promise<{ totalMs: number; longestTaskMs: number; longTasks: number }>;
+  ): Promise<{ totalMs: number; longTasks: number }>;
 }
 
 declare global {

@@ -94,15 +94,41 @@ function nextTask(): Promise<void> {
   });
 }
 
-/**
- * `events` MESSAGE_CREATE events through the router, spread over `conversations` ready channel
- * buffers, one event per page-thread task as the gateway delivers them.
- */
+/** Runs `step` on each payload in a task of its own; answers each batch's wall time per event. */
+async function inTasks<T>(payloads: T[], batch: number, step: (payload: T) => void) {
+  const batches: number[] = [];
+  let longestMs = 0;
+  let batchStart = performance.now();
+  for (let i = 0; i < payloads.length; i++) {
+    const started = performance.now();
+    step(payloads[i] as T);
+    longestMs = Math.max(longestMs, performance.now() - started);
+    await nextTask();
+    if ((i + 1) % batch === 0) {
+      const now = performance.now();
+      batches.push((now - batchStart) / batch);
+      batchStart = now;
+    }
+  }
+  return { batches, longestMs };
+}
+
 // The same processor behind a router that skips the schemas: the validation's share of the cost.
 const uncheckedRouter = new EventRouter({ covers: () => true, check: (_event, value) => ({ ok: true, value }) });
 uncheckedRouter.register('MESSAGE_CREATE', messageProc.MESSAGE_CREATE as Processor);
 
-async function benchIngest(conversations: number, events: number, checked = true): Promise<IngestFigures> {
+/**
+ * `events` MESSAGE_CREATE events through the router, spread over `conversations` ready channel
+ * buffers, one event per page-thread task as the gateway delivers them; then the same arrivals
+ * through the plain baseline with the same hops. `checked` false dispatches through
+ * `uncheckedRouter` instead.
+ */
+async function benchIngest(
+  conversations: number,
+  events: number,
+  batch: number,
+  checked = true,
+): Promise<IngestFigures> {
   const router = checked ? eventRouter : uncheckedRouter;
   uncheckedRouter.setContext(eventRouter.getContext());
   const keys = Array.from({ length: conversations }, (_, i) => `bench-channel-${i}`);
@@ -122,22 +148,24 @@ async function benchIngest(conversations: number, events: number, checked = true
     const message = benchMessage(key, i, (clock += 10));
     return { ...message, author: { displayName: 'Bench Author', username: 'bench' } };
   });
-  const spent: number[] = [];
-  for (const payload of payloads) {
-    const started = performance.now();
-    router.dispatch('MESSAGE_CREATE', payload);
-    spent.push(performance.now() - started);
-    await nextTask();
-  }
-  const total = spent.reduce((sum, ms) => sum + ms, 0);
-  spent.sort((a, b) => a - b);
-  const plainEventMs = plainIngest(keys, payloads);
+  const longTasks: number[] = [];
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longTasks.push(entry.duration);
+  });
+  observer.observe({ type: 'longtask' });
+  const store = await inTasks(payloads, batch, (payload) =>
+    router.dispatch('MESSAGE_CREATE', payload),
+  );
+  await nextTask();
+  observer.disconnect();
+  const plain = await inTasks(payloads, batch, plainIngest(keys));
   for (const key of keys) removeBuffer(key);
   return {
-    eventMs: total / events,
-    longestEventMs: spent.at(-1) ?? 0,
-    p99EventMs: spent[Math.floor(spent.length * 0.99)] ?? 0,
-    plainEventMs,
+    batchEventMs: store.batches,
+    plainBatchEventMs: plain.batches,
+    longestEventMs: store.longestMs,
+    longTasks: longTasks.length,
+    longestTaskMs: Math.max(0, ...longTasks),
   };
 }
 
@@ -162,17 +190,15 @@ function benchFill(conversations: number): void {
 }
 
 /** The baseline: the same arrivals kept in plain capped arrays with an id set, no store. */
-function plainIngest(keys: string[], payloads: Message[]): number {
+function plainIngest(keys: string[]): (payload: Message) => void {
   const lists = new Map(keys.map((key) => [key, { messages: [] as Message[], ids: new Set() }]));
-  const started = performance.now();
-  for (const payload of payloads) {
+  return (payload) => {
     const list = lists.get(payload.channelId);
-    if (!list || list.ids.has(payload.id)) continue;
+    if (!list || list.ids.has(payload.id)) return;
     list.ids.add(payload.id);
     list.messages.push({ ...payload, senderName: payload.senderName ?? 'Unknown User' });
     if (list.messages.length > 200) list.ids.delete(list.messages.shift()?.id);
-  }
-  return (performance.now() - started) / payloads.length;
+  };
 }
 
 // Its type, for the suites too: ./types.ts.

@@ -12,12 +12,17 @@ export interface BufferView {
   gapCount: number;
 }
 
+/** Per-event times are wall time over batches, each event in a task of its own, hops included. */
 export interface IngestFigures {
-  eventMs: number;
+  /** Each batch's wall time divided by its events, through the store. */
+  batchEventMs: number[];
+  /** The same for the plain baseline, with the same task hops. */
+  plainBatchEventMs: number[];
+  /** The longest single dispatch, on the page's coarse clock. */
   longestEventMs: number;
-  /** 99 in 100 events took at most this long. */
-  p99EventMs: number;
-  plainEventMs: number;
+  /** Tasks of 50 ms or more the long-task observer saw during the store's burst, and the longest. */
+  longTasks: number;
+  longestTaskMs: number;
 }
 
 /** A message to send: where it goes and what it says. */
@@ -55,7 +60,12 @@ export interface MessagesProbe {
   send(payload: ProbeSend): number;
   result(index: number): ProbeSendResult | null;
   /** `checked` false runs the same processor behind a router that skips the schemas. */
-  benchIngest(conversations: number, events: number, checked?: boolean): Promise<IngestFigures>;
+  benchIngest(
+    conversations: number,
+    events: number,
+    batch: number,
+    checked?: boolean,
+  ): Promise<IngestFigures>;
   /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
   benchFill(conversations: number): void;
   benchClear(): void;
