@@ -32,6 +32,7 @@ const FIELDS = [
   'message', 'event', 'payload', 'roles', 'memberRoles', 'counts', 'times', 'delay', 'ms', 'method',
   'path', 'retryAfter', 'withhold', 'expiresInSeconds', 'redirectUris', 'clientId', 'messages',
   'connections', 'suppressNotifications', 'editedAt', 'createdAt', 'isEdited', 'messageType',
+  'nickname',
 ];
 
 const WRONG: unknown[] = [null, 7, -1e308, true, 'x'.repeat(5_000), {}, [], [null], { valueOf: 1 }, ...PROTOTYPE_NAMES];

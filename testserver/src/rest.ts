@@ -8,6 +8,7 @@ import { isId } from './ids';
 import { authed, type Route } from './routes';
 import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
+import { nicknameRoutes } from './members/nickname';
 import { conversationRoutes } from './messages/conversations';
 import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
@@ -34,6 +35,7 @@ export const restRoutes: readonly Route[] = [
   ...mailRoutes,
   ...channelRoutes,
   ...memberRoutes,
+  ...nicknameRoutes,
   // Before the message routes: "/api/dm/:peerId" would take "conversations" for a peer.
   ...conversationRoutes,
   ...messageRoutes,

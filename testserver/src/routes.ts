@@ -1,5 +1,6 @@
 import { failure, MultipartBody, type Reply } from './http';
 import type { TokenSigner } from './tokens';
+import type { UploadStore } from './uploads/store';
 import type { AuthSeen, World } from './world';
 
 export interface RequestContext {
@@ -18,6 +19,9 @@ export interface RequestContext {
   params: Record<string, string>;
   world: World;
   tokens: TokenSigner;
+  /** Uploaded files, and the server's own address their addresses begin with. */
+  uploads: UploadStore;
+  baseUrl: string;
 }
 
 /** Synchronous, so that a request's writes share one transaction. */

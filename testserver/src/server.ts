@@ -149,14 +149,14 @@ async function dispatch(
   routes: readonly Route[],
   { method, url, body, userAgent = null }: Incoming,
   auth: Authenticated,
-  { world, tokens }: Services,
+  { world, tokens, uploads, baseUrl }: Services,
 ): Promise<Reply> {
   const found = findRoute(routes, method, url.pathname);
   if (!found) return failure(404, 'Not found', 'not_found');
   const { route, params } = found;
   const { seen: token, userId, sessionId } = auth;
   return world.store.run(() =>
-    route.handle({ method, url, body, token, userId, sessionId, userAgent, params, world, tokens }));
+    route.handle({ method, url, body, token, userId, sessionId, userAgent, params, world, tokens, uploads, baseUrl }));
 }
 
 async function answerControl(req: IncomingMessage, url: URL, services: Services) {

@@ -62,8 +62,10 @@ function restoreAccountState(world: World, id: string, state: AccountState): voi
   if (state.pendingDeletion) world.auth.pendingDeletions.set(id, state.pendingDeletion);
 }
 
-type StoredServer = Omit<ServerRecord, 'memberRoles' | 'unread'> & {
+type StoredServer = Omit<ServerRecord, 'memberRoles' | 'nicknames' | 'unread'> & {
   memberRoles: [string, string[]][];
+  /** Absent from servers stored before members had nicknames. */
+  nicknames?: [string, string][];
   unread: [string, [string, number][]][];
 };
 
@@ -71,6 +73,7 @@ function encodeServer(server: ServerRecord): StoredServer {
   return {
     ...server,
     memberRoles: [...server.memberRoles],
+    nicknames: [...server.nicknames],
     unread: [...server.unread].map(([userId, counts]) => [userId, [...counts]]),
   };
 }
@@ -79,6 +82,7 @@ function decodeServer(doc: StoredServer): ServerRecord {
   return {
     ...doc,
     memberRoles: new Map(doc.memberRoles),
+    nicknames: new Map(doc.nicknames ?? []),
     unread: new Map(doc.unread.map(([userId, counts]) => [userId, new Map(counts)])),
   };
 }

@@ -25,6 +25,7 @@ function memberEntry(server: ServerRecord, user: UserRecord) {
   return {
     id: user.id,
     name: user.name,
+    nickname: server.nicknames.get(user.id) ?? null,
     username: user.username,
     avatarUrl: user.avatarUrl,
     isOnline: user.isOnline,
@@ -45,6 +46,7 @@ export function memberListOf(world: World, server: ServerRecord) {
     type: 'member' as const,
     id: user.id,
     name: user.name,
+    nickname: server.nicknames.get(user.id) ?? '',
     avatarUrl: user.avatarUrl,
     isOnline: user.isOnline,
     isBot: user.isBot,
@@ -201,7 +203,8 @@ export const memberRoutes: readonly Route[] = [
           (user) =>
             search === '' ||
             user.name.toLowerCase().includes(search) ||
-            user.username.toLowerCase().includes(search),
+            user.username.toLowerCase().includes(search) ||
+            (server.nicknames.get(user.id) ?? '').toLowerCase().includes(search),
         );
       const totalPages = Math.max(1, Math.ceil(matching.length / limit));
       return ok({

@@ -242,16 +242,46 @@ describe('sending', () => {
     });
   }
 
-  test('attachments alone make a message', async () => {
+  async function upload(user: User, name: string, data: string) {
+    const form = new FormData();
+    form.append('file', new Blob([data]), name);
+    const response = await fetch(`${server.url}/api/upload`, { method: 'POST', headers: { Authorization: `Bearer ${user.token}` }, body: form });
+    return ((await response.json()) as { data: { id: string; url: string } }).data;
+  }
+
+  test('attachments alone make a message; the sender\'s uploads become its records, by id or address', async () => {
     const owner = newUser();
-    const { channelId } = await newChannel(owner);
-    const answer = await call(owner, 'POST', '/send_message', {
-      channelId,
-      content: '',
-      attachmentIds: ['cccccccccccccccccccccccc'],
-    });
+    const guest = newUser();
+    const { channelId } = await newChannel(owner, guest);
+    const voice = await upload(owner, 'voice.wav', 'RIFF....WAVE');
+    const notes = await upload(owner, 'notes.txt', 'hello');
+    published.length = 0;
+    const answer = await call(owner, 'POST', '/send_message', { channelId, content: '', attachmentIds: [voice.url, notes.id] });
     assert.equal(answer.status, 200);
-    assert.deepEqual(answer.body.attachmentIds, ['cccccccccccccccccccccccc']);
+    const records = [
+      { id: voice.id, url: voice.url, filename: 'voice.wav', contentType: 'audio/wav', size: 12 },
+      { id: notes.id, url: notes.url, filename: 'notes.txt', contentType: 'text/plain; charset=utf-8', size: 5 },
+    ];
+    assert.deepEqual(answer.body.attachments, records);
+    assert.deepEqual(answer.body.attachmentIds, [voice.url, notes.id]);
+    assert.deepEqual(eventsOf('MESSAGE_CREATE').map((e) => e.payload.attachments), [records, records]);
+    assert.deepEqual((await stored(`channelId=${channelId}`))[0]?.attachments, records);
+  });
+
+  test('attachments that are not the sender\'s uploads, or without the right to attach, are refused', async () => {
+    const owner = newUser();
+    const guest = newUser();
+    const { channelId, record } = await newChannel(owner, guest);
+    const theirs = await upload(guest, 'theirs.png', 'png');
+    for (const attachmentIds of [[theirs.id], [theirs.url], ['cccccccccccccccccccccccc'], ['http://elsewhere.example/files/' + theirs.id], ['../../etc/passwd']]) {
+      const answer = await call(owner, 'POST', '/send_message', { channelId, content: 'look', attachmentIds });
+      assert.equal(answer.status, 400, String(attachmentIds));
+    }
+    const own = await upload(guest, 'own.png', 'png');
+    record.channels[0]?.overwrites.push({ type: 'member', targetId: guest.id, allow: '0', deny: String(1n << 13n) });
+    const withoutRight = await call(guest, 'POST', '/send_message', { channelId, content: 'look', attachmentIds: [own.id] });
+    assert.equal(withoutRight.status, 403);
+    assert.equal((await stored(`channelId=${channelId}`)).length, 0);
   });
 
   test('direct messages: both users see them, each by the other one\'s id', async () => {

@@ -45,7 +45,7 @@ export function newMessage(
     isDirect: place.kind === 'direct',
     receiverId: receiverOf(place, sender.id),
     senderId: sender.id,
-    senderName: sender.name,
+    senderName: (place.kind === 'channel' && place.server.nicknames.get(sender.id)) || sender.name,
     senderUsername: sender.username,
     senderAvatar: avatar,
     author: {

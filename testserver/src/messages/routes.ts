@@ -11,6 +11,7 @@ import {
   type Route,
 } from '../routes';
 import { may } from '../servers/store';
+import { attachmentsOf } from '../uploads/attachments';
 import type { UserRecord, World } from '../world';
 import {
   allows,
@@ -92,7 +93,8 @@ function fieldsOf(body: JsonObject): MessageFields | string {
   };
 }
 
-function sendMessage(world: World, sender: UserRecord, body: JsonObject): Reply {
+function sendMessage(context: AuthedContext, sender: UserRecord): Reply {
+  const { world, body } = context;
   const fields = fieldsOf(body);
   if (typeof fields === 'string') return invalid(fields);
   const first =
@@ -106,8 +108,13 @@ function sendMessage(world: World, sender: UserRecord, body: JsonObject): Reply 
   if (!allows(place, sender.id, 'SEND_MESSAGES')) {
     return forbidden('You do not have permission to send messages in this channel');
   }
+  if (fields.attachmentIds.length > 0 && !allows(place, sender.id, 'ATTACH_FILES')) {
+    return forbidden('You do not have permission to attach files in this channel');
+  }
+  const attachments = attachmentsOf(context.uploads, context.baseUrl, sender.id, fields.attachmentIds);
+  if (typeof attachments === 'string') return invalid(attachments);
   const createdAt = world.messages.nextTime(place.key, Date.now());
-  const message = newMessage(place, sender, createdAt, fields);
+  const message = { ...newMessage(place, sender, createdAt, fields), attachments };
   world.messages.add([message]);
   publishTo(world, place, 'MESSAGE_CREATE', message);
   if (place.kind === 'channel') noteNewMessage(world, place.server, place.channelId, sender.id);
@@ -239,7 +246,7 @@ export const messageRoutes: readonly Route[] = [
       const sender = caller(context);
       const fault = takeSendFault(context.world.messages.sendFaults, sender.id);
       if (fault?.mode === 'rate-limit') return rateLimited(fault);
-      return afterSend(fault, sendMessage(context.world, sender, context.body));
+      return afterSend(fault, sendMessage(context, sender));
     }),
   },
   {

@@ -66,6 +66,8 @@ export interface ServerRecord {
   roles: RoleRecord[];
   /** User id to role ids, in the server's order. */
   memberRoles: Map<string, string[]>;
+  /** User id to the name the member goes by in this server. */
+  nicknames: Map<string, string>;
   channels: ChannelRecord[];
   categories: CategoryRecord[];
   /** User id to channel id to count. */
@@ -114,6 +116,7 @@ export class ServerStore {
       banned_users: [],
       roles: [],
       memberRoles: new Map(),
+      nicknames: new Map(),
       channels: [general],
       categories: [],
       unread: new Map(),
@@ -143,6 +146,7 @@ export class ServerStore {
   removeMember(server: ServerRecord, userId: string): void {
     server.members = server.members.filter((id) => id !== userId);
     server.memberRoles.delete(userId);
+    server.nicknames.delete(userId);
     server.unread.delete(userId);
   }
 }
@@ -197,7 +201,7 @@ export function unreadOf(server: ServerRecord, userId: string): Map<string, numb
 
 /** The server record as the REST API and the gateway deliver it. */
 export function publicServer(server: ServerRecord) {
-  const { roles, memberRoles, channels: _c, categories: _k, unread: _u, ...fields } = server;
+  const { roles, memberRoles, nicknames: _n, channels: _c, categories: _k, unread: _u, ...fields } = server;
   return {
     ...fields,
     memberCount: server.members.length,

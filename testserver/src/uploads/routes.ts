@@ -2,6 +2,7 @@
 // /files/<id> serves it with the type its name gives, never sniffed, in a sandbox.
 import type { IncomingMessage } from 'node:http';
 import { failure, invalid, ok, type Reply } from '../http';
+import { fileUrl } from './attachments';
 import { boundaryOf, fileParts } from './multipart';
 import { isInline, MAX_UPLOAD_BYTES, type UploadStore } from './store';
 
@@ -53,7 +54,7 @@ export async function answerUpload(
       success: true,
       data: {
         id: record.id,
-        url: `${baseUrl}/files/${record.id}`,
+        url: fileUrl(baseUrl, record.id),
         filename: record.filename,
         size: record.size,
         contentType: record.contentType,

@@ -64,9 +64,13 @@ export class UploadStore {
     return record;
   }
 
-  get(id: string): { record: UploadRecord; data: Buffer } | null {
+  record(id: string): UploadRecord | null {
     if (!isId(id) || !existsSync(join(this.folder, `${id}.json`))) return null;
-    const record = JSON.parse(readFileSync(join(this.folder, `${id}.json`), 'utf8')) as UploadRecord;
-    return { record, data: readFileSync(join(this.folder, id)) };
+    return JSON.parse(readFileSync(join(this.folder, `${id}.json`), 'utf8')) as UploadRecord;
+  }
+
+  get(id: string): { record: UploadRecord; data: Buffer } | null {
+    const record = this.record(id);
+    return record ? { record, data: readFileSync(join(this.folder, record.id)) } : null;
   }
 }

@@ -191,6 +191,16 @@ describe('files', () => {
   });
 });
 
+describe('autocomplete', () => {
+  it('an emoji query outside the built-in list is answered once the emoji index loads', async () => {
+    render(<Harness />);
+    type('lunch :pizz');
+    const option = await screen.findByRole('option', { name: /Pizza/ }, { timeout: 5_000 });
+    fireEvent.mouseDown(option);
+    expect(field().value).toBe('lunch 🍕 ');
+  });
+});
+
 describe('drafts and typing', () => {
   it('brings a channel’s draft back after switching away and back', () => {
     const { rerender } = render(<Harness channelId="c1" />);

@@ -13,6 +13,7 @@ import { parseServerRoles } from '../messages';
 import { useServerStore } from '../servers';
 import { changeNickname, searchMembers } from './api';
 import { commandEffect } from './commands';
+import { emojiIndex, loadEmojiIndex } from './emojiIndex';
 import { getDraft, setDraft, useDraftsOf } from './drafts';
 import { chooseFiles, type Refusal } from './files';
 import { FilePreview } from './FilePreview';
@@ -235,6 +236,13 @@ export function Composer(props: ComposerProps) {
     };
   };
 
+  const refreshWhenEmojiIndexLoads = (value: string) => {
+    void loadEmojiIndex().then((loaded) => {
+      const box = field.current;
+      if (loaded && box && box.value === value) updateAutocomplete(value, box.selectionStart ?? value.length);
+    });
+  };
+
   const updateAutocomplete = (value: string, caret: number) => {
     cancelMemberSearch();
     const trigger = detectTrigger(value.slice(0, caret));
@@ -248,6 +256,7 @@ export function Composer(props: ComposerProps) {
       case 'voice-channel':
         return show(trigger, channelOptions(trigger.query, serverChannels, true));
       case 'emoji':
+        if (!emojiIndex()) refreshWhenEmojiIndexLoads(value);
         return show(trigger, emojiOptions(trigger.query, serverId ? composerPorts.get().customEmoji(serverId) : []));
       case 'mention':
         return mentionOptions(trigger);

@@ -4,6 +4,7 @@ import { matchSorter, rankings } from 'match-sorter';
 import { isSafeColor } from '../../lib/colors';
 import type { Channel } from '../../lib/records/types';
 import { slashCommands } from './commands';
+import { emojiIndex, type StandardEmoji } from './emojiIndex';
 
 export interface AutocompleteOption {
   key: string;
@@ -17,6 +18,7 @@ export interface AutocompleteOption {
 }
 
 const LIMIT = 10;
+const INDEX_LIMIT = 20;
 export const DEFAULT_ROLE_COLOUR = '#99AAB5';
 const FRECENT_KEY = 'vornel:emoji:frecent';
 
@@ -49,14 +51,9 @@ export function channelOptions(query: string, channels: readonly Channel[], voic
   }));
 }
 
-interface CommonEmoji {
-  id: string;
-  name: string;
-  native: string;
-  keywords: string[];
-}
+type CommonEmoji = Omit<StandardEmoji, 'shortcodes'>;
 
-/** Offered until the emoji search index answers. */
+/** Offered until the emoji index has loaded. */
 export const COMMON_EMOJI: readonly CommonEmoji[] = [
   { id: '+1', name: 'Thumbs Up', native: '👍', keywords: ['thumbsup', 'yes', 'agree'] },
   { id: 'heart', name: 'Red Heart', native: '❤️', keywords: ['love', 'like'] },
@@ -115,11 +112,8 @@ export function emojiOptions(query: string, custom: readonly CustomEmoji[]): Aut
       group: t`Custom Emoji`,
     }));
   const counters = emojiCounters();
-  const standard = matchSorter([...COMMON_EMOJI], query, {
-    keys: ['id', 'name', { key: 'keywords', maxRanking: rankings.CONTAINS }],
-  })
+  const standard = standardEmoji(query)
     .sort((a, b) => (counters[b.id] ?? 0) - (counters[a.id] ?? 0))
-    .slice(0, LIMIT)
     .map((emoji) => ({
       key: `emoji:${emoji.id}`,
       label: `:${emoji.id}:`,
@@ -129,6 +123,14 @@ export function emojiOptions(query: string, custom: readonly CustomEmoji[]): Aut
       group: (counters[emoji.id] ?? 0) > 0 ? t`Frequently Used` : t`Emoji`,
     }));
   return [...own, ...standard];
+}
+
+function standardEmoji(query: string): CommonEmoji[] {
+  const index = emojiIndex();
+  if (!index) return matchSorter([...COMMON_EMOJI], query, { keys: ['id', 'name', { key: 'keywords', maxRanking: rankings.CONTAINS }] }).slice(0, LIMIT);
+  return matchSorter([...index], query, {
+    keys: ['shortcodes', 'name', { key: 'keywords', maxRanking: rankings.CONTAINS }],
+  }).slice(0, INDEX_LIMIT);
 }
 
 export interface RoleLike {
