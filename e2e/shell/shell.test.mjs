@@ -272,11 +272,13 @@ test("a voice join in the shell's engine stops at the media step with the capabi
       VORNEL_GATEWAY_PROBE_QUERY: query.toString(),
     });
 
-    const failed = await until("the join to fail", () => {
-      const report = lastReport(shell, "CALLS-PROBE");
-      return report?.phase === "error" ? report : null;
-    });
     const message = "Calls need WebRTC, which this window does not support. Open Vornel in a browser to join voice.";
+    // The phase and the toast are separate changes, each with its own report line.
+    const failed = await settle(
+      () => lastReport(shell, "CALLS-PROBE"),
+      (report) => report?.phase === "error" && report.toasts.includes(message),
+    );
+    assert.equal(failed?.phase, "error", `the join ended in the phase "error": ${JSON.stringify(failed)}`);
     assert.equal(failed.phaseError, message);
     assert.deepEqual(failed.voiceErrors, [{ code: "WEBRTC_UNSUPPORTED", message }]);
     assert.ok(failed.toasts.includes(message), `the message is shown: ${JSON.stringify(failed.toasts)}`);
