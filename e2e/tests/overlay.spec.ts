@@ -129,8 +129,9 @@ test('the window follows the card: sized to it, then put back into its corner', 
   // The card's first showing anchors at once, in the default corner.
   await expect.poll(() => calls(page, 'show_overlay')).toEqual([{ position: 'top-right' }]);
   const box = (await card.boundingBox())!;
-  const sizes = await calls(page, 'plugin:window|set_size');
-  expect(sizes).toEqual([{ width: Math.ceil(box.width) + 12, height: Math.ceil(box.height) + 12 }]);
+  await expect
+    .poll(() => calls(page, 'plugin:window|set_size'))
+    .toEqual([{ width: Math.ceil(box.width) + 12, height: Math.ceil(box.height) + 12 }]);
   await page.clock.runFor(260);
   await expect.poll(() => calls(page, 'show_overlay')).toHaveLength(2);
 
@@ -161,10 +162,14 @@ test('the window follows the card: sized to it, then put back into its corner', 
     })
     .toEqual([4, viewport.height - 4]);
   await expect.poll(() => calls(page, 'show_overlay')).toEqual([{ position: 'bottom-left' }]);
+  await clearCalls(page);
   await send(page, 'overlay://call-state', inCall([alice, bob]));
   await expect(rows(page)).toHaveCount(2);
+  // The growth is seen by a resize observer some frames after the rows; its re-anchor timer
+  // starts then, so the clock moves only once the window was resized.
+  await expect.poll(async () => (await calls(page, 'plugin:window|set_size')).length).toBe(1);
   await page.clock.runFor(260);
-  await expect.poll(() => calls(page, 'show_overlay')).toEqual([{ position: 'bottom-left' }, { position: 'bottom-left' }]);
+  await expect.poll(() => calls(page, 'show_overlay')).toEqual([{ position: 'bottom-left' }]);
 });
 
 test('after the user hid it, re-anchoring leaves it hidden until a new call', async ({ page }) => {
