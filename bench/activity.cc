@@ -1,10 +1,13 @@
 // The activity commands: the work of the first running-games scan (table parse included), of later
-// scans and of one resource sample, and what the main thread spends dispatching them to the pool,
-// each against parsing the same table text with the JSON library alone. Before measuring it starts idle processes until about 300 are
-// listed, the size of a busy desktop session.
+// scans and of one resource sample, and what the main thread spends dispatching them to the pool;
+// the scans against a bare walk of /proc that reads each process's name, the rest against parsing
+// the same table text with the JSON library alone. Before measuring it starts idle processes until
+// about 300 are listed, the size of a busy desktop session.
 // Measure in a Release build (-DCMAKE_BUILD_TYPE=Release):
 //   activity_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true   medians
 //   activity_bench --benchmark_min_time=0.01                                            smoke run
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -64,6 +67,27 @@ void BM_ResourceSample(benchmark::State& state) {
   }
 }
 
+// The least a scan must do: list /proc and read each process's name, into stack buffers.
+void BM_BareCommWalk(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    DIR* dir = ::opendir("/proc");
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+      char path[300];
+      std::snprintf(path, sizeof path, "/proc/%s/comm", entry->d_name);
+      const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      char name[64];
+      const ssize_t n = ::read(fd, name, sizeof name);
+      ::close(fd);
+      if (n > 0) bytes += static_cast<std::size_t>(n);
+    }
+    ::closedir(dir);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 void BM_TableParseOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(vornel::parse_game_table(vornel::embedded_game_table_text()));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(vornel::embedded_game_table_text().size()));
@@ -104,27 +128,37 @@ BENCHMARK(BM_MainThreadResourceSample)->Unit(benchmark::kMicrosecond)->UseManual
 BENCHMARK(BM_FirstRunningGames)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LaterRunningGames)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ResourceSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BareCommWalk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TableParseOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_JsonParseBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-std::vector<pid_t> fill_process_list() {
-  std::vector<pid_t> idle;
-  while (vornel::list_pids("/proc").size() < kProcesses) {
-    const pid_t pid = ::fork();
-    if (pid < 0) break;
-    if (pid == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::pause();
-      std::_Exit(0);
+// The idle processes are the children of one holder, so the bench's own children (which a
+// resource sample reads) stay as few as the shell's.
+pid_t fill_process_list() {
+  const std::size_t listed = vornel::list_pids("/proc").size();
+  if (listed >= kProcesses) return -1;
+  const std::size_t wanted = kProcesses - listed - 1;
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (std::size_t i = 0; i < wanted; ++i) {
+      if (::fork() == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::pause();
+        std::_Exit(0);
+      }
     }
-    idle.push_back(pid);
+    ::pause();
+    std::_Exit(0);
   }
-  return idle;
+  while (holder > 0 && vornel::list_pids("/proc").size() < kProcesses) ::usleep(1000);
+  return holder;
 }
 
-void end_processes(const std::vector<pid_t>& idle) {
-  for (pid_t pid : idle) ::kill(pid, SIGKILL);
-  for (pid_t pid : idle) ::waitpid(pid, nullptr, 0);
+void end_processes(pid_t holder) {
+  if (holder <= 0) return;
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
 }
 
 }  // namespace
@@ -132,14 +166,19 @@ void end_processes(const std::vector<pid_t>& idle) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const std::vector<pid_t> idle = fill_process_list();
+  const pid_t holder = fill_process_list();
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  end_processes(idle);
+  end_processes(holder);
 
   const double baseline = reporter.median("BM_JsonParseBaseline");
   fmt::print("table text: {} bytes; times in microseconds (medians), a frame is about 4000\n",
              vornel::embedded_game_table_text().size());
+  const double walk = reporter.median("BM_BareCommWalk");
+  for (const char* name : {"BM_FirstRunningGames", "BM_LaterRunningGames"}) {
+    const double t = reporter.median(name);
+    if (t > 0 && walk > 0) fmt::print("{}: {:.2f} x a bare walk of /proc reading each comm ({:.1f} us)\n", name, t / walk, walk);
+  }
   for (const char* name : {"BM_FirstRunningGames", "BM_LaterRunningGames", "BM_ResourceSample", "BM_TableParseOnly",
                            "BM_MainThreadRunningGames", "BM_MainThreadResourceSample"}) {
     const double t = reporter.median(name);

@@ -43,6 +43,15 @@ class FakeProc {
     write(dir / "cmdline", cmdline);
   }
 
+  // The kernel's list of the children a thread started, as /proc/<pid>/task/<tid>/children holds it.
+  void set_children(int pid, int tid, const std::vector<int>& children) {
+    const auto dir = root_ / std::to_string(pid) / "task" / std::to_string(tid);
+    std::filesystem::create_directories(dir);
+    std::string text;
+    for (int child : children) text += fmt::format("{} ", child);
+    write(dir / "children", text);
+  }
+
   void remove_process(int pid) { std::filesystem::remove_all(root_ / std::to_string(pid)); }
 
   struct Interface {

@@ -142,6 +142,27 @@ TEST_F(FakeSnapshot, WithoutItsOwnEntryOnlyTheChildrenCount) {
   EXPECT_FLOAT_EQ(stats->cpu_percent, 10.0f);
 }
 
+TEST_F(FakeSnapshot, WhereTheKernelListsChildrenOnlyThoseAreRead) {
+  first_snapshot();
+  // Children started by two threads; an empty list is a thread without children, not a missing one.
+  proc_.set_children(kSelf, kSelf, {});
+  proc_.set_children(kSelf, kSelf + 1, {200});
+  proc_.set_process(201, kSelf, 0, 1 << 20);
+  auto m = monitor(4);
+  auto stats = m.sample();
+  ASSERT_TRUE(stats.ok()) << stats.error();
+  EXPECT_EQ(stats->app_memory_mb, 3u);  // 201 is not in the kernel's list, so the table was not walked
+
+  proc_.set_children(kSelf, kSelf + 1, {200, 201});
+  proc_.set_total_ticks(800, 600);
+  proc_.set_process(200, kSelf, 50, 2048);
+  proc_.set_process(201, kSelf, 40, 1024);
+  stats = m.sample();
+  ASSERT_TRUE(stats.ok()) << stats.error();
+  EXPECT_EQ(stats->app_memory_mb, 4u);
+  EXPECT_FLOAT_EQ(stats->cpu_percent, 10.0f);  // 201 is new: it counts from its next sample
+}
+
 TEST_F(FakeSnapshot, AFailedSampleReportsItselfAndTheNextOneTriesAgain) {
   auto m = monitor(4);
   auto stats = m.sample();

@@ -41,14 +41,20 @@ std::string read_error(const std::filesystem::path& path) {
   return fmt::format("Failed to read {}: {} (os error {})", path.string(), std::generic_category().message(error), error);
 }
 
-std::filesystem::path pid_file(const std::filesystem::path& root, int pid, const char* name) {
-  return root / std::to_string(pid) / name;
+// Built by appending: a scan makes a few of these per process, and path joins cost more than the read.
+std::string pid_file(const std::filesystem::path& root, int pid, std::string_view name) {
+  std::string path = root.native();
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, pid);
+  path += '/';
+  path.append(digits, end);
+  path += '/';
+  path += name;
+  return path;
 }
 
-}  // namespace
-
-std::optional<std::string> read_small_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> read_file_at(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
   char buffer[4096];
@@ -65,6 +71,38 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path) {
   }
   ::close(fd);
   return text;
+}
+
+// Space-separated pids, as a children file holds them.
+void append_pids(std::string_view text, std::vector<int>& pids) {
+  for (std::string_view field : fields_of(text)) {
+    if (!field.empty() && field.back() == '\n') field.remove_suffix(1);
+    if (auto pid = parse_number<int>(field); pid && *pid > 0) pids.push_back(*pid);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> read_small_file(const std::filesystem::path& path) { return read_file_at(path.c_str()); }
+
+std::optional<std::vector<int>> list_children(const std::filesystem::path& root, int pid) {
+  const std::string tasks = pid_file(root, pid, "task");
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(tasks.c_str()), ::closedir);
+  if (!dir) return std::nullopt;
+  std::vector<int> children;
+  bool listed = false;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string file = tasks + '/' + entry->d_name + "/children";
+    // A thread that ends meanwhile takes its file with it; its children were listed under it or
+    // have moved to another parent.
+    if (auto text = read_file_at(file.c_str())) {
+      listed = true;
+      append_pids(*text, children);
+    }
+  }
+  if (!listed) return std::nullopt;
+  return children;
 }
 
 std::vector<int> list_pids(const std::filesystem::path& root) {
@@ -84,11 +122,17 @@ std::string executable_file_name(std::string_view cmdline) {
 }
 
 std::optional<std::string> process_name(const std::filesystem::path& root, int pid) {
-  auto comm = read_small_file(pid_file(root, pid, "comm"));
-  if (!comm) return std::nullopt;
+  // The name is at most 16 bytes with its newline, so one read takes it whole.
+  const int fd = ::open(pid_file(root, pid, "comm").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[64];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  auto comm = std::make_optional<std::string>(buffer, static_cast<std::size_t>(n));
   if (!comm->empty() && comm->back() == '\n') comm->pop_back();
   if (comm->size() != kCommBytes) return comm;
-  const auto cmdline = read_small_file(pid_file(root, pid, "cmdline"));
+  const auto cmdline = read_file_at(pid_file(root, pid, "cmdline").c_str());
   if (!cmdline) return comm;
   std::string full = executable_file_name(*cmdline);
   if (full.size() > comm->size() && full.compare(0, comm->size(), *comm) == 0) return full;
@@ -110,7 +154,7 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
 }
 
 std::optional<ProcStat> read_proc_stat(const std::filesystem::path& root, int pid) {
-  const auto text = read_small_file(pid_file(root, pid, "stat"));
+  const auto text = read_file_at(pid_file(root, pid, "stat").c_str());
   if (!text) return std::nullopt;
   return parse_proc_stat(*text);
 }
@@ -128,7 +172,7 @@ std::optional<std::uint64_t> parse_rss_bytes(std::string_view status) {
 }
 
 std::optional<std::uint64_t> read_rss_bytes(const std::filesystem::path& root, int pid) {
-  const auto text = read_small_file(pid_file(root, pid, "status"));
+  const auto text = read_file_at(pid_file(root, pid, "status").c_str());
   if (!text) return std::nullopt;
   return parse_rss_bytes(*text);
 }

@@ -18,6 +18,10 @@ std::optional<std::string> read_small_file(const std::filesystem::path& path);
 // Every numeric entry of the root, in directory order.
 std::vector<int> list_pids(const std::filesystem::path& root);
 
+// The processes whose parent is this one, from its threads' children files; nothing when the
+// kernel keeps no such files or the process is gone.
+std::optional<std::vector<int>> list_children(const std::filesystem::path& root, int pid);
+
 // The name as the kernel gives it (raw bytes). A name cut at 15 bytes is taken whole from the
 // executable named first on the command line, when that name begins with it.
 std::optional<std::string> process_name(const std::filesystem::path& root, int pid);

@@ -12,12 +12,20 @@ namespace vornel {
 
 namespace {
 
-Result<ProcessTable> read_process_table(const std::filesystem::path& root) {
+// The process and its children when the kernel lists them, else every process (the sums pick
+// the ones that count). A process that ends between the listing and its read is left out.
+Result<ProcessTable> read_process_table(const std::filesystem::path& root, int self_pid) {
   auto total = read_total_cpu_ticks(root);
   if (!total) return fail(total.error());
   ProcessTable table{*total, {}};
-  // A process that ends between the listing and its read is simply left out.
-  for (int pid : list_pids(root)) {
+  std::vector<int> pids;
+  if (auto children = list_children(root, self_pid)) {
+    pids = std::move(*children);
+    pids.push_back(self_pid);
+  } else {
+    pids = list_pids(root);
+  }
+  for (int pid : pids) {
     if (auto stat = read_proc_stat(root, pid)) table.processes.emplace(pid, *stat);
   }
   return table;
@@ -99,7 +107,7 @@ double elapsed_seconds(std::optional<Clock::time_point> last, Clock::time_point 
 }
 
 Result<ResourceMonitor::State> ResourceMonitor::build_state() const {
-  auto table = read_process_table(source_.proc_root);
+  auto table = read_process_table(source_.proc_root, source_.self_pid);
   if (!table) return fail(table.error());
   auto interfaces = read_net_dev(source_.proc_root);
   if (!interfaces) return fail(interfaces.error());
@@ -122,7 +130,7 @@ std::vector<ProcessUsage> ResourceMonitor::own_processes(const ProcessTable& tab
 }
 
 Result<ResourceStats> ResourceMonitor::sample_locked(State& state) const {
-  auto table = read_process_table(source_.proc_root);
+  auto table = read_process_table(source_.proc_root, source_.self_pid);
   if (!table) return fail(table.error());
   auto counters = read_net_dev(source_.proc_root);
   if (!counters) return fail(counters.error());

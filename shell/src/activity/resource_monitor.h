@@ -38,7 +38,8 @@ struct MonitorSource {
 
 MonitorSource system_monitor_source();
 
-// One refresh: every process's ticks and parent, and the machine's total ticks.
+// One refresh: the ticks and parent of the processes read (the client and its children, or every
+// process where the kernel lists no children), and the machine's total ticks.
 struct ProcessTable {
   std::uint64_t total_ticks = 0;
   std::unordered_map<int, ProcStat> processes;
