@@ -1,3 +1,4 @@
+import { snapshot } from 'valtio';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { getPresence, onlineChanged, presenceProc, presenceState, resetPresence, setPresenceBatch, updatePresence } from './state';
 
@@ -6,16 +7,23 @@ const ctx = { userId: 'me', queryClient: null };
 describe('presence map', () => {
   beforeEach(resetPresence);
 
-  it('merges updates and batches, replacing the map each time', () => {
-    const before = presenceState.presenceMap;
+  it('merges updates and batches, replacing only the entries they name', () => {
     updatePresence('u1', { isOnline: true, statusType: 'dnd' });
-    expect(presenceState.presenceMap).not.toBe(before);
+    updatePresence('u3', { isOnline: true });
+    const [first, other] = [getPresence('u1'), getPresence('u3')];
+    const seen = snapshot(presenceState).presenceMap;
     setPresenceBatch([{ userId: 'u1', statusText: 'away' }, { userId: 'u2', isOnline: true }, { isOnline: true }]);
+    expect(first).toEqual({ isOnline: true, statusType: 'dnd' });
+    expect(getPresence('u3')).toBe(other);
+    // Views read snapshots: a new one after a change, with the untouched entries as they were.
+    const next = snapshot(presenceState).presenceMap;
+    expect(next).not.toBe(seen);
+    expect(next.u3).toBe(seen.u3);
     expect(getPresence('u1')).toEqual({ userId: 'u1', isOnline: true, statusType: 'dnd', statusText: 'away' });
     expect(getPresence('u2').isOnline).toBe(true);
     expect(getPresence('nobody')).toEqual({ isOnline: false });
     updatePresence('', { isOnline: true });
-    expect(Object.keys(presenceState.presenceMap)).toEqual(['u1', 'u2']);
+    expect(Object.keys(presenceState.presenceMap)).toEqual(['u1', 'u3', 'u2']);
   });
 
   it.each([

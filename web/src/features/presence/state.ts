@@ -1,5 +1,6 @@
-// The presence map: user id to presence. The map is replaced as a whole on every change, so views
-// that read one entry re-render only when the map changes.
+// The presence map: user id to presence. Each entry is replaced whole (and kept out of the proxy),
+// the map itself never: an update costs the same with ten users or ten thousand, and a view that
+// reads one user's entry re-renders only when that entry changes.
 import { proxy, ref } from 'valtio';
 import type { Id, Presence } from '../../lib/records/types';
 import { isRecord, text, type Raw } from '../../lib/guards';
@@ -9,29 +10,24 @@ import type { ProcessorTable } from '../../realtime/processors';
 
 const logger = createLogger('presenceStore');
 
-type PresenceMap = Readonly<Record<Id, Presence>>;
+type PresenceMap = Record<Id, Presence>;
 
-const emptyMap = (): PresenceMap => ref<Record<Id, Presence>>({});
-
-export const presenceState = proxy<{ presenceMap: PresenceMap }>({ presenceMap: emptyMap() });
+export const presenceState = proxy<{ presenceMap: PresenceMap }>({ presenceMap: {} });
 
 const OFFLINE: Presence = { isOnline: false };
 
 /** Merges the fields over the user's entry; nothing without a user id. */
 export function updatePresence(userId: Id, fields: Partial<Presence>): void {
   if (!userId) return;
-  const entry = { ...OFFLINE, ...presenceState.presenceMap[userId], ...fields };
-  presenceState.presenceMap = ref({ ...presenceState.presenceMap, [userId]: entry });
+  const map = presenceState.presenceMap;
+  map[userId] = ref({ ...OFFLINE, ...map[userId], ...fields });
 }
 
-/** Merges each element that names a user over that user's entry, in one replacement of the map. */
+/** Merges each element that names a user over that user's entry. */
 export function setPresenceBatch(list: readonly Partial<Presence>[]): void {
-  const map: Record<Id, Presence> = { ...presenceState.presenceMap };
   for (const fields of list) {
-    if (!fields.userId) continue;
-    map[fields.userId] = { ...OFFLINE, ...map[fields.userId], ...fields };
+    if (fields.userId) updatePresence(fields.userId, fields);
   }
-  presenceState.presenceMap = ref(map);
 }
 
 export function getPresence(userId: Id): Presence {
@@ -43,7 +39,7 @@ export function isOnline(userId: Id): boolean {
 }
 
 export function resetPresence(): void {
-  presenceState.presenceMap = emptyMap();
+  presenceState.presenceMap = {};
   lastOnlineChange = null;
 }
 

@@ -24,6 +24,7 @@ import { serverStoreState as state } from './state';
 import { requestMemberList, requestServerMembersViaSocket, toMember } from './memberActions';
 import { ports } from './ports';
 import type { Raw } from '../../lib/guards';
+import { replaceFirst } from '../../lib/lists';
 import type { SchemaEventName } from '../../lib/records/eventSchemas';
 
 const logger = createLogger('MemberProc');
@@ -130,21 +131,23 @@ function memberListUpdate(payload: EventPayload<'MEMBER_LIST_UPDATE'>): void {
         if (key in fields) changes[key] = fields[key];
       }
       if (fields.name) changes.name = fields.name;
-      if (state.serverMembers.some((member) => member.userId === id)) {
-        state.serverMembers = ref(
-          state.serverMembers.map((member) =>
-            member.userId === id ? { ...member, ...changes } : member,
-          ),
-        );
+      const members = state.serverMembers;
+      const changedMembers = replaceFirst(
+        members,
+        (member) => member.userId === id,
+        (member) => ({ ...member, ...changes }),
+      );
+      if (changedMembers !== members) {
+        state.serverMembers = ref(changedMembers);
         state.filteredMembers = state.serverMembers;
       }
-      if (state.memberListItems.some((item) => item.type === 'member' && item.id === id)) {
-        state.memberListItems = ref(
-          state.memberListItems.map((item) =>
-            item.type === 'member' && item.id === id ? { ...item, ...changes } : item,
-          ),
-        );
-      }
+      const items = state.memberListItems;
+      const changedItems = replaceFirst(
+        items,
+        (item) => item.type === 'member' && item.id === id,
+        (item) => ({ ...item, ...changes }) as MemberListItem,
+      );
+      if (changedItems !== items) state.memberListItems = ref(changedItems);
       return;
     }
     default:
@@ -152,10 +155,24 @@ function memberListUpdate(payload: EventPayload<'MEMBER_LIST_UPDATE'>): void {
   }
 }
 
+/** Where each heading of the window sits, in one pass over it. */
+function headingIndexes(items: MemberListItem[]): Map<string, number> {
+  const at = new Map<string, number>();
+  for (let i = 0; i < items.length; i += 1) {
+    const item = items[i] as MemberListItem;
+    if (item.type === 'group') at.set(item.id, i);
+  }
+  return at;
+}
+
 /** Heading counts change by delta in the window and in the heading list, never below 0. */
-function shiftHeading(items: MemberListItem[], headingId: string, delta: number): void {
-  const index = items.findIndex((item) => item.type === 'group' && item.id === headingId);
-  if (index !== -1) {
+function shiftHeading(
+  items: MemberListItem[],
+  headingId: string,
+  delta: number,
+  index: number | undefined,
+): void {
+  if (index !== undefined) {
     const heading = items[index] as Extract<MemberListItem, { type: 'group' }>;
     items[index] = { ...heading, count: Math.max(0, heading.count + delta) };
   }
@@ -191,12 +208,14 @@ function presenceUpdate(payload: EventPayload<'PRESENCE_UPDATE'>): void {
   const step = isOnline ? 1 : -1;
   const target = isOnline ? ONLINE_GROUP_ID : OFFLINE_GROUP_ID;
   const other = isOnline ? OFFLINE_GROUP_ID : ONLINE_GROUP_ID;
-  const items = [...state.memberListItems];
-  const index = items.findIndex((item) => item.type === 'member' && item.id === userId);
+  const current = state.memberListItems;
+  const index = current.findIndex((item) => item.type === 'member' && item.id === userId);
+  const items = current.slice();
   if (index === -1) {
     if (!ports().presence.onlineChanged(userId, isOnline)) return;
-    shiftHeading(items, target, 1);
-    shiftHeading(items, other, -1);
+    const at = headingIndexes(items);
+    shiftHeading(items, target, 1, at.get(target));
+    shiftHeading(items, other, -1, at.get(other));
     state.memberListItems = ref(items);
     state.onlineCount = Math.max(0, state.onlineCount + step);
     return;
@@ -212,11 +231,12 @@ function presenceUpdate(payload: EventPayload<'PRESENCE_UPDATE'>): void {
     return;
   }
   items.splice(index, 1);
-  shiftHeading(items, heading, -1);
-  shiftHeading(items, target, 1);
+  const at = headingIndexes(items);
+  shiftHeading(items, heading, -1, at.get(heading));
+  shiftHeading(items, target, 1, at.get(target));
   // A target heading outside the window only counts the entry; the next window shows it.
-  const targetIndex = items.findIndex((item) => item.type === 'group' && item.id === target);
-  if (targetIndex !== -1) insertByName(items, targetIndex, entry);
+  const targetIndex = at.get(target);
+  if (targetIndex !== undefined) insertByName(items, targetIndex, entry);
   state.memberListItems = ref(items);
   state.onlineCount = Math.max(0, state.onlineCount + step);
 }

@@ -33,6 +33,7 @@ import {
 } from './state';
 import type { Raw } from '../../lib/guards';
 import type { SchemaEventName } from '../../lib/records/eventSchemas';
+import { replaceWhere } from '../../lib/lists';
 
 const logger = createLogger('serverProc');
 
@@ -113,11 +114,7 @@ function withMember<T extends Member | MemberListItem>(
   userId: string,
   change: (entry: T) => T,
 ): T[] {
-  return list.some((entry) => entry.id === userId || (entry as Member).userId === userId)
-    ? list.map((entry) =>
-        entry.id === userId || (entry as Member).userId === userId ? change(entry) : entry,
-      )
-    : list;
+  return replaceWhere(list, (entry) => entry.id === userId || (entry as Member).userId === userId, change);
 }
 
 function updateCurrentMembers(serverId: string, userId: string, fields: Raw): void {

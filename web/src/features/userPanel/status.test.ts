@@ -52,9 +52,9 @@ describe('changing the status', () => {
 
   it('a refused change leaves the entry and answers the failure text', async () => {
     answer = { status: 500, body: { success: false, message: 'boom' } };
-    const before = presenceState.presenceMap;
+    const before = presenceState.presenceMap[ME];
     expect(await changeStatus('idle')).toEqual({ success: false, error: 'Failed to update status' });
-    expect(presenceState.presenceMap).toBe(before);
+    expect(presenceState.presenceMap[ME]).toBe(before);
   });
 });
 
