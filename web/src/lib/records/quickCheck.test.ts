@@ -52,9 +52,28 @@ describe('compile', () => {
   });
 
   it('answers nothing for a schema that changes what it accepts', () => {
-    expect(compile(open({ ids: idMap(z.string()) }))).toBeNull();
     expect(compile(z.object({ id: z.string() }))).toBeNull();
     expect(compile(z.coerce.number())).toBeNull();
     expect(compile(open({ at: z.string().default('now') }))).toBeNull();
+  });
+});
+
+describe('an id map', () => {
+  const schema = open({ ids: idMap(z.number()) });
+  const text = '{"ids":{"constructor":1,"a":2}}';
+
+  it('comes out as the schema makes it: the same entries without a prototype', () => {
+    const value = JSON.parse(text);
+    expect(compile(schema)!(value)).toBe(true);
+    expect(Object.getPrototypeOf(value.ids)).toBeNull();
+    const parsed = schema.parse(JSON.parse(text));
+    expect({ ...value.ids }).toEqual({ ...parsed.ids });
+  });
+
+  it('is refused by the walk where the schema refuses it', () => {
+    for (const ids of [{ a: 'x' }, { '': 1 }, [1]]) {
+      expect(compile(schema)!({ ids })).toBe(false);
+      expect(schema.safeParse({ ids }).success).toBe(false);
+    }
   });
 });

@@ -3,8 +3,11 @@
 // schema changes nothing (no transform, no default, unknown fields let through) a value it accepts
 // comes out equal to the value that went in, so a plain walk of the same rules can answer instead.
 // The walk says yes only where the schema surely accepts; anything else (a refusal, a value
-// the walk does not know) goes to the schema, which alone names why it refuses.
+// the walk does not know) goes to the schema, which alone names why it refuses. The one change
+// it makes itself is an id map's: the record it accepted loses its prototype, as the schema's
+// copy would.
 import { z } from 'zod';
+import { idMapRecord } from './schemas';
 
 export type QuickCheck = (value: unknown) => boolean;
 
@@ -131,7 +134,21 @@ function refinementCheck(def: Def): QuickCheck | null {
   };
 }
 
+function idMapCheck(record: z.ZodTypeAny): QuickCheck | null {
+  const check = compile(record);
+  return (
+    check &&
+    ((value) => {
+      if (!check(value)) return false;
+      Object.setPrototypeOf(value, null);
+      return true;
+    })
+  );
+}
+
 function compileDef(schema: z.ZodTypeAny): QuickCheck | null {
+  const record = idMapRecord(schema);
+  if (record) return idMapCheck(record);
   const def = schema._def as Def;
   if (def.coerce === true) return null;
   switch (def.typeName) {

@@ -18,13 +18,23 @@ export const nullableText = z.string().nullable();
 export const nonce = z.string().max(MAX_ID).nullable().optional();
 export const statusType = z.enum(['online', 'idle', 'dnd', 'invisible', 'offline']);
 
+const idMapRecords = new WeakMap<z.ZodTypeAny, z.ZodTypeAny>();
+
 /** A record keyed by outside ids, as an object without a prototype, so no id is a built-in name. */
 export function idMap<T extends z.ZodTypeAny>(value: T) {
-  return z.record(id, value).transform((entries) => {
+  const record = z.record(id, value);
+  const schema = record.transform((entries) => {
     const map: Record<string, z.output<T>> = Object.create(null);
     for (const key of Object.keys(entries)) map[key] = entries[key];
     return map;
   });
+  idMapRecords.set(schema, record);
+  return schema;
+}
+
+/** The record an id map reads before it drops the prototype; undefined for any other schema. */
+export function idMapRecord(schema: z.ZodTypeAny): z.ZodTypeAny | undefined {
+  return idMapRecords.get(schema);
 }
 
 /** An object of these fields that lets every other field through. */
