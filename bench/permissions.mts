@@ -16,11 +16,16 @@ const smoke = process.env.BENCH_SMOKE === '1';
 const ROUNDS = smoke ? 2 : 15;
 const PER_ROUND = smoke ? 50 : 2000;
 
-// The permission module imports nothing, so its plain JavaScript runs in the page as it is.
-const source = readFileSync(resolve(top, 'web/src/lib/permissions/permissions.ts'), 'utf8');
-const { outputText } = ts.transpileModule(source, {
-  compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ESNext },
-});
+// The permission module imports only the input guards, which import nothing: both run in the
+// page as plain JavaScript, the guards first and the import dropped.
+const transpiled = (path: string) =>
+  ts.transpileModule(readFileSync(resolve(top, path), 'utf8'), {
+    compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.ESNext },
+  }).outputText;
+const outputText = [
+  transpiled('web/src/lib/guards.ts'),
+  transpiled('web/src/lib/permissions/permissions.ts').replace(/^import .* from '\.\.\/guards';$/m, ''),
+].join('\n');
 
 // The baseline: the same BigInt folds over role sets resolved in advance, with none of the
 // owner, admin and lookup steps. It is compiled in the page like the module itself.

@@ -238,6 +238,36 @@ export function overwritesOf(seed: PermissionSeed, channelId: string): Permissio
   return Object.hasOwn(seed.channelOverwrites, channelId) ? seed.channelOverwrites[channelId]! : [];
 }
 
+// Seeds are replaced, never changed in place, so one lookup per list serves every call.
+const roleLookups = new WeakMap<readonly SeedRole[], Map<string, SeedRole>>();
+
+function rolesByIdOf(roles: readonly SeedRole[]): Map<string, SeedRole> {
+  let lookup = roleLookups.get(roles);
+  if (!lookup) {
+    lookup = new Map(roles.map((role) => [role.id, role]));
+    roleLookups.set(roles, lookup);
+  }
+  return lookup;
+}
+
+interface HeldRoles {
+  roleIds: readonly string[];
+  held: ReadonlySet<string>;
+}
+
+const heldLookups = new WeakMap<readonly string[], HeldRoles>();
+
+/** The member's roles with "@everyone", which every member holds. */
+function heldRolesOf(myRoleIds: readonly string[]): HeldRoles {
+  let roles = heldLookups.get(myRoleIds);
+  if (!roles) {
+    const roleIds = myRoleIds.includes(EVERYONE) ? myRoleIds : [...myRoleIds, EVERYONE];
+    roles = { roleIds, held: new Set(roleIds) };
+    heldLookups.set(myRoleIds, roles);
+  }
+  return roles;
+}
+
 /** Receives one line per step when a caller wants the computation traced; `warning` marks a
  * seed that does not add up (a role id it does not list). */
 export type PermissionTrace = (line: string, warning?: boolean) => void;
@@ -257,10 +287,8 @@ export function computePermissions(
     trace?.(`[PERM] ${userId} owns the server: all permissions`);
     return ALL_PERMISSIONS;
   }
-  const roleIds = seed.myRoleIds.includes(EVERYONE)
-    ? seed.myRoleIds
-    : [...seed.myRoleIds, EVERYONE];
-  const rolesById = new Map(seed.roles.map((role) => [role.id, role]));
+  const { roleIds, held } = heldRolesOf(seed.myRoleIds);
+  const rolesById = rolesByIdOf(seed.roles);
   let base = 0n;
   for (const roleId of roleIds) {
     // "@everyone" always contributes the default set; a stored role of that id is not consulted.
@@ -291,7 +319,6 @@ export function computePermissions(
   if (overwrites.length === 0) return base;
 
   // Role overwrites first, then the member's own, whatever their order in the list.
-  const held = new Set(roleIds);
   let result = base;
   for (const overwrite of overwrites) {
     if (overwrite.type !== 'role' || !held.has(overwrite.targetId)) continue;
