@@ -43,6 +43,9 @@ export interface CategoryRecord {
   id: string;
   serverId: string;
   name: string;
+  emoji?: string | null;
+  /** "#rrggbb" or null. */
+  color?: string | null;
   position: number;
   createdAt: string;
 }
