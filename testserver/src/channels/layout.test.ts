@@ -61,7 +61,7 @@ describe('server layout', () => {
     );
     const edited = await call(owner, 'PUT', `/api/servers/${serverId}/categories/${id}`, { name: 'Play', color: '' });
     assert.equal(edited.status, 200);
-    assert.deepEqual(echoes('CATEGORY_UPDATE', guest.id).map((e) => [e.name, e.color, e.emoji]), [['Play', null, '🎮']]);
+    assert.deepEqual(echoes('CATEGORY_UPDATE', guest.id).map((e) => [e.name, e.color, e.emoji]), [['Play', '', '🎮']]);
 
     const general = (await layout(owner, serverId))[0]!.id;
     await call(owner, 'PUT', `/api/servers/${serverId}/channels/reorder`, {

@@ -3,11 +3,11 @@
 // the caller's nonce.
 import { invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId, newId } from '../ids';
-import { authed, nonceOf, type JsonObject, type Route } from '../routes';
+import { authed, type JsonObject, type Route } from '../routes';
 import { callerServer, toMembers, type Need } from '../servers/access';
 import type { CategoryRecord, ServerRecord } from '../servers/store';
 import type { World } from '../world';
-import { channelOut } from './routes';
+import { channelOut, nonceField } from './routes';
 
 const MAX_NAME = 100;
 const MAX_EMOJI = 32;
@@ -19,11 +19,6 @@ const MANAGE_CHANNELS: Need = {
   refusal: 'You do not have permission to manage channels',
 };
 
-const nonceField = (body: JsonObject): { nonce?: string } => {
-  const nonce = nonceOf(body);
-  return nonce ? { nonce } : {};
-};
-
 function nameOf(value: unknown): string | null {
   if (typeof value !== 'string') return null;
   const name = value.trim();
@@ -33,26 +28,25 @@ function nameOf(value: unknown): string | null {
 const isPosition = (value: unknown): value is number =>
   Number.isInteger(value) && (value as number) >= 0 && (value as number) <= MAX_POSITION;
 
-/** The optional look of a category: an emoji and a "#rrggbb" colour, empty or null clearing them. */
-function lookOf(body: JsonObject): { emoji?: string | null; color?: string | null } | string {
-  const look: { emoji?: string | null; color?: string | null } = {};
+/** The optional look of a category: an emoji and a "#rrggbb" colour; empty or null clears one. */
+function lookOf(body: JsonObject): { emoji?: string; color?: string } | string {
+  const look: { emoji?: string; color?: string } = {};
   if ('emoji' in body) {
-    const emoji = body.emoji;
-    if (emoji !== null && (typeof emoji !== 'string' || emoji.length > MAX_EMOJI)) return 'emoji must be short text';
-    look.emoji = emoji ? emoji : null;
+    const emoji = body.emoji ?? '';
+    if (typeof emoji !== 'string' || emoji.length > MAX_EMOJI) return 'emoji must be short text';
+    look.emoji = emoji;
   }
   if ('color' in body) {
-    const color = body.color;
-    if (color !== null && color !== '' && (typeof color !== 'string' || !COLOR.test(color))) {
-      return 'color must be #rrggbb';
-    }
-    look.color = color ? color : null;
+    const color = body.color ?? '';
+    if (typeof color !== 'string' || (color !== '' && !COLOR.test(color))) return 'color must be #rrggbb';
+    look.color = color;
   }
   return look;
 }
 
+/** Cleared looks travel as empty text, so an update tells every client to clear them too. */
 function categoryOut(category: CategoryRecord) {
-  return { emoji: null, color: null, ...category };
+  return { emoji: '', color: '', ...category };
 }
 
 function managed(world: World, serverId: unknown, userId: string): ServerRecord | Reply {
@@ -150,8 +144,8 @@ export const layoutRoutes: readonly Route[] = [
         id: newId(),
         serverId: server.id,
         name,
-        emoji: look.emoji ?? null,
-        color: look.color ?? null,
+        emoji: look.emoji ?? '',
+        color: look.color ?? '',
         position,
         createdAt: new Date().toISOString(),
       };

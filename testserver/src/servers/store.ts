@@ -43,9 +43,10 @@ export interface CategoryRecord {
   id: string;
   serverId: string;
   name: string;
-  emoji?: string | null;
-  /** "#rrggbb" or null. */
-  color?: string | null;
+  /** Empty for none. */
+  emoji?: string;
+  /** "#rrggbb", or empty for none. */
+  color?: string;
   position: number;
   createdAt: string;
 }

@@ -30,6 +30,7 @@ import {
   VoiceReconnect,
   type MediaRoom,
 } from '../features/calls';
+import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
@@ -359,6 +360,24 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   const serverIds = () => serverStoreState.servers.map((server) => server.id);
   subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
 
+  channelListPorts.set({
+    notifications: {
+      isChannelMuted: notBuilt('Notification preferences store', () => false),
+      muteChannel: notBuilt('Notification preferences store', async () => ({
+        success: false,
+        error: 'Notification preferences are not built yet',
+      })),
+    },
+    dialogs: {
+      editChannel: notBuilt('Channel dialogs', nothing),
+      channelPermissions: notBuilt('Channel dialogs', nothing),
+      channelWebhooks: notBuilt('Channel dialogs', nothing),
+      invite: notBuilt('Channel dialogs', nothing),
+    },
+    showProfile: notBuilt('Profile card', nothing),
+    openParticipantMenu: notBuilt('Voice participant menu', nothing),
+  });
+
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
   settingsPorts.set({ loadNotificationSettings: notBuilt('Notification preferences store', nothing) });
@@ -381,6 +400,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('calls', resetCallStore);
   registerUserScopedReset('presence', resetPresence);
+  registerUserScopedReset('voiceOccupancy', resetVoiceOccupancy);
   registerUserScopedReset('rail', resetRail);
   registerUserScopedReset('tabs', resetTabs);
   registerUserScopedReset('drafts', resetDrafts);
@@ -447,7 +467,8 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     [
       'voiceProc',
       {
-        ...notBuiltProcessor('Voice state', ['VOICE_STATE_UPDATE', 'VOICE_STATE_SYNC']),
+        ...notBuiltProcessor('Voice state', ['VOICE_STATE_SYNC']),
+        ...voiceOccupantProc,
         ...callVoiceProc,
       },
     ],
