@@ -55,6 +55,7 @@ import {
   resetPermissionState,
 } from '../features/permissions';
 import {
+  channelLayoutOf,
   channelProc,
   countProc,
   handleSessionReady,
@@ -88,7 +89,7 @@ import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
 import { wireMessageCatchUp } from './services/messageCatchUp';
-import { navigateTo, saveLastVisitedChannel } from './services/navigation';
+import { navigateTo, registerServerLookup, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
@@ -219,6 +220,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   const memberListRange = (serverId: string) => serverStoreState.memberListRange[serverId] ?? null;
 
+  registerServerLookup(channelLayoutOf);
   serverPorts.set({
     messages: {
       ...messageBuffersForServers,
