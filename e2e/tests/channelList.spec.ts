@@ -127,3 +127,47 @@ test('a collapsed category stays collapsed after a reload; the others stay open'
   await expect(mine.getByTestId('category-Talk').getByRole('button', { expanded: true })).toBeVisible();
   await close();
 });
+
+test('people in a voice channel show under it in both views, and a press carries one to another voice channel', async ({
+  browser,
+  probes,
+  platform,
+}) => {
+  const owner = await createAccount(platform);
+  const guest = await createAccount(platform);
+  const serverId = await arrangedServer(platform, owner, guest);
+  const channelIds: Record<string, string> = {};
+  for (const name of ['Lounge', 'Stage']) {
+    const made = await restAs<{ channel: { id: string } }>(platform, owner.id, '/create_channel', { serverId, name, type: 'voice' });
+    channelIds[name] = made.channel.id;
+  }
+  const contexts = [await browser.newContext(), await browser.newContext()];
+  const [mine, theirs] = [await contexts[0]!.newPage(), await contexts[1]!.newPage()];
+  await openSignedIn(mine, probes, platform, owner, listPage);
+  await openSignedIn(theirs, probes, platform, guest, listPage);
+  for (const page of [mine, theirs]) await call(page, 'show', serverId);
+
+  await restAs(platform, guest.id, `/api/calls-v2/${channelIds.Lounge}/join`, {});
+  const shownName = `User ${guest.id.slice(0, 6)}`;
+  const under = (page: Page, channel: string) =>
+    page.locator(`[data-channel-id="${channelIds[channel]}"] [data-voice-participant]`);
+  for (const page of [mine, theirs]) {
+    await expect(under(page, 'Lounge')).toContainText(shownName);
+    await expect(under(page, 'Stage')).toHaveCount(0);
+  }
+
+  const from = await under(mine, 'Lounge').boundingBox();
+  const to = await mine.getByTestId('channel-row-Stage').boundingBox();
+  if (!from || !to) throw new Error('the rows are not on screen');
+  await mine.mouse.move(from.x + 10, from.y + from.height / 2);
+  await mine.mouse.down();
+  await mine.mouse.move(to.x + 20, to.y + to.height / 2, { steps: 5 });
+  await expect(mine.locator('.voice-drag-overlay')).toHaveText(shownName);
+  await expect(mine.locator('.is-voice-target')).toHaveAttribute('data-channel-id', channelIds.Stage!);
+  await mine.mouse.up();
+  await expect(mine.getByText(`Moved ${shownName} to channel`)).toBeVisible();
+  await expect(mine.locator('.voice-drag-overlay')).toHaveCount(0);
+  // The platform server took the member out of the first call.
+  for (const page of [mine, theirs]) await expect(under(page, 'Lounge')).toHaveCount(0);
+  await Promise.all(contexts.map((context) => context.close()));
+});
