@@ -171,3 +171,45 @@ test('people in a voice channel show under it in both views, and a press carries
   for (const page of [mine, theirs]) await expect(under(page, 'Lounge')).toHaveCount(0);
   await Promise.all(contexts.map((context) => context.close()));
 });
+
+test('menus edit and delete a category and create and delete a channel, and the other view follows', async ({
+  browser,
+  probes,
+  platform,
+}) => {
+  const { mine, theirs, close } = await twoViews(browser, probes, platform);
+  await dragOnto(mine, 'channel-row-alpha', 'channel-row-general', 'top');
+  await mine.getByTestId('channel-row-alpha').dragTo(mine.getByTestId('category-Games').locator('.cl-category-header'));
+  for (const page of [mine, theirs]) await expect.poll(async () => (await layout(page))[0]).toEqual(['Games', ['alpha']]);
+
+  await mine.getByTestId('category-Games').locator('.cl-category-header').click({ button: 'right' });
+  await mine.getByRole('menuitem', { name: 'Edit Category' }).click();
+  await mine.getByLabel('Category Name').fill('Play');
+  await mine.getByRole('dialog').getByRole('button', { name: 'Save' }).click();
+  for (const page of [mine, theirs]) await expect.poll(async () => (await layout(page))[0]).toEqual(['Play', ['alpha']]);
+
+  await mine.getByTestId('category-Play').getByRole('button', { name: 'Category Settings' }).click();
+  await mine.getByRole('menuitem', { name: 'Delete Category' }).click();
+  await mine.getByRole('button', { name: 'Delete' }).click();
+  for (const page of [mine, theirs]) {
+    await expect.poll(() => layout(page)).toEqual([['Talk', []], ['Uncategorized', ['alpha', 'general', 'beta']]]);
+  }
+
+  await mine.getByRole('button', { name: 'Add Channel' }).click();
+  await mine.getByRole('radio', { name: 'Voice' }).check();
+  await mine.getByLabel('Channel Name').fill('hangout');
+  await mine.getByRole('dialog').getByRole('button', { name: 'Create Channel' }).click();
+  for (const page of [mine, theirs]) await expect(page.getByTestId('channel-row-hangout')).toHaveCount(1);
+  await expect(theirs.locator('[data-channel-type="voice"]')).toHaveCount(1);
+
+  await mine.getByTestId('channel-row-beta').click({ button: 'right' });
+  await mine.getByRole('menuitem', { name: 'Delete Channel' }).click();
+  await expect(mine.getByText('Are you sure you want to delete "#beta"? This cannot be undone.')).toBeVisible();
+  await mine.getByRole('button', { name: 'Delete' }).click();
+  for (const page of [mine, theirs]) await expect(page.getByTestId('channel-row-beta')).toHaveCount(0);
+  // The guest's menu offers no management.
+  await theirs.getByTestId('channel-row-general').click({ button: 'right' });
+  await expect(theirs.getByRole('menuitem', { name: 'Mute Channel' })).toBeVisible();
+  await expect(theirs.getByRole('menuitem', { name: 'Delete Channel' })).toHaveCount(0);
+  await close();
+});
