@@ -3,28 +3,18 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { activateEnglish, i18n } from '../../../i18n/catalogs';
 import type { Channel } from '../../../lib/records/types';
+import { channel } from '../../../features/servers/testKit';
 import { ChannelButton, type RowMarks } from './rows';
 
-const text: Channel = {
-  id: 'c1',
-  serverId: 's1',
-  name: 'general',
-  type: 'text',
-  isLocked: false,
-  isNsfw: false,
-  termsText: '',
-  termsRequired: false,
-  slowModeSeconds: 0,
-  userLimit: 0,
-};
+const text = channel('c1', { name: 'general' });
 const none = () => undefined;
 
-function row(marks: Partial<RowMarks>, channel: Partial<Channel> = {}) {
+function row(marks: Partial<RowMarks>, changes: Partial<Channel> = {}) {
   return render(
     <I18nProvider i18n={i18n}>
       <ul>
         <ChannelButton
-          channel={{ ...text, ...channel }}
+          channel={{ ...text, ...changes }}
           isSelected={false}
           marks={{ unread: 0, muted: false, locked: false, joining: false, ...marks }}
           serverId="s1"
