@@ -12,12 +12,13 @@ const MAX_NAME = 100;
 const NAME_RULE = `A channel name of 1 to ${MAX_NAME} characters is required`;
 const CHANNEL_TYPES = new Set(['text', 'voice', 'video', 'announcement', 'forum', 'calendar', 'tasks']);
 
-const MANAGE_CHANNELS: Need = {
+export const MANAGE_CHANNELS: Need = {
   right: 'MANAGE_CHANNELS',
   refusal: 'You do not have permission to manage channels',
 };
 
-function nameOf(value: unknown): string | null {
+/** A trimmed name of 1 to 100 characters, or null. */
+export function nameOf(value: unknown): string | null {
   if (typeof value !== 'string') return null;
   const name = value.trim();
   return name.length >= 1 && name.length <= MAX_NAME ? name : null;
@@ -29,7 +30,7 @@ export function channelOut(channel: ChannelRecord) {
 }
 
 /** The caller's nonce as a field of an echo; no field without one. */
-function nonceField(body: JsonObject): { nonce?: string } {
+export function nonceField(body: JsonObject): { nonce?: string } {
   const nonce = nonceOf(body);
   return nonce ? { nonce } : {};
 }

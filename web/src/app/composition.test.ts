@@ -37,6 +37,8 @@ const NOT_BUILT = [
   'Expression picker',
   'Friend store',
   'Server profile dialog',
+  'Channel dialogs',
+  'Voice participant menu',
   'In-call user panel',
   'Language packs',
   'Task store',

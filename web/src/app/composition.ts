@@ -30,6 +30,7 @@ import {
   VoiceReconnect,
   type MediaRoom,
 } from '../features/calls';
+import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
@@ -54,6 +55,7 @@ import {
   resetPermissionState,
 } from '../features/permissions';
 import {
+  channelLayoutOf,
   channelProc,
   countProc,
   handleSessionReady,
@@ -87,7 +89,7 @@ import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
 import { wireMessageCatchUp } from './services/messageCatchUp';
-import { navigateTo, saveLastVisitedChannel } from './services/navigation';
+import { navigateTo, registerServerLookup, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
@@ -218,6 +220,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   const memberListRange = (serverId: string) => serverStoreState.memberListRange[serverId] ?? null;
 
+  registerServerLookup(channelLayoutOf);
   serverPorts.set({
     messages: {
       ...messageBuffersForServers,
@@ -359,6 +362,24 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   const serverIds = () => serverStoreState.servers.map((server) => server.id);
   subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
 
+  channelListPorts.set({
+    notifications: {
+      isChannelMuted: notBuilt('Notification preferences store', () => false),
+      muteChannel: notBuilt('Notification preferences store', async () => ({
+        success: false,
+        error: 'Notification preferences are not built yet',
+      })),
+    },
+    dialogs: {
+      editChannel: notBuilt('Channel dialogs', nothing),
+      channelPermissions: notBuilt('Channel dialogs', nothing),
+      channelWebhooks: notBuilt('Channel dialogs', nothing),
+      invite: notBuilt('Channel dialogs', nothing),
+    },
+    showProfile: notBuilt('Profile card', nothing),
+    openParticipantMenu: notBuilt('Voice participant menu', nothing),
+  });
+
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
   settingsPorts.set({ loadNotificationSettings: notBuilt('Notification preferences store', nothing) });
@@ -381,6 +402,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('calls', resetCallStore);
   registerUserScopedReset('presence', resetPresence);
+  registerUserScopedReset('voiceOccupancy', resetVoiceOccupancy);
   registerUserScopedReset('rail', resetRail);
   registerUserScopedReset('tabs', resetTabs);
   registerUserScopedReset('drafts', resetDrafts);
@@ -447,7 +469,8 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     [
       'voiceProc',
       {
-        ...notBuiltProcessor('Voice state', ['VOICE_STATE_UPDATE', 'VOICE_STATE_SYNC']),
+        ...notBuiltProcessor('Voice state', ['VOICE_STATE_SYNC']),
+        ...voiceOccupantProc,
         ...callVoiceProc,
       },
     ],
