@@ -7,6 +7,7 @@ import { SkeletonRows, Spinner } from '../../components/Spinner';
 import { cachedIcon, iconKey, letterTile, resolveIcon } from './appIcons';
 import { TUNNEL_INTERFACE } from './recovery';
 import { splitTunnelActions, useSplitTunnelStore, type DesktopApp, type SplitMode } from './splitTunnel';
+import '../../components/Toggle.css';
 import './SplitTunnelDialog.css';
 
 export const MAX_CANDIDATES = 100;
