@@ -56,7 +56,8 @@ const server = await startPlatformServer({
   port,
   webClientUrl,
   media,
-  ...(folder && { database: folder.database, tokens: createTokenSigner(folder.tokenKey) }),
+  // The VPN service signs device tokens under its own domain of the same key.
+  ...(folder && { database: folder.database, tokens: createTokenSigner(folder.tokenKey), vpnKey: folder.tokenKey }),
 }).catch((error: unknown) =>
   fail(`cannot start: ${error instanceof Error ? error.message : String(error)}`, 1));
 const where = folder ? folder.database : 'memory';

@@ -39,6 +39,9 @@ import { typingHandlers } from './typing/relay';
 import { answerFile, answerUpload, isUploadPath, UPLOAD_PATH } from './uploads/routes';
 import { UploadStore } from './uploads/store';
 import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world';
+import { vpnControlRoutes } from './vpn/control';
+import { answerVpn, isVpnPath, VPN_SECRET_FIELDS } from './vpn/routes';
+import { VpnService } from './vpn/service';
 
 export interface PlatformServer {
   /** Base address, e.g. http://127.0.0.1:8787 (no trailing slash). */
@@ -47,6 +50,7 @@ export interface PlatformServer {
   world: World;
   tokens: TokenSigner;
   gateway: Gateway;
+  vpn: VpnService;
   close(): Promise<void>;
 }
 
@@ -65,6 +69,8 @@ export interface PlatformServerOptions {
   webClientUrl?: string;
   /** The media server and the key its tokens are signed with (calls/media.ts). */
   media?: Partial<MediaSettings>;
+  /** The key the VPN service signs device tokens with; drawn at random when absent. */
+  vpnKey?: Buffer;
 }
 
 interface Services {
@@ -73,6 +79,7 @@ interface Services {
   gatewayRoutes: readonly Route[];
   uploads: UploadStore;
   baseUrl: string;
+  vpn: VpnService;
 }
 
 interface Authenticated {
@@ -99,7 +106,7 @@ function authenticate(header: string | undefined, { world, tokens }: Services): 
   return { seen: 'valid', userId: verified.claims.uid, sessionId: verified.claims.sid ?? null };
 }
 
-const SECRET_FIELDS = ['password', 'currentPassword', 'newPassword', 'totpCode', 'code'];
+const SECRET_FIELDS = ['password', 'currentPassword', 'newPassword', 'totpCode', 'code', ...VPN_SECRET_FIELDS];
 
 /** The request log keeps the latest requests, each body up to this size. */
 export const MAX_LOGGED_REQUESTS = 1_000;
@@ -182,12 +189,15 @@ function faultReply(fault: Fault): Reply {
   return failure(fault.status, fault.message, fault.type, headers);
 }
 
-async function answerRest(req: IncomingMessage, url: URL, services: Services) {
-  const method = req.method ?? 'GET';
-  const auth = authenticate(req.headers.authorization, services);
-  const read = await bodyOrFailure(req);
-  const entry: ReceivedRequest = {
-    method,
+/** The request log's entry of a request, its status filled in once it is answered. */
+function loggedRequest(
+  req: IncomingMessage,
+  url: URL,
+  read: { body: unknown } | { reply: Reply },
+  auth: Authenticated,
+): ReceivedRequest {
+  return {
+    method: req.method ?? 'GET',
     path: url.pathname,
     query: Object.fromEntries(url.searchParams),
     origin: req.headers.origin ?? null,
@@ -197,6 +207,13 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
     body: 'body' in read ? loggedBody(read.body) : null,
     status: 0,
   };
+}
+
+async function answerRest(req: IncomingMessage, url: URL, services: Services) {
+  const method = req.method ?? 'GET';
+  const auth = authenticate(req.headers.authorization, services);
+  const read = await bodyOrFailure(req);
+  const entry = loggedRequest(req, url, read, auth);
   logRequest(services.world, entry);
   // A scripted failure stands in for whatever the route would have answered.
   const fault = services.world.takeFault(method, url.pathname);
@@ -210,6 +227,21 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
       services,
     );
   entry.status = reply.status;
+  return reply;
+}
+
+/** The VPN service: its own tokens and failure bodies, logged with the platform's requests. */
+async function answerVpnRequest(req: IncomingMessage, url: URL, services: Services): Promise<Reply> {
+  const method = req.method ?? 'GET';
+  const read = await bodyOrFailure(req);
+  const entry = loggedRequest(req, url, read, NO_AUTH);
+  logRequest(services.world, entry);
+  const reply =
+    'reply' in read
+      ? read.reply
+      : answerVpn(services.vpn, { method, url, body: read.body, authorization: req.headers.authorization });
+  entry.status = reply.status;
+  if (req.headers.authorization !== undefined) entry.auth = reply.status === 401 ? 'invalid' : 'valid';
   return reply;
 }
 
@@ -257,6 +289,7 @@ async function answer(req: IncomingMessage, res: ServerResponse, services: Servi
   let reply: Reply;
   if (isControl) reply = await answerControl(req, url, services);
   else if (isUploadPath(url.pathname)) reply = await answerFiles(req, url, services);
+  else if (isVpnPath(url.pathname)) reply = await answerVpnRequest(req, url, services);
   else reply = await answerRest(req, url, services);
   if (reply.hold) await reply.hold;
   if (reply.drop) {
@@ -303,7 +336,15 @@ export async function startPlatformServer(
   const tokens = options.tokens ?? createTokenSigner();
   if (options.webClientUrl !== undefined) world.mail.webClientUrl = options.webClientUrl;
   const uploadsAt = uploadsFolder(options);
-  const services: Services = { world, tokens, gatewayRoutes: [], uploads: new UploadStore(uploadsAt.folder), baseUrl: '' };
+  const vpn = new VpnService(options.vpnKey);
+  const services: Services = {
+    world,
+    tokens,
+    gatewayRoutes: [],
+    uploads: new UploadStore(uploadsAt.folder),
+    baseUrl: '',
+    vpn,
+  };
   const server = createServer((req, res) => {
     answer(req, res, services).catch((error: unknown) => {
       console.error('[testserver] request failed:', error);
@@ -323,7 +364,7 @@ export async function startPlatformServer(
     },
     options.gatewayTiming,
   );
-  services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway)];
+  services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway), ...vpnControlRoutes(vpn)];
   world.publish = (userId, event, payload) => gateway.inject(userId, event, payload);
   world.calls.signal = (callId, event, payload) => {
     gateway.toRoom(roomOf(callId), event, payload);
@@ -344,6 +385,7 @@ export async function startPlatformServer(
     world,
     tokens,
     gateway,
+    vpn,
     close: () =>
       new Promise<void>((resolve, reject) => {
         gateway.close();

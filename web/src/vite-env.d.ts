@@ -14,6 +14,8 @@ interface ImportMetaEnv {
   readonly VITE_AD_ACCOUNT?: string;
   readonly VITE_ANDROID_APP_ID?: string;
   readonly VITE_AD_TAG_URL?: string;
+  readonly VITE_VPN_API_BASE?: string;
+  readonly VITE_VPN_ATTESTATION?: string;
 }
 
 declare module '*.po' {

@@ -3,6 +3,7 @@ import { lazy, Suspense, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
 import { loadActiveTheme } from '../features/theme';
+import { vpnActions } from '../features/vpn';
 import { createLogger } from '../lib/logger';
 import { initializeCacheManagement } from './boot/cacheManager';
 import { startMessageSession } from './composition';
@@ -38,6 +39,7 @@ const titleBarHeight = (signedIn: boolean) => (isDesktopShell && signedIn ? TAB_
 
 // Once per page load, however often StrictMode mounts the root view.
 let purged = false;
+let vpnRecoveryStarted = false;
 let initialization: Promise<void> | null = null;
 
 function initializeOnce(): Promise<void> {
@@ -91,6 +93,13 @@ export function App() {
     if (purged) return;
     purged = true;
     startupPurge();
+  }, []);
+
+  // The VPN's start-up recovery: neither awaited nor looked at.
+  useEffect(() => {
+    if (vpnRecoveryStarted) return;
+    vpnRecoveryStarted = true;
+    void vpnActions.runStartupRecovery();
   }, []);
 
   // 3. Viewport.

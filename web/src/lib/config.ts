@@ -38,6 +38,10 @@ export interface ClientConfig {
   /** Advertising tag account and script address; either empty keeps the tag off. */
   adAccount: string;
   adTagUrl: string;
+  /** VPN service API base: its path ends in "/api/v1", no trailing slash. */
+  vpnApiBase: string;
+  /** The text by which the VPN service recognises this client when a device registers. */
+  vpnAttestation: string;
   /** Logger switches: both off in the production build. */
   logging: { enabled: boolean; verbose: boolean };
 }
@@ -56,5 +60,7 @@ export const config: Readonly<ClientConfig> = Object.freeze({
   androidAppId: env.VITE_ANDROID_APP_ID?.trim() || 'com.vornel.app',
   adAccount: env.VITE_AD_ACCOUNT?.trim() ?? '',
   adTagUrl: env.VITE_AD_TAG_URL?.trim() ?? '',
+  vpnApiBase: address(env.VITE_VPN_API_BASE, `${LOCAL_PLATFORM}/vpn/api/v1`),
+  vpnAttestation: env.VITE_VPN_ATTESTATION?.trim() || 'vornel-desktop-integrate',
   logging: Object.freeze({ enabled: env.DEV, verbose: env.DEV }),
 });
