@@ -18,3 +18,15 @@ export {
 } from './actions';
 export { applyMicrophoneVolume, applySpeakerVolume, applyVolumeSettings, releaseMicrophonePipeline } from './volumes';
 export { mediaSettingsPorts, type ActiveCall, type LiveMicrophone, type MediaSettingsPorts } from './ports';
+export {
+  endDeviceTests,
+  levelOf,
+  MICROPHONE_TEST_MS,
+  playMicrophoneRecording,
+  startCameraTest,
+  startMicrophoneTest,
+  startSpeakerTest,
+  stopCameraTest,
+  stopMicrophoneTest,
+} from './deviceTests';
+export { detectCapabilities } from './capabilities';
