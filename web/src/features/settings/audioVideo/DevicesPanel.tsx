@@ -29,7 +29,10 @@ function DeviceSelect({ label, placeholder, unnamed, devices, value, onChange }:
   const id = useId();
   return (
     <div className="vn-av-field">
-      <label htmlFor={id}>{label}</label>
+      {/* The box's heading names it on screen; the label names it for assistive technology. */}
+      <label htmlFor={id} className="vn-av-hidden-label">
+        {label}
+      </label>
       <select id={id} className="vn-av-select" value={value ?? ''} onChange={(event) => onChange(event.target.value)}>
         <option value="" disabled>
           {placeholder}
