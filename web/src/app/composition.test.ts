@@ -28,6 +28,7 @@ const NOT_BUILT = [
   'Screening store',
   'Pin store',
   'Voice media state',
+  'Media room engine',
   'Conversation list',
   'Saved messages',
   'Forward dialog',

@@ -33,6 +33,7 @@ import {
 import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
+import { mediaSettingsPorts, persistSettings, settingsState } from '../features/mediaSettings';
 import { messagePorts } from '../features/messages/ports';
 import { fetchNewerOnReconnect } from '../features/messages/history';
 import { flushPendingAcks } from '../features/messages/readAck';
@@ -288,6 +289,19 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       forgetServerFlags: notBuilt('Voice state', nothing),
     },
   });
+  mediaSettingsPorts.set({
+    call: {
+      isConnected: notBuilt('Media room engine', () => false),
+      isMuted: notBuilt('Media room engine', () => true),
+      isCameraOn: notBuilt('Media room engine', () => false),
+      isScreenSharing: notBuilt('Media room engine', () => false),
+      applySelectedDevicesToActiveCall: notBuilt('Media room engine', async () => undefined),
+      restartMicrophone: notBuilt('Media room engine', async () => undefined),
+      restartScreenShare: notBuilt('Media room engine', async () => undefined),
+      liveMicrophone: notBuilt('Media room engine', () => null),
+    },
+  });
+  persistSettings(settingsState);
   VoiceReconnect.setReconnectCallback(attemptVoiceReconnect);
   followCallUser();
   installCallWindowListeners();
