@@ -170,7 +170,8 @@ TEST_F(OverlayTest, ThePageSizesPinsDragsAndHidesItsOwnWindow) {
             "invalid args `width` for command `plugin:window|set_size`: invalid type: string \"wide\", expected a "
             "number");
   EXPECT_EQ(page("plugin:window|hide", {{"label", "settings"}}).error(), "window settings not found");
-  EXPECT_EQ(page("plugin:window|maximize", Json::object()).error(), "Command plugin:window|maximize is not supported");
+  EXPECT_EQ(page("plugin:window|set_position", Json::object()).error(),
+            "Command plugin:window|set_position is not supported");
 }
 
 }  // namespace
