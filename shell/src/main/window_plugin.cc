@@ -65,15 +65,14 @@ Result<void> toggle_maximize(WindowPort& windows, const std::string& label) {
 }
 
 constexpr std::string_view kCommands[] = {
-    "minimize",      "unminimize",   "maximize", "unmaximize",     "toggle_maximize",   "internal_toggle_maximize",
-    "set_fullscreen", "is_maximized", "is_fullscreen", "close",    "start_dragging",    "set_size",
-    "set_always_on_top", "hide",
+    "minimize",      "maximize",       "unmaximize", "toggle_maximize", "internal_toggle_maximize",
+    "set_fullscreen", "is_maximized",  "is_fullscreen", "close",        "start_dragging",
+    "set_size",      "set_always_on_top", "hide",
 };
 
 Result<Json> run_on(WindowPort& w, const std::string& label, std::string_view name, std::string_view command,
                     const Json& args) {
   if (name == "minimize") return answer(w.minimize(label));
-  if (name == "unminimize") return answer(w.unminimize(label));
   if (name == "maximize") return answer(w.maximize(label));
   if (name == "unmaximize") return answer(w.unmaximize(label));
   // The double click on a drag area ("internal_toggle_maximize") toggles like the button.
