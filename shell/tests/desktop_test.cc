@@ -3,9 +3,7 @@
 
 #include <fmt/core.h>
 
-#include "main/bridge.h"
 #include "main/desktop_settings.h"
-#include "main/dispatcher.h"
 #include "main/window_events.h"
 #include "shell_fixture.h"
 
@@ -15,35 +13,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct Logged {
-  std::string out;
-  std::string err;
-};
-
 class DesktopTest : public ShellTest {
  protected:
-  Result<Json> run(std::string_view name, const Json& args = Json::object()) {
-    std::optional<Result<Json>> answer;
-    EXPECT_TRUE(dispatch_command(*shell_, name, args, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
-    return answer ? *answer : Result<Json>(fail("no answer"));
-  }
   Result<Json> page(std::string cmd, Json args = Json::object(), std::string window = "main") {
-    constexpr std::string_view token = "0123456789abcdef";
-    const Json message{{"token", token}, {"cmd", std::move(cmd)}, {"args", std::move(args)}};
-    std::optional<Result<Json>> answer;
-    handle_page_message(*shell_, {std::move(window), true}, message.dump(), token,
-                        [&](Result<Json> r) { answer.emplace(std::move(r)); });
-    return answer ? *answer : Result<Json>(fail("no answer"));
-  }
-  template <class Fn>
-  Logged logged(Fn fn) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    fn();
-    Logged l;
-    l.out = ::testing::internal::GetCapturedStdout();
-    l.err = ::testing::internal::GetCapturedStderr();
-    return l;
+    return page_call(std::move(window), std::move(cmd), std::move(args));
   }
   std::string saved(bool close_to_tray, bool start_minimized) {
     return fmt::format("{{\n  \"close_to_tray\": {},\n  \"start_minimized\": {}\n}}", close_to_tray, start_minimized);
@@ -52,7 +25,7 @@ class DesktopTest : public ShellTest {
 
 TEST_F(DesktopTest, EnablingCloseToTrayBuildsTheTrayOnceAndSavesEachTime) {
   for (int i = 0; i < 2; ++i) {
-    auto l = logged([&] { EXPECT_EQ(run("set_close_to_tray", {{"enabled", true}}).value(), Json(nullptr)); });
+    auto l = capture([&] { EXPECT_EQ(run_command("set_close_to_tray", {{"enabled", true}}).value(), Json(nullptr)); });
     EXPECT_EQ(l.out,
               "[Desktop] Close to tray set to: true\n"
               "[Desktop] Tray icon ensured (close_to_tray enabled at runtime)\n");
@@ -63,21 +36,21 @@ TEST_F(DesktopTest, EnablingCloseToTrayBuildsTheTrayOnceAndSavesEachTime) {
 }
 
 TEST_F(DesktopTest, DisablingKeepsTheTrayAndClosingMainThenEndsTheProgram) {
-  logged([&] { ASSERT_TRUE(run("set_close_to_tray", {{"enabled", true}}).ok()); });
-  auto l = logged([&] { EXPECT_EQ(run("set_close_to_tray", {{"enabled", false}}).value(), Json(nullptr)); });
+  capture([&] { ASSERT_TRUE(run_command("set_close_to_tray", {{"enabled", true}}).ok()); });
+  auto l = capture([&] { EXPECT_EQ(run_command("set_close_to_tray", {{"enabled", false}}).value(), Json(nullptr)); });
   EXPECT_EQ(l.out, "[Desktop] Close to tray set to: false\n");
   EXPECT_EQ(read_settings(), saved(false, false));
   EXPECT_TRUE(shell_->flags.tray_created);
-  logged([&] { EXPECT_FALSE(on_close_requested(*shell_, "main")); });
+  capture([&] { EXPECT_FALSE(on_close_requested(*shell_, "main")); });
   EXPECT_EQ(fake_.exit_status, 0);
 }
 
 TEST_F(DesktopTest, ATrayThatCannotBeBuiltTurnsCloseToTrayBackOff) {
   write_settings(saved(true, true));
-  logged([&] { load_desktop_settings(*shell_); });
+  capture([&] { load_desktop_settings(*shell_); });
   fake_.tray_error = "the desktop shows no tray icons";
   Result<Json> answer = fail("not run");
-  auto l = logged([&] { answer = run("set_close_to_tray", {{"enabled", true}}); });
+  auto l = capture([&] { answer = run_command("set_close_to_tray", {{"enabled", true}}); });
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), "Couldn't create the tray icon: the desktop shows no tray icons");
   EXPECT_EQ(l.err, "[Desktop] Failed to create tray icon on enable: the desktop shows no tray icons\n");
@@ -85,14 +58,14 @@ TEST_F(DesktopTest, ATrayThatCannotBeBuiltTurnsCloseToTrayBackOff) {
   EXPECT_TRUE(shell_->flags.start_minimized);
   EXPECT_EQ(read_settings(), saved(false, true));
   // Nothing is left that would hide main for good.
-  logged([&] { EXPECT_FALSE(on_close_requested(*shell_, "main")); });
+  capture([&] { EXPECT_FALSE(on_close_requested(*shell_, "main")); });
   EXPECT_EQ(fake_.exit_status, 0);
 }
 
 TEST_F(DesktopTest, AFailedSaveIsAnErrorAndKeepsTheOldValue) {
   fake_.config = scratch_ / "file-not-folder" / "config";
   std::ofstream(scratch_ / "file-not-folder") << "x";
-  auto answer = run("set_close_to_tray", {{"enabled", true}});
+  auto answer = run_command("set_close_to_tray", {{"enabled", true}});
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), "Couldn't save the close-to-tray setting: cannot create " +
                                 (scratch_ / "file-not-folder" / "config").string() +
@@ -115,14 +88,14 @@ TEST_F(DesktopTest, TheSettingsFileRoundTripsThroughAFreshStart) {
     std::filesystem::remove_all(*fake_.config);
     if (c.file) write_settings(*c.file);
     Shell fresh(fake_.platform(), context_, runtime_);
-    logged([&] { load_desktop_settings(fresh); });
+    capture([&] { load_desktop_settings(fresh); });
     EXPECT_EQ(fresh.flags.close_to_tray, c.close_to_tray) << c.file.value_or("(none)");
     EXPECT_EQ(fresh.flags.start_minimized, c.start_minimized) << c.file.value_or("(none)");
     // A broken file is replaced whole by the next save.
     fresh.flags.start_minimized = true;
     ASSERT_TRUE(save_desktop_settings(fresh).ok());
     Shell next(fake_.platform(), context_, runtime_);
-    logged([&] { load_desktop_settings(next); });
+    capture([&] { load_desktop_settings(next); });
     EXPECT_FALSE(next.flags.close_to_tray);
     EXPECT_TRUE(next.flags.start_minimized);
   }
@@ -131,7 +104,7 @@ TEST_F(DesktopTest, TheSettingsFileRoundTripsThroughAFreshStart) {
 // Root writes into read-only folders, so the file is made unwritable by a folder in its place.
 TEST_F(DesktopTest, AnUnwritableSettingsFileFailsTheSaveWithTheReasonAndKeepsTheFlag) {
   std::filesystem::create_directories(settings_file() / "in-the-way");
-  auto answer = run("set_start_minimized", {{"enabled", true}});
+  auto answer = run_command("set_start_minimized", {{"enabled", true}});
   ASSERT_FALSE(answer.ok());
   EXPECT_THAT(answer.error(), ::testing::StartsWith("Couldn't save the start-minimized setting: "));
   EXPECT_THAT(answer.error(), ::testing::HasSubstr("(os error "));
@@ -165,7 +138,7 @@ TEST_F(DesktopTest, ThePageCloseFollowsCloseToTray) {
     Shell shell(fake.platform(), context_, runtime_);
     shell.flags.close_to_tray = c.close_to_tray;
     Result<Json> answer = fail("not run");
-    auto l = logged([&] {
+    auto l = capture([&] {
       ASSERT_TRUE(dispatch_command(shell, "handle_close_request", Json::object(),
                                    [&](Result<Json> r) { answer = std::move(r); }));
     });
@@ -180,20 +153,20 @@ TEST_F(DesktopTest, ThePageCloseFollowsCloseToTray) {
 TEST_F(DesktopTest, ThePageCloseWithoutMainDoesNothing) {
   fake_.windows.erase("main");
   shell_->flags.close_to_tray = true;
-  auto l = logged([&] { EXPECT_EQ(run("handle_close_request").value(), Json(nullptr)); });
+  auto l = capture([&] { EXPECT_EQ(run_command("handle_close_request").value(), Json(nullptr)); });
   EXPECT_THAT(fake_.calls, IsEmpty());
   EXPECT_EQ(l.out, "");
 }
 
 TEST_F(DesktopTest, HiddenToTrayShowRestoresAndQuitEndsWithZero) {
-  logged([&] { ASSERT_TRUE(run("set_close_to_tray", {{"enabled", true}}).ok()); });
+  capture([&] { ASSERT_TRUE(run_command("set_close_to_tray", {{"enabled", true}}).ok()); });
   ASSERT_TRUE(fake_.show("main").ok());
-  logged([&] { EXPECT_TRUE(on_close_requested(*shell_, "main")); });
+  capture([&] { EXPECT_TRUE(on_close_requested(*shell_, "main")); });
   EXPECT_FALSE(fake_.visible.contains("main"));
   fake_.tray->on_menu_item("show");
   EXPECT_TRUE(fake_.visible.contains("main"));
   EXPECT_FALSE(fake_.exit_status.has_value());
-  logged([&] { on_quit_signal(*shell_); });
+  capture([&] { on_quit_signal(*shell_); });
   EXPECT_EQ(fake_.exit_status, 0);
   EXPECT_FALSE(shell_->flags.close_to_tray);
   EXPECT_EQ(read_settings(), saved(true, false));
@@ -257,7 +230,7 @@ TEST_F(DesktopTest, NotificationsReadAsGrantedAndCarryTitleAndBody) {
 TEST_F(DesktopTest, AFailingNotifyIsLoggedAndAnswered) {
   fake_.notify_error = "the notification server refused it: no server";
   Result<Json> answer = fail("not run");
-  auto l = logged([&] { answer = page("plugin:notification|notify", {{"options", {{"title", "t"}}}}); });
+  auto l = capture([&] { answer = page("plugin:notification|notify", {{"options", {{"title", "t"}}}}); });
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), "Failed to show a notification: the notification server refused it: no server");
   EXPECT_EQ(l.err, "[Notification] Failed to show a notification: the notification server refused it: no server\n");

@@ -22,14 +22,22 @@ Result<Json> greet(const Json& args, Shell&) {
   return Json(fmt::format("Hello, {}! You've been greeted from the native shell.", *name));
 }
 
+// Sets one flag and saves both; a failed save puts the old value back and is the command's error.
+Result<void> save_flag(Shell& shell, bool& flag, bool value, std::string_view setting) {
+  const bool previous = flag;
+  flag = value;
+  if (auto saved = save_desktop_settings(shell); !saved) {
+    flag = previous;
+    return fail(fmt::format("Couldn't save the {} setting: {}", setting, saved.error()));
+  }
+  return {};
+}
+
 Result<Json> set_start_minimized(const Json& args, Shell& shell) {
   auto enabled = required_arg<bool>(args, "set_start_minimized", "enabled");
   if (!enabled) return fail(enabled.error());
-  const bool previous = shell.flags.start_minimized;
-  shell.flags.start_minimized = *enabled;
-  if (auto saved = save_desktop_settings(shell); !saved) {
-    shell.flags.start_minimized = previous;
-    return fail(fmt::format("Couldn't save the start-minimized setting: {}", saved.error()));
+  if (auto saved = save_flag(shell, shell.flags.start_minimized, *enabled, "start-minimized"); !saved) {
+    return fail(saved.error());
   }
   log_info("[Desktop]", fmt::format("Start minimized set to: {}", *enabled));
   return Json(nullptr);
@@ -49,11 +57,8 @@ Result<Json> set_close_to_tray(const Json& args, Shell& shell) {
       return fail(fmt::format("Couldn't create the tray icon: {}", tray.error()));
     }
   }
-  const bool previous = shell.flags.close_to_tray;
-  shell.flags.close_to_tray = *enabled;
-  if (auto saved = save_desktop_settings(shell); !saved) {
-    shell.flags.close_to_tray = previous;
-    return fail(fmt::format("Couldn't save the close-to-tray setting: {}", saved.error()));
+  if (auto saved = save_flag(shell, shell.flags.close_to_tray, *enabled, "close-to-tray"); !saved) {
+    return fail(saved.error());
   }
   log_info("[Desktop]", fmt::format("Close to tray set to: {}", *enabled));
   if (*enabled) log_info("[Desktop]", "Tray icon ensured (close_to_tray enabled at runtime)");
