@@ -49,6 +49,28 @@ const netState = (id) => x("xprop", ["-id", id, "_NET_WM_STATE"]);
 const iconic = (id) => /window state: Iconic/.test(x("xprop", ["-id", id, "WM_STATE"]));
 const answer = (value) => ({ ok: true, value });
 
+// Holds the left button down at a point, lets `begin` start the drag, then moves the pointer
+// until the window follows (the window manager takes over only once the drag request reached
+// it) and releases. Answers where the window was before and after.
+async function drag(windowId, [px, py], begin = async () => {}) {
+  const start = geometry(windowId);
+  x("xdotool", ["mousemove", String(px), String(py), "mousedown", "1"]);
+  await begin();
+  let step = 0;
+  const end = await settle(
+    () => {
+      step = Math.min(step + 1, 40);
+      x("xdotool", ["mousemove", String(px + step * 5), String(py + step * 3)]);
+      return geometry(windowId);
+    },
+    (g) => g.x > start.x + 50 && g.y > start.y + 30,
+  );
+  x("xdotool", ["mouseup", "1"]);
+  return { start, end };
+}
+
+const followed = ({ start, end }) => end.x > start.x + 50 && end.y > start.y + 30;
+
 // The page's answer to a state question, once the window manager has confirmed the change.
 async function confirmed(call, question, want) {
   return settle(() => call(`plugin:window|${question}`), (a) => a.ok && a.value === want);
@@ -80,19 +102,34 @@ test("the page minimises, maximises, fullscreens and drags the frameless main wi
     assert.doesNotMatch(await settle(() => netState(mainId), (s) => !/FULLSCREEN/.test(s)), /FULLSCREEN/);
     assert.deepEqual(await confirmed(call, "is_fullscreen", false), answer(false));
 
-    // A drag starts from a press on the page, as on the title bar's drag area.
+    // The page asks for the drag while the button is down, as the title bar's drag area does.
     const start = await settle(() => geometry(mainId), (g) => g.mapped && g.width === before.width);
-    const [px, py] = [start.x + 200, start.y + 20];
-    x("xdotool", ["mousemove", String(px), String(py), "mousedown", "1"]);
-    assert.deepEqual(await call("plugin:window|start_dragging"), answer(null));
-    for (let step = 1; step <= 10; step++) {
-      x("xdotool", ["mousemove", String(px + step * 15), String(py + step * 10)]);
-    }
-    x("xdotool", ["mouseup", "1"]);
-    // The pointer went 150 right and 100 down; the window manager may round the last steps.
-    const near = (g) => Math.abs(g.x - start.x - 150) <= 10 && Math.abs(g.y - start.y - 100) <= 10;
-    const moved = await settle(() => geometry(mainId), near);
-    assert.ok(near(moved), `main moved from (${start.x}, ${start.y}) to (${moved.x}, ${moved.y})`);
+    const dragged = await drag(mainId, [start.x + 600, start.y + 300], async () => {
+      assert.deepEqual(await call("plugin:window|start_dragging"), answer(null));
+    });
+    assert.ok(followed(dragged), `main went from ${JSON.stringify(dragged.start)} to ${JSON.stringify(dragged.end)}`);
+  } finally {
+    await endShell(run);
+    removeHome(home);
+  }
+});
+
+test("a press on the page's drag area moves main and a double click there maximises it", async () => {
+  const home = scratchHome();
+  const run = await startShell(home);
+  const { mainId } = run;
+  try {
+    // The drag area is the top 48 px of the page, a button at 400 px on it (overlay_driver).
+    const start = geometry(mainId);
+    const dragged = await drag(mainId, [start.x + 150, start.y + 24]);
+    assert.ok(followed(dragged), `main went from ${JSON.stringify(dragged.start)} to ${JSON.stringify(dragged.end)}`);
+
+    const moved = geometry(mainId);
+    x("xdotool", ["mousemove", String(moved.x + 150), String(moved.y + 24), "click", "--repeat", "2", "--delay", "80", "1"]);
+    assert.match(await settle(() => netState(mainId), (s) => /MAXIMIZED_HORZ/.test(s)), /_NET_WM_STATE_MAXIMIZED_VERT/);
+    const maximised = geometry(mainId);
+    x("xdotool", ["mousemove", String(maximised.x + 150), String(maximised.y + 24), "click", "--repeat", "2", "--delay", "80", "1"]);
+    assert.doesNotMatch(await settle(() => netState(mainId), (s) => !/MAXIMIZED/.test(s)), /MAXIMIZED/);
   } finally {
     await endShell(run);
     removeHome(home);

@@ -303,6 +303,11 @@ Result<void> GtkWindows::begin_drag(std::string_view label) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(found));
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   if (pointer == nullptr) return fail("No pointer");
+  // The press may be over by the time the page's request arrives; a move begun then would take
+  // the pointer until the next click.
+  GdkModifierType buttons{};
+  gdk_device_get_state(pointer, gtk_widget_get_window(GTK_WIDGET(found)), nullptr, &buttons);
+  if ((buttons & GDK_BUTTON1_MASK) == 0) return {};
   int x = 0;
   int y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
