@@ -52,7 +52,7 @@ const answer = (value) => ({ ok: true, value });
 // Holds the left button down at a point, lets `begin` start the drag, then moves the pointer
 // until the window follows (the window manager takes over only once the drag request reached
 // it) and releases. Answers where the window was before and after.
-async function drag(windowId, [px, py], begin = async () => {}) {
+async function drag(windowId, [px, py], begin) {
   const start = geometry(windowId);
   x("xdotool", ["mousemove", String(px), String(py), "mousedown", "1"]);
   await begin();
@@ -108,28 +108,6 @@ test("the page minimises, maximises, fullscreens and drags the frameless main wi
       assert.deepEqual(await call("plugin:window|start_dragging"), answer(null));
     });
     assert.ok(followed(dragged), `main went from ${JSON.stringify(dragged.start)} to ${JSON.stringify(dragged.end)}`);
-  } finally {
-    await endShell(run);
-    removeHome(home);
-  }
-});
-
-test("a press on the page's drag area moves main and a double click there maximises it", async () => {
-  const home = scratchHome();
-  const run = await startShell(home);
-  const { mainId } = run;
-  try {
-    // The drag area is the top 48 px of the page, a button at 400 px on it (overlay_driver).
-    const start = geometry(mainId);
-    const dragged = await drag(mainId, [start.x + 150, start.y + 24]);
-    assert.ok(followed(dragged), `main went from ${JSON.stringify(dragged.start)} to ${JSON.stringify(dragged.end)}`);
-
-    const moved = geometry(mainId);
-    x("xdotool", ["mousemove", String(moved.x + 150), String(moved.y + 24), "click", "--repeat", "2", "--delay", "80", "1"]);
-    assert.match(await settle(() => netState(mainId), (s) => /MAXIMIZED_HORZ/.test(s)), /_NET_WM_STATE_MAXIMIZED_VERT/);
-    const maximised = geometry(mainId);
-    x("xdotool", ["mousemove", String(maximised.x + 150), String(maximised.y + 24), "click", "--repeat", "2", "--delay", "80", "1"]);
-    assert.doesNotMatch(await settle(() => netState(mainId), (s) => !/MAXIMIZED/.test(s)), /MAXIMIZED/);
   } finally {
     await endShell(run);
     removeHome(home);

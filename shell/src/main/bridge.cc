@@ -142,49 +142,6 @@ std::string bridge_user_script(std::string_view token, std::string_view app_orig
       }}
     }}
   }};
-  // The page's own title bar: a press on a drag area ("data-drag-region": "" or "true" for the
-  // element itself, "deep" for its descendants too, "false" to stop an enclosing area) moves the
-  // window, as a native title bar does, and a double click there toggles maximisation. Links,
-  // buttons, fields, labels and interactive roles keep their presses.
-  const interactive =
-    "a,button,input,select,textarea,label,[contenteditable=''],[contenteditable=true],[role=button]," +
-    "[role=link],[role=tab],[role=menuitem],[role=checkbox],[role=switch],[role=textbox],[role=option]";
-  const onDragArea = (target) => {{
-    for (let el = target; el && el.nodeType === 1; el = el.parentElement) {{
-      const region = el.getAttribute("data-drag-region");
-      if (region === "false") return false;
-      if (region !== null) return region === "deep" || el === target;
-      if (el.matches(interactive)) return false;
-    }}
-    return false;
-  }};
-  // The window manager takes the first click of a double click for its move, so the page's own
-  // click count starts again at the second: two presses close in time and place count as one
-  // double click (GTK's default double-click time and distance).
-  let lastPress = null;
-  let doublePress = null;
-  window.addEventListener("mousedown", (e) => {{
-    doublePress = null;
-    if (e.button !== 0 || !onDragArea(e.target)) {{
-      lastPress = null;
-      return;
-    }}
-    const near = lastPress && e.timeStamp - lastPress.time < 400 &&
-      Math.abs(e.screenX - lastPress.x) <= 5 && Math.abs(e.screenY - lastPress.y) <= 5;
-    if (e.detail === 2 || near) {{
-      doublePress = {{ x: e.screenX, y: e.screenY }};
-      lastPress = null;
-      return;
-    }}
-    lastPress = {{ x: e.screenX, y: e.screenY, time: e.timeStamp }};
-    then(invoke("plugin:window|start_dragging"), undefined, () => {{}});
-  }}, true);
-  window.addEventListener("mouseup", (e) => {{
-    const press = doublePress;
-    doublePress = null;
-    if (e.button !== 0 || !press || press.x !== e.screenX || press.y !== e.screenY) return;
-    then(invoke("plugin:window|internal_toggle_maximize"), undefined, () => {{}});
-  }}, true);
   Object.defineProperty(window, "__DESKTOP_BRIDGE__", {{
     value: Object.freeze({{
       invoke,
