@@ -3,6 +3,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, mkdirSync, chmodSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createServer as createHttpServer } from "node:http";
 import { createServer } from "node:net";
 import { join } from "node:path";
 
@@ -80,6 +81,19 @@ export function windowsByTitle(title) {
   const tree = x("xwininfo", ["-root", "-tree"]);
   const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title).map((m) => m[1]);
   return ids.map((id) => ({ id, mapped: /Map State: IsViewable/.test(x("xwininfo", ["-id", id])) }));
+}
+
+// Where a window is on the screen and whether it is mapped.
+export function geometry(id) {
+  const info = x("xwininfo", ["-id", id]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
+  return {
+    x: read("Absolute upper-left X"),
+    y: read("Absolute upper-left Y"),
+    width: read("Width"),
+    height: read("Height"),
+    mapped: /Map State: IsViewable/.test(info),
+  };
 }
 
 export function size(windowId) {
@@ -232,4 +246,73 @@ export async function createServerInShell({ pageHost, windowHost, platform, user
   });
   await until("the dialog closed", () => spot() === ground.page);
   return { shell, home, id, serverId: landed };
+}
+
+// The suite's own tray host and notification server (shell/tests/desktop_bus.cc) on the session
+// bus; `withWatcher: false` leaves the tray host out, as on a desktop that shows no tray icons.
+export async function startDesktopBus({ withWatcher = true } = {}) {
+  const child = spawn(join(process.env.VORNEL_BUILD, "tests", "vornel_desktop_bus"), withWatcher ? [] : ["--no-watcher"], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  const ended = new Promise((r) => child.on("exit", r));
+  const lines = (tag) =>
+    output
+      .split("\n")
+      .filter((l) => l.startsWith(`${tag} `))
+      .map((l) => l.slice(tag.length + 1));
+  await until("the desktop bus services", () => output.includes("READY\n"));
+  return {
+    items: () => lines("ITEM").map((l) => l.split(" ")),
+    notifications: () => lines("NOTIFY").map((l) => JSON.parse(l)),
+    stop: async () => {
+      child.kill("SIGTERM");
+      await ended;
+    },
+  };
+}
+
+// Clicks a tray menu item by its text, as a tray host does: over the item's com.canonical.dbusmenu.
+export function clickTrayItem([busName, itemPath], text) {
+  const gdbus = (path, method, ...args) =>
+    execFileSync("gdbus", ["call", "--session", "--dest", busName, "--object-path", path, "--method", method, "--", ...args], {
+      encoding: "utf8",
+    });
+  const menu = /objectpath '([^']+)'/.exec(gdbus(itemPath, "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Menu"))[1];
+  const layout = gdbus(menu, "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]");
+  const id = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${text}'>`).exec(layout)?.[1];
+  if (id === undefined) throw new Error(`no tray item "${text}" in ${layout}`);
+  gdbus(menu, "com.canonical.dbusmenu.Event", id, "clicked", "<int32 0>", "0");
+}
+
+// The overlay host's main page (shell/tests/fixtures/overlay_driver) makes shell calls through the
+// real bridge for the suite. Hands it one call at a time and takes back its answer.
+export function startDriver() {
+  const waiting = [];
+  let pendingAnswer;
+  const server = createHttpServer((req, res) => {
+    res.setHeader("Access-Control-Allow-Origin", "*");
+    if (req.url === "/next") {
+      waiting.push((call) => res.end(JSON.stringify(call)));
+      return;
+    }
+    let body = "";
+    req.on("data", (d) => (body += d));
+    req.on("end", () => {
+      res.end();
+      pendingAnswer?.(JSON.parse(body));
+    });
+  });
+  const call = (cmd, args = {}) =>
+    new Promise((resolve, reject) => {
+      pendingAnswer = resolve;
+      until("the main page to ask for a call", () => waiting.length > 0, 30_000).then(
+        () => waiting.shift()({ cmd, args }),
+        reject,
+      );
+    });
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () => resolve({ port: server.address().port, call, close: () => server.close() })),
+  );
 }

@@ -1,57 +1,26 @@
 // The overlay window in the real shell: placement, stacking, task bar, click-through, and the real
 // overlay page rendering a call state that the main window sends through the bridge.
-import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { launch, removeHome, scratchHome, settle, startWindowManager, stop, until, windowsByTitle, x } from "./lib.mjs";
+import {
+  geometry,
+  launch,
+  removeHome,
+  scratchHome,
+  settle,
+  startDriver,
+  startWindowManager,
+  stop,
+  until,
+  windowsByTitle,
+  x,
+} from "./lib.mjs";
 
 const build = process.env.VORNEL_BUILD;
 const hostBinary = join(build, "tests", "vornel_overlay_host");
 const MARGIN = 20;
-
-// Hands the main page one shell call at a time and takes back its answer.
-function startDriver() {
-  const waiting = [];
-  let pendingAnswer;
-  const server = createServer((req, res) => {
-    res.setHeader("Access-Control-Allow-Origin", "*");
-    if (req.url === "/next") {
-      waiting.push((call) => res.end(JSON.stringify(call)));
-      return;
-    }
-    let body = "";
-    req.on("data", (d) => (body += d));
-    req.on("end", () => {
-      res.end();
-      pendingAnswer?.(JSON.parse(body));
-    });
-  });
-  const call = (cmd, args = {}) =>
-    new Promise((resolve, reject) => {
-      pendingAnswer = resolve;
-      until("the main page to ask for a call", () => waiting.length > 0, 30_000).then(
-        () => waiting.shift()({ cmd, args }),
-        reject,
-      );
-    });
-  return new Promise((resolve) =>
-    server.listen(0, "127.0.0.1", () => resolve({ port: server.address().port, call, close: () => server.close() })),
-  );
-}
-
-function geometry(id) {
-  const info = x("xwininfo", ["-id", id]);
-  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
-  return {
-    x: read("Absolute upper-left X"),
-    y: read("Absolute upper-left Y"),
-    width: read("Width"),
-    height: read("Height"),
-    mapped: /Map State: IsViewable/.test(info),
-  };
-}
 
 function screen() {
   const info = x("xwininfo", ["-root"]);

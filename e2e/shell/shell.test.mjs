@@ -13,6 +13,7 @@ import {
   scratchHome,
   settle,
   size,
+  startDesktopBus,
   startPlatform,
   startWindowManager,
   stop,
@@ -84,6 +85,7 @@ test("the shell shows main with the embedded client, undecorated, and keeps over
 });
 
 test("settings drive the start: tray first, then main shown and minimised, in order", async () => {
+  const bus = await startDesktopBus();
   const home = scratchHome();
   mkdirSync(join(home, "config", "com.vornel.app"));
   writeFileSync(
@@ -113,6 +115,7 @@ test("settings drive the start: tray first, then main shown and minimised, in or
     assert.equal(mode(join(home, "data", "com.vornel.app")), 0o700);
   } finally {
     await stop(shell);
+    await bus.stop();
     removeHome(home);
   }
 });

@@ -14,18 +14,8 @@ using ::testing::HasSubstr;
 
 class OverlayTest : public ShellTest {
  protected:
-  Result<Json> run(std::string_view name, const Json& args = Json::object()) {
-    std::optional<Result<Json>> answer;
-    EXPECT_TRUE(dispatch_command(*shell_, name, args, [&](Result<Json> r) { answer.emplace(std::move(r)); }));
-    return answer ? *answer : Result<Json>(fail("no answer"));
-  }
   Result<Json> page(std::string cmd, Json args, std::string window = "overlay") {
-    constexpr std::string_view token = "0123456789abcdef";
-    const Json message{{"token", token}, {"cmd", std::move(cmd)}, {"args", std::move(args)}};
-    std::optional<Result<Json>> answer;
-    handle_page_message(*shell_, {std::move(window), true}, message.dump(), token,
-                        [&](Result<Json> r) { answer.emplace(std::move(r)); });
-    return answer ? *answer : Result<Json>(fail("no answer"));
+    return page_call(std::move(window), std::move(cmd), std::move(args));
   }
   void listen_for_position() {
     ASSERT_TRUE(page("plugin:event|listen", {{"event", "overlay://set-position"}, {"handler", 1}}).ok());
@@ -61,7 +51,7 @@ TEST(CornerPosition, PlacesEachCorner20PixelsFromTheWholeMonitor) {
 TEST_F(OverlayTest, ShowWithAPositionMovesThenAnnouncesThenShows) {
   listen_for_position();
   testing::internal::CaptureStdout();
-  ASSERT_EQ(run("show_overlay", {{"position", "top-right"}}).value(), Json(nullptr));
+  ASSERT_EQ(run_command("show_overlay", {{"position", "top-right"}}).value(), Json(nullptr));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, HasSubstr("[Overlay] Positioning 'top-right': area=(0,0)\u2192(1920,1080) overlay=400x300 margin=20"));
   EXPECT_THAT(out, HasSubstr("[Overlay] Setting position to (1500, 20)"));
@@ -74,7 +64,7 @@ TEST_F(OverlayTest, ShowWithAPositionMovesThenAnnouncesThenShows) {
 
 TEST_F(OverlayTest, TheEventCarriesTheTextAsReceived) {
   listen_for_position();
-  ASSERT_TRUE(run("show_overlay", {{"position", "Top-Left"}}).ok());
+  ASSERT_TRUE(run_command("show_overlay", {{"position", "Top-Left"}}).ok());
   EXPECT_THAT(fake_.calls, ElementsAre("outer_size overlay", "monitor", "move overlay 1500 760", "show overlay"));
   ASSERT_EQ(fake_.deliveries.size(), 1u);
   EXPECT_EQ(fake_.deliveries[0].payload_json, R"("Top-Left")");
@@ -84,7 +74,7 @@ TEST_F(OverlayTest, WithoutAPositionItShowsInPlaceAndAnnouncesNothing) {
   listen_for_position();
   for (const Json& args : {Json::object(), Json{{"position", nullptr}}}) {
     fake_.calls.clear();
-    ASSERT_EQ(run("show_overlay", args).value(), Json(nullptr)) << args.dump();
+    ASSERT_EQ(run_command("show_overlay", args).value(), Json(nullptr)) << args.dump();
     EXPECT_THAT(fake_.calls, ElementsAre("show overlay"));
   }
   EXPECT_TRUE(fake_.deliveries.empty());
@@ -93,7 +83,7 @@ TEST_F(OverlayTest, WithoutAPositionItShowsInPlaceAndAnnouncesNothing) {
 TEST_F(OverlayTest, WithoutAPrimaryMonitorTheAreaIsFullHd) {
   fake_.monitor.reset();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(run("show_overlay", {{"position", "bottom-left"}}).ok());
+  ASSERT_TRUE(run_command("show_overlay", {{"position", "bottom-left"}}).ok());
   EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("area=(0,0)\u2192(1920,1080)"));
   EXPECT_THAT(fake_.calls, ElementsAre("outer_size overlay", "monitor", "move overlay 20 760", "show overlay"));
 }
@@ -111,7 +101,7 @@ TEST_F(OverlayTest, WindowSystemFailuresAnswerTheirText) {
   for (const auto& c : cases) {
     fake_.calls.clear();
     fake_.window_errors = {{c.failing, "display gone"}};
-    auto answer = run("show_overlay", {{"position", "top-right"}});
+    auto answer = run_command("show_overlay", {{"position", "top-right"}});
     ASSERT_FALSE(answer.ok()) << c.failing;
     EXPECT_EQ(answer.error(), "display gone");
     EXPECT_EQ(fake_.calls, c.calls) << c.failing;
@@ -121,7 +111,7 @@ TEST_F(OverlayTest, WindowSystemFailuresAnswerTheirText) {
 TEST_F(OverlayTest, AMoveThatFailsStillAnnouncesAndShows) {
   listen_for_position();
   fake_.window_errors = {{"move", "no"}};
-  ASSERT_TRUE(run("show_overlay", {{"position", "top-left"}}).ok());
+  ASSERT_TRUE(run_command("show_overlay", {{"position", "top-left"}}).ok());
   EXPECT_EQ(fake_.deliveries.size(), 1u);
   EXPECT_TRUE(fake_.visible.contains("overlay"));
 }
@@ -129,34 +119,34 @@ TEST_F(OverlayTest, AMoveThatFailsStillAnnouncesAndShows) {
 TEST_F(OverlayTest, AnAbsentWindowIsNeverAnError) {
   fake_.windows.erase("overlay");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(run("show_overlay", {{"position", "top-left"}}).value(), Json(nullptr));
+  EXPECT_EQ(run_command("show_overlay", {{"position", "top-left"}}).value(), Json(nullptr));
   EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("[Overlay] Window not found, "));
-  EXPECT_EQ(run("hide_overlay").value(), Json(nullptr));
-  EXPECT_EQ(run("toggle_overlay").value(), Json(false));
-  EXPECT_EQ(run("set_overlay_clickthrough", {{"ignore", true}}).value(), Json(nullptr));
+  EXPECT_EQ(run_command("hide_overlay").value(), Json(nullptr));
+  EXPECT_EQ(run_command("toggle_overlay").value(), Json(false));
+  EXPECT_EQ(run_command("set_overlay_clickthrough", {{"ignore", true}}).value(), Json(nullptr));
   EXPECT_TRUE(fake_.calls.empty());
 }
 
 TEST_F(OverlayTest, ToggleShowsAndFocusesAHiddenWindowThenHidesIt) {
-  EXPECT_EQ(run("toggle_overlay").value(), Json(true));
-  EXPECT_EQ(run("toggle_overlay").value(), Json(false));
+  EXPECT_EQ(run_command("toggle_overlay").value(), Json(true));
+  EXPECT_EQ(run_command("toggle_overlay").value(), Json(false));
   EXPECT_THAT(fake_.calls, ElementsAre("is_visible overlay", "show overlay", "focus overlay", "is_visible overlay",
                                        "hide overlay"));
   fake_.window_errors = {{"focus", "no focus"}};
-  EXPECT_EQ(run("toggle_overlay").error(), "no focus");
+  EXPECT_EQ(run_command("toggle_overlay").error(), "no focus");
 }
 
 TEST_F(OverlayTest, HideAndClickThroughReachTheWindow) {
-  EXPECT_EQ(run("set_overlay_clickthrough", {{"ignore", true}}).value(), Json(nullptr));
-  EXPECT_EQ(run("set_overlay_clickthrough", {{"ignore", false}}).value(), Json(nullptr));
-  EXPECT_EQ(run("hide_overlay").value(), Json(nullptr));
+  EXPECT_EQ(run_command("set_overlay_clickthrough", {{"ignore", true}}).value(), Json(nullptr));
+  EXPECT_EQ(run_command("set_overlay_clickthrough", {{"ignore", false}}).value(), Json(nullptr));
+  EXPECT_EQ(run_command("hide_overlay").value(), Json(nullptr));
   EXPECT_THAT(fake_.calls, ElementsAre("set_click_through overlay true", "set_click_through overlay false",
                                        "hide overlay"));
-  EXPECT_EQ(run("set_overlay_clickthrough", Json::object()).error(),
+  EXPECT_EQ(run_command("set_overlay_clickthrough", Json::object()).error(),
             "invalid args `ignore` for command `set_overlay_clickthrough`: command set_overlay_clickthrough "
             "missing required key ignore");
   fake_.window_errors = {{"hide", "cannot"}};
-  EXPECT_EQ(run("hide_overlay").error(), "cannot");
+  EXPECT_EQ(run_command("hide_overlay").error(), "cannot");
 }
 
 TEST_F(OverlayTest, ThePageSizesPinsDragsAndHidesItsOwnWindow) {
@@ -170,7 +160,8 @@ TEST_F(OverlayTest, ThePageSizesPinsDragsAndHidesItsOwnWindow) {
             "invalid args `width` for command `plugin:window|set_size`: invalid type: string \"wide\", expected a "
             "number");
   EXPECT_EQ(page("plugin:window|hide", {{"label", "settings"}}).error(), "window settings not found");
-  EXPECT_EQ(page("plugin:window|maximize", Json::object()).error(), "Command plugin:window|maximize is not supported");
+  EXPECT_EQ(page("plugin:window|set_position", Json::object()).error(),
+            "Command plugin:window|set_position is not supported");
 }
 
 }  // namespace

@@ -13,22 +13,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-struct Captured {
-  std::string out;
-  std::string err;
-};
-
-template <class Fn>
-Captured capture(Fn fn) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  fn();
-  Captured c;
-  c.out = ::testing::internal::GetCapturedStdout();
-  c.err = ::testing::internal::GetCapturedStderr();
-  return c;
-}
-
 class SetupStepTest : public ShellTest {};
 
 TEST_F(SetupStepTest, WithoutASettingsFileShowsMainAndNothingElse) {

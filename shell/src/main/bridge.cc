@@ -7,6 +7,7 @@
 #include "context/access_table.h"
 #include "main/dispatcher.h"
 #include "main/event_bus.h"
+#include "main/notification_plugin.h"
 #include "main/shell.h"
 #include "main/window_plugin.h"
 
@@ -38,6 +39,7 @@ Result<Json> run_plugin_command(Shell& shell, const CallOrigin& origin, const Pa
   if (call.command == "plugin:event|unlisten") return event_unlisten(shell, origin.window, call.args);
   if (call.command == "plugin:event|emit") return event_emit(shell, call.args);
   if (auto done = run_window_plugin(shell, origin.window, call.command, call.args)) return std::move(*done);
+  if (auto done = run_notification_plugin(shell, call.command, call.args)) return std::move(*done);
   return fail(fmt::format("Command {} is not supported", call.command));
 }
 

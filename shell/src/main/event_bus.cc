@@ -1,6 +1,7 @@
 #include "main/event_bus.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -100,7 +101,9 @@ Result<Json> event_emit(Shell& shell, const Json& args) {
   return Json(nullptr);
 }
 
-Result<void> emit_event(Shell& shell, std::string_view event, const Json& payload) {
+namespace {
+
+Result<void> deliver(Shell& shell, std::optional<std::string_view> only, std::string_view event, const Json& payload) {
   const std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() > kMaxEventPayloadBytes) {
     return fail(fmt::format("Event payload too large: {} bytes of JSON, at most {}", text.size(),
@@ -108,9 +111,20 @@ Result<void> emit_event(Shell& shell, std::string_view event, const Json& payloa
   }
   const auto windows = listeners_of(shell.events, event);
   for (const auto& window : windows) {
+    if (only && window.window != *only) continue;
     shell.platform.web_views.deliver_event(window.window, EventDelivery{event, window.handlers, text});
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> emit_event(Shell& shell, std::string_view event, const Json& payload) {
+  return deliver(shell, std::nullopt, event, payload);
+}
+
+Result<void> emit_event_to(Shell& shell, std::string_view window, std::string_view event, const Json& payload) {
+  return deliver(shell, window, event, payload);
 }
 
 void forget_window_listeners(EventBus& bus, std::string_view window) {

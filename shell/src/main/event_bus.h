@@ -32,6 +32,8 @@ Result<Json> event_emit(Shell& shell, const Json& args);
 // Delivers to every page that listens for the event, in either window. The payload is serialised
 // once for all listeners; one larger than the cap is refused and goes nowhere.
 Result<void> emit_event(Shell& shell, std::string_view event, const Json& payload);
+// The same, for the listeners of one window only.
+Result<void> emit_event_to(Shell& shell, std::string_view window, std::string_view event, const Json& payload);
 
 // A page that navigates or reloads loses its callbacks, so its listeners go with it.
 void forget_window_listeners(EventBus& bus, std::string_view window);

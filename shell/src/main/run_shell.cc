@@ -22,6 +22,7 @@
 #include "platform/gtk/gtk_backend.h"
 #include "platform/linux/autostart_xdg.h"
 #include "platform/linux/network_linux.h"
+#include "platform/linux/notifier_libnotify.h"
 #include "platform/linux/paths_xdg.h"
 #include "platform/linux/process_posix.h"
 #include "platform/linux/tray_appindicator.h"
@@ -84,6 +85,7 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
 
   AppIndicatorTray tray(runtime_folder());
   PosixProcessRunner processes;
+  LibnotifyNotifier notifier(context.identity.product_name);
   LinuxNetworkInterfaces interfaces;
   XdgAutostart autostart(*config_home / "autostart" / (context.identity.identifier + ".desktop"),
                          context.identity.product_name);
@@ -98,13 +100,17 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
                         [send = std::move(send)](Result<Json> result) { send(bridge_reply_text(result)); });
   };
   hooks.on_close_requested = [&](const std::string& window) { return on_close_requested(*shell_ref, window); };
+  hooks.on_window_resized = [&](const std::string& window, PixelSize size) {
+    on_window_resized(*shell_ref, window, size);
+  };
   hooks.on_page_load_started = [&](const std::string& window) { forget_window_listeners(shell_ref->events, window); };
 
   GtkBackend gtk(context,
                  WebViewSettings{*web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler),
                                  options.page_console_to_stdout},
                  std::move(hooks));
-  Shell shell(Platform{gtk.windows(), tray, gtk.urls(), processes, autostart, paths, loop, gtk.web_views(), interfaces},
+  Shell shell(Platform{gtk.windows(), tray, gtk.urls(), processes, autostart, paths, loop, gtk.web_views(), interfaces,
+                       notifier},
               context, *runtime);
   shell_ref = &shell;
 

@@ -9,6 +9,8 @@
 #include "command/args.h"
 #include "main/desktop_settings.h"
 #include "main/shell.h"
+#include "main/tray_icon.h"
+#include "main/window_events.h"
 
 namespace vornel {
 
@@ -20,16 +22,46 @@ Result<Json> greet(const Json& args, Shell&) {
   return Json(fmt::format("Hello, {}! You've been greeted from the native shell.", *name));
 }
 
+// Sets one flag and saves both; a failed save puts the old value back and is the command's error.
+Result<void> save_flag(Shell& shell, bool& flag, bool value, std::string_view setting) {
+  const bool previous = flag;
+  flag = value;
+  if (auto saved = save_desktop_settings(shell); !saved) {
+    flag = previous;
+    return fail(fmt::format("Couldn't save the {} setting: {}", setting, saved.error()));
+  }
+  return {};
+}
+
 Result<Json> set_start_minimized(const Json& args, Shell& shell) {
   auto enabled = required_arg<bool>(args, "set_start_minimized", "enabled");
   if (!enabled) return fail(enabled.error());
-  const bool previous = shell.flags.start_minimized;
-  shell.flags.start_minimized = *enabled;
-  if (auto saved = save_desktop_settings(shell); !saved) {
-    shell.flags.start_minimized = previous;
-    return fail(fmt::format("Couldn't save the start-minimized setting: {}", saved.error()));
+  if (auto saved = save_flag(shell, shell.flags.start_minimized, *enabled, "start-minimized"); !saved) {
+    return fail(saved.error());
   }
   log_info("[Desktop]", fmt::format("Start minimized set to: {}", *enabled));
+  return Json(nullptr);
+}
+
+// A tray that cannot be built turns the setting back off: on, it would hide main for good.
+Result<Json> set_close_to_tray(const Json& args, Shell& shell) {
+  auto enabled = required_arg<bool>(args, "set_close_to_tray", "enabled");
+  if (!enabled) return fail(enabled.error());
+  if (*enabled) {
+    if (auto tray = create_tray_icon(shell); !tray) {
+      log_error("[Desktop]", fmt::format("Failed to create tray icon on enable: {}", tray.error()));
+      shell.flags.close_to_tray = false;
+      if (auto saved = save_desktop_settings(shell); !saved) {
+        log_error("[Desktop]", fmt::format("Couldn't save the close-to-tray setting: {}", saved.error()));
+      }
+      return fail(fmt::format("Couldn't create the tray icon: {}", tray.error()));
+    }
+  }
+  if (auto saved = save_flag(shell, shell.flags.close_to_tray, *enabled, "close-to-tray"); !saved) {
+    return fail(saved.error());
+  }
+  log_info("[Desktop]", fmt::format("Close to tray set to: {}", *enabled));
+  if (*enabled) log_info("[Desktop]", "Tray icon ensured (close_to_tray enabled at runtime)");
   return Json(nullptr);
 }
 
@@ -82,6 +114,8 @@ std::vector<InPlaceCommand> shell_commands() {
       {"get_start_minimized",
        [](const Json&, Shell& s) { return Result<Json>(s.flags.start_minimized); }},
       {"set_start_minimized", set_start_minimized},
+      {"set_close_to_tray", set_close_to_tray},
+      {"handle_close_request", handle_close_request},
       {"get_autostart_enabled", get_autostart_enabled},
       {"set_autostart_enabled", set_autostart_enabled},
       {"open_notification_settings", open_notification_settings},

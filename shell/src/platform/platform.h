@@ -4,6 +4,7 @@
 #include "platform/app_loop.h"
 #include "platform/autostart.h"
 #include "platform/network.h"
+#include "platform/notifier.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/tray.h"
@@ -13,7 +14,7 @@
 
 namespace vornel {
 
-// The windows, tray, web views, URL opener, login item and loop are main-thread only (their
+// The windows, tray, web views, notifier, URL opener, login item and loop are main-thread only (their
 // backends assert it); the process runner, paths and network interfaces are safe on any thread.
 struct Platform {
   WindowPort& windows;
@@ -25,6 +26,7 @@ struct Platform {
   AppLoop& loop;
   WebViewPort& web_views;
   NetworkInterfaces& interfaces;
+  Notifier& notifier;
 };
 
 }  // namespace vornel

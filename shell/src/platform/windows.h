@@ -31,6 +31,14 @@ class WindowPort {
   virtual Result<void> minimize(std::string_view label) = 0;
   virtual Result<void> unminimize(std::string_view label) = 0;
   virtual Result<void> focus(std::string_view label) = 0;
+  virtual Result<void> maximize(std::string_view label) = 0;
+  virtual Result<void> unmaximize(std::string_view label) = 0;
+  virtual Result<void> set_fullscreen(std::string_view label, bool fullscreen) = 0;
+  // As the window manager last reported; a change just asked for may not show yet.
+  virtual Result<bool> is_maximized(std::string_view label) = 0;
+  virtual Result<bool> is_fullscreen(std::string_view label) = 0;
+  // The desktop's close button: the close request decides what happens.
+  virtual Result<void> close(std::string_view label) = 0;
   virtual Result<bool> is_visible(std::string_view label) = 0;
   // Physical pixels, frame included.
   virtual Result<PixelSize> outer_size(std::string_view label) = 0;

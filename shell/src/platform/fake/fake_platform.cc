@@ -4,7 +4,7 @@
 
 namespace vornel {
 
-Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
+Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
 Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label, std::string_view detail) {
   calls.push_back(detail.empty() ? fmt::format("{} {}", verb, label) : fmt::format("{} {} {}", verb, label, detail));
@@ -61,6 +61,37 @@ Result<void> FakePlatform::set_click_through(std::string_view label, bool throug
 }
 
 Result<void> FakePlatform::begin_drag(std::string_view label) { return window_call("begin_drag", label); }
+
+Result<void> FakePlatform::maximize(std::string_view label) {
+  auto done = window_call("maximize", label);
+  if (done) maximized.insert(std::string(label));
+  return done;
+}
+
+Result<void> FakePlatform::unmaximize(std::string_view label) {
+  auto done = window_call("unmaximize", label);
+  if (done) maximized.erase(std::string(label));
+  return done;
+}
+
+Result<void> FakePlatform::set_fullscreen(std::string_view label, bool on) {
+  auto done = window_call("set_fullscreen", label, on ? "true" : "false");
+  if (done && on) fullscreen.insert(std::string(label));
+  if (done && !on) fullscreen.erase(std::string(label));
+  return done;
+}
+
+Result<bool> FakePlatform::is_maximized(std::string_view label) {
+  if (auto done = window_call("is_maximized", label); !done) return fail(done.error());
+  return maximized.contains(std::string(label));
+}
+
+Result<bool> FakePlatform::is_fullscreen(std::string_view label) {
+  if (auto done = window_call("is_fullscreen", label); !done) return fail(done.error());
+  return fullscreen.contains(std::string(label));
+}
+
+Result<void> FakePlatform::close(std::string_view label) { return window_call("close", label); }
 
 Result<void> FakePlatform::create(const TraySpec& spec) {
   calls.push_back("tray create");
@@ -176,5 +207,12 @@ void FakePlatform::deliver_event(std::string_view label, const EventDelivery& de
 }
 
 bool FakePlatform::has_interface(std::string_view name) { return network_interfaces.contains(name); }
+
+Result<void> FakePlatform::notify(const Notification& notification) {
+  calls.push_back("notify " + notification.title);
+  if (notify_error) return fail(*notify_error);
+  notifications.push_back(notification);
+  return {};
+}
 
 }  // namespace vornel

@@ -34,7 +34,8 @@ class FakePlatform final : public WindowPort,
                            public Paths,
                            public AppLoop,
                            public WebViewPort,
-                           public NetworkInterfaces {
+                           public NetworkInterfaces,
+                           public Notifier {
  public:
   // Every call in order, e.g. "show main", "tray create", "spawn gnome-control-center notifications".
   std::vector<std::string> calls;
@@ -46,6 +47,8 @@ class FakePlatform final : public WindowPort,
   // A failure the named window operation answers ("outer_size", "monitor", "show", ...).
   std::map<std::string, std::string> window_errors;
   std::optional<std::string> tray_error;
+  std::optional<std::string> notify_error;
+  std::vector<Notification> notifications;
   std::optional<std::string> spawn_error;
   std::optional<std::string> autostart_error;
   bool autostart_on = false;
@@ -78,6 +81,14 @@ class FakePlatform final : public WindowPort,
   Result<void> set_keep_above(std::string_view label, bool above) override;
   Result<void> set_click_through(std::string_view label, bool through) override;
   Result<void> begin_drag(std::string_view label) override;
+  Result<void> maximize(std::string_view label) override;
+  Result<void> unmaximize(std::string_view label) override;
+  Result<void> set_fullscreen(std::string_view label, bool fullscreen) override;
+  Result<bool> is_maximized(std::string_view label) override;
+  Result<bool> is_fullscreen(std::string_view label) override;
+  Result<void> close(std::string_view label) override;
+  std::set<std::string> maximized;
+  std::set<std::string> fullscreen;
 
   Result<void> create(const TraySpec& spec) override;
   Result<void> open(const std::string& url) override;
@@ -99,6 +110,7 @@ class FakePlatform final : public WindowPort,
   void exit(int status) override;
   void deliver_event(std::string_view label, const EventDelivery& delivery) override;
   bool has_interface(std::string_view name) override;
+  Result<void> notify(const Notification& notification) override;
 
  private:
   Result<void> window_call(std::string_view verb, std::string_view label, std::string_view detail = {});

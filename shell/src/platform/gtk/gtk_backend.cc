@@ -18,7 +18,7 @@ struct GtkBackend::Parts {
   Parts(const AppContext& context, WebViewSettings settings, BackendHooks hooks)
       : views(context, std::move(settings), urls,
               WebViewHooks{std::move(hooks.on_page_message), std::move(hooks.on_page_load_started)}),
-        windows(context, views, std::move(hooks.on_close_requested)) {}
+        windows(context, views, WindowHooks{std::move(hooks.on_close_requested), std::move(hooks.on_window_resized)}) {}
 
   GtkUrlOpener urls;
   GtkWebViews views;

@@ -31,6 +31,8 @@ struct BackendHooks {
   std::function<void(const std::string& window)> on_page_load_started;
   // A desktop close request; answers whether to cancel the close.
   std::function<bool(const std::string& window)> on_close_requested;
+  // A window's size or its maximised or full-screen state changed; physical pixels.
+  std::function<void(const std::string& window, PixelSize size)> on_window_resized;
 };
 
 struct WebViewSettings {

@@ -17,8 +17,41 @@ struct WindowData {
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window_data = static_cast<WindowData*>(data);
-  const auto& hook = window_data->windows->on_close_requested();
+  const auto& hook = window_data->windows->hooks().on_close_requested;
   return hook && hook(window_data->label) ? TRUE : FALSE;
+}
+
+constexpr GdkWindowState kEnlarged = static_cast<GdkWindowState>(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+
+void report_size(GtkWidget* widget, const WindowData& window_data) {
+  const auto& hook = window_data.windows->hooks().on_resized;
+  if (!hook) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  hook(window_data.label, PixelSize{width * scale, height * scale});
+}
+
+// Moves also arrive here; only a new size is reported.
+gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  auto* window_data = static_cast<WindowData*>(data);
+  auto* last = static_cast<PixelSize*>(g_object_get_data(G_OBJECT(widget), "vornel-last-size"));
+  if (last != nullptr && last->width == event->width && last->height == event->height) return FALSE;
+  if (last == nullptr) {
+    last = new PixelSize{};
+    g_object_set_data_full(G_OBJECT(widget), "vornel-last-size", last, [](gpointer p) { delete static_cast<PixelSize*>(p); });
+  }
+  *last = PixelSize{event->width, event->height};
+  report_size(widget, *window_data);
+  return FALSE;
+}
+
+// The window manager may confirm a maximise after the new size: a page that asks on the size
+// change alone could read the old state.
+gboolean on_window_state_event(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+  if ((event->changed_mask & kEnlarged) != 0) report_size(widget, *static_cast<WindowData*>(data));
+  return FALSE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
@@ -107,8 +140,8 @@ void apply_definition(GtkWindow* window, const WindowDefinition& d) {
 
 }  // namespace
 
-GtkWindows::GtkWindows(const AppContext& context, GtkWebViews& views, CloseRequestHook on_close_requested)
-    : context_(context), views_(views), on_close_requested_(std::move(on_close_requested)) {}
+GtkWindows::GtkWindows(const AppContext& context, GtkWebViews& views, WindowHooks hooks)
+    : context_(context), views_(views), hooks_(std::move(hooks)) {}
 
 GtkWindows::~GtkWindows() {
   // Destroying a window calls forget(), which changes the map.
@@ -129,6 +162,10 @@ void GtkWindows::create_windows() {
                           free_window_data, GConnectFlags{});
     g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), new WindowData{this, definition.label},
                           free_window_data, GConnectFlags{});
+    g_signal_connect_data(window, "configure-event", G_CALLBACK(on_configure_event),
+                          new WindowData{this, definition.label}, free_window_data, GConnectFlags{});
+    g_signal_connect_data(window, "window-state-event", G_CALLBACK(on_window_state_event),
+                          new WindowData{this, definition.label}, free_window_data, GConnectFlags{});
     windows_[definition.label] = window;
     // Every window exists from the start, shown or not.
     gtk_widget_realize(GTK_WIDGET(window));
@@ -171,6 +208,30 @@ Result<void> GtkWindows::minimize(std::string_view label) { return on_window(lab
 Result<void> GtkWindows::unminimize(std::string_view label) { return on_window(label, gtk_window_deiconify); }
 
 Result<void> GtkWindows::focus(std::string_view label) { return on_window(label, gtk_window_present); }
+
+Result<void> GtkWindows::maximize(std::string_view label) { return on_window(label, gtk_window_maximize); }
+
+Result<void> GtkWindows::unmaximize(std::string_view label) { return on_window(label, gtk_window_unmaximize); }
+
+Result<void> GtkWindows::set_fullscreen(std::string_view label, bool fullscreen) {
+  return on_window(label, fullscreen ? gtk_window_fullscreen : gtk_window_unfullscreen);
+}
+
+Result<bool> GtkWindows::is_maximized(std::string_view label) {
+  GtkWindow* found = window(label);
+  if (found == nullptr) return fail(fmt::format("window {} not found", label));
+  return gtk_window_is_maximized(found) == TRUE;
+}
+
+Result<bool> GtkWindows::is_fullscreen(std::string_view label) {
+  GtkWindow* found = window(label);
+  if (found == nullptr) return fail(fmt::format("window {} not found", label));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(found));
+  return gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
+// Goes through "delete-event" like the window manager's close button, so the same hook decides.
+Result<void> GtkWindows::close(std::string_view label) { return on_window(label, gtk_window_close); }
 
 Result<bool> GtkWindows::is_visible(std::string_view label) {
   GtkWindow* found = window(label);
@@ -242,6 +303,11 @@ Result<void> GtkWindows::begin_drag(std::string_view label) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(found));
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   if (pointer == nullptr) return fail("No pointer");
+  // The press may be over by the time the page's request arrives; a move begun then would take
+  // the pointer until the next click.
+  GdkModifierType buttons{};
+  gdk_device_get_state(pointer, gtk_widget_get_window(GTK_WIDGET(found)), nullptr, &buttons);
+  if ((buttons & GDK_BUTTON1_MASK) == 0) return {};
   int x = 0;
   int y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);

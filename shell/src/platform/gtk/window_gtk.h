@@ -12,13 +12,17 @@
 
 namespace vornel {
 
-// A desktop close request; answers whether to cancel the close.
-using CloseRequestHook = std::function<bool(const std::string& window)>;
+struct WindowHooks {
+  // A desktop close request; answers whether to cancel the close.
+  std::function<bool(const std::string& window)> on_close_requested;
+  // The window's size, or its maximised or full-screen state, changed; physical pixels.
+  std::function<void(const std::string& window, PixelSize size)> on_resized;
+};
 
 // Main thread only.
 class GtkWindows final : public WindowPort {
  public:
-  GtkWindows(const AppContext& context, GtkWebViews& views, CloseRequestHook on_close_requested);
+  GtkWindows(const AppContext& context, GtkWebViews& views, WindowHooks hooks);
   ~GtkWindows() override;
   GtkWindows(const GtkWindows&) = delete;
   GtkWindows& operator=(const GtkWindows&) = delete;
@@ -33,6 +37,12 @@ class GtkWindows final : public WindowPort {
   Result<void> minimize(std::string_view label) override;
   Result<void> unminimize(std::string_view label) override;
   Result<void> focus(std::string_view label) override;
+  Result<void> maximize(std::string_view label) override;
+  Result<void> unmaximize(std::string_view label) override;
+  Result<void> set_fullscreen(std::string_view label, bool fullscreen) override;
+  Result<bool> is_maximized(std::string_view label) override;
+  Result<bool> is_fullscreen(std::string_view label) override;
+  Result<void> close(std::string_view label) override;
   Result<bool> is_visible(std::string_view label) override;
   Result<PixelSize> outer_size(std::string_view label) override;
   Result<std::optional<MonitorArea>> primary_monitor() override;
@@ -42,7 +52,7 @@ class GtkWindows final : public WindowPort {
   Result<void> set_click_through(std::string_view label, bool through) override;
   Result<void> begin_drag(std::string_view label) override;
 
-  const CloseRequestHook& on_close_requested() const { return on_close_requested_; }
+  const WindowHooks& hooks() const { return hooks_; }
   // The window's widget is being destroyed.
   void forget(std::string_view label);
 
@@ -52,7 +62,7 @@ class GtkWindows final : public WindowPort {
 
   const AppContext& context_;
   GtkWebViews& views_;
-  CloseRequestHook on_close_requested_;
+  WindowHooks hooks_;
   std::map<std::string, GtkWindow*, std::less<>> windows_;
 };
 

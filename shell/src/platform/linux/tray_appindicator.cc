@@ -46,6 +46,39 @@ Result<std::filesystem::path> write_icon(const TraySpec& spec, const std::option
   return path;
 }
 
+constexpr int kWatcherTimeoutMs = 2000;
+constexpr const char* kNoTrayHost =
+    "the desktop shows no tray icons (no StatusNotifier host on the session bus, as on many Wayland "
+    "desktops), so a window hidden to the tray could not be brought back";
+
+// The indicator registers with the desktop's StatusNotifier watcher; without a host behind it the
+// icon is never drawn, and a window hidden to it would be lost.
+Result<void> check_tray_host() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    const std::string reason = error != nullptr ? error->message : "unknown error";
+    if (error != nullptr) g_error_free(error);
+    return fail(fmt::format("{} (no session bus: {})", kNoTrayHost, reason));
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kWatcherTimeoutMs, nullptr, &error);
+  g_object_unref(bus);
+  if (reply == nullptr) {
+    if (error != nullptr) g_error_free(error);
+    return fail(kNoTrayHost);
+  }
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  const bool registered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  if (!registered) return fail(kNoTrayHost);
+  return {};
+}
+
 }  // namespace
 
 Result<void> AppIndicatorTray::create(const TraySpec& spec) {
@@ -53,6 +86,7 @@ Result<void> AppIndicatorTray::create(const TraySpec& spec) {
   if (spec.icon_rgba.size() != static_cast<std::size_t>(spec.icon_size * spec.icon_size * 4)) {
     return fail("default_window_icon() returned None — cannot build tray icon");
   }
+  if (auto host = check_tray_host(); !host) return host;
   spec_ = spec;
   auto icon = write_icon(spec_, icon_dir_);
   if (!icon) return fail(icon.error());
