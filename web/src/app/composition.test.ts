@@ -38,6 +38,7 @@ const NOT_BUILT = [
   'Friend store',
   'Server profile dialog',
   'In-call user panel',
+  'Activity detection',
   'Language packs',
   'Task store',
   'Calendar store',
