@@ -570,7 +570,7 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     open: async (ctx) => {
       await ctx.page.addInitScript(installFakeBridge, {
         desktop: { autostart: true },
-        replies: { set_close_to_tray: { error: 'Close to tray needs a system tray, and this desktop has none' } },
+        replies: { set_close_to_tray: { error: "Couldn't create the tray icon: the desktop shows no tray icons (no StatusNotifier host)" } },
       });
       await settings(ctx, 'desktop');
       await ctx.page.getByRole('switch', { name: 'Close Button Minimizes to Tray' }).click();

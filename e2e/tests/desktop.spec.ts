@@ -60,21 +60,34 @@ test.describe('the title bar behind the fake bridge', () => {
     ]);
   });
 
-  test('the drag areas are the top strip and the empty space; no control drags', async ({ page }) => {
-    const regions = await titleBar(page)
-      .locator('[data-drag-region]')
-      .evaluateAll((elements) => elements.map((element) => element.className));
-    expect(regions).toEqual(['titlebar-strip', 'titlebar-fill']);
-    // What a press in the middle of each control and of the empty space lands on.
-    const landsOn = async (box: { x: number; y: number; width: number; height: number }) =>
-      page.evaluate(
-        ({ x, y }) => (document.elementFromPoint(x, y) as HTMLElement).closest('[data-drag-region], button')?.className ?? null,
-        { x: box.x + box.width / 2, y: box.y + box.height / 2 },
-      );
-    for (const name of ['Minimize', 'Maximize', 'Close']) {
-      expect(await landsOn((await titleBar(page).getByRole('button', { name }).boundingBox())!)).toBe('titlebar-control' + (name === 'Close' ? ' is-close' : ''));
-    }
-    expect(await landsOn((await titleBar(page).locator('.titlebar-fill').boundingBox())!)).toBe('titlebar-fill');
+  test('a press on the empty space drags the window, one on a control does not; a double click maximises', async ({ page }) => {
+    const bar = titleBar(page);
+    expect(await bar.locator('[data-drag-region]').evaluateAll((elements) => elements.map((element) => element.className))).toEqual([
+      'titlebar-strip',
+      'titlebar-fill',
+    ]);
+    const drags = () =>
+      page.evaluate(() => window.__FAKE_BRIDGE__!.calls.filter((call) => call.cmd === 'plugin:window|start_dragging').length);
+    await bar.getByRole('button', { name: 'Minimize' }).click();
+    await bar.getByRole('button', { name: 'Maximize' }).click();
+    await bar.getByRole('button', { name: 'Restore' }).click();
+    await expect(bar.getByRole('button', { name: 'Maximize' })).toBeVisible();
+    expect(await drags()).toBe(0);
+
+    const fill = (await bar.locator('.titlebar-fill').boundingBox())!;
+    await page.mouse.move(fill.x + fill.width / 2, fill.y + fill.height / 2);
+    await page.mouse.down();
+    await page.mouse.up();
+    await expect.poll(drags).toBe(1);
+    // The top strip drags too, also above a control's edge.
+    await page.mouse.move(fill.x + fill.width / 2, 2);
+    await page.mouse.down();
+    await page.mouse.up();
+    await expect.poll(drags).toBe(2);
+
+    await bar.locator('.titlebar-fill').dblclick();
+    await expect(bar.getByRole('button', { name: 'Restore' })).toBeVisible();
+    expect(await windowState(page)).toMatchObject({ maximized: true, fullscreen: false });
   });
 });
 
@@ -154,10 +167,10 @@ test.describe('notifications behind the fake bridge', () => {
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
     await open(page, probes, {
       'plugin:notification|is_permission_granted': { value: true },
-      'plugin:notification|notify': { error: 'No notification server on the session bus' },
+      'plugin:notification|notify': { error: 'Failed to show a notification: no notification server on the session bus' },
     });
     await notify(page, 'send', { title: 'Ana', body: 'hi' });
     expect(await notified(page)).toHaveLength(1);
-    await expect.poll(() => errors.join('\n')).toMatch(/\[NotificationService\] Failed to send notification: No notification server on the session bus/);
+    await expect.poll(() => errors.join('\n')).toMatch(/\[NotificationService\] Failed to send notification: Failed to show a notification: no notification server on the session bus/);
   });
 });

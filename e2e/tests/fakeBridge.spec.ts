@@ -6,7 +6,7 @@ test('the fake bridge installed by addInitScript answers as the shell bridge doe
   await page.goto('/');
   // The page's title bar asks for the window's state and listens to its resizes once, at mount.
   await page.waitForFunction(() =>
-    window.__FAKE_BRIDGE__!.calls.some((call) => (call.args as { event?: string } | undefined)?.event === 'window://resized'),
+    window.__FAKE_BRIDGE__!.calls.some((call) => (call.args as { event?: string } | undefined)?.event === 'window://resize'),
   );
 
   const seen = await page.evaluate(async () => {

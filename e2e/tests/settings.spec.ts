@@ -177,7 +177,9 @@ const sent = (page: Page, prefix: string) =>
 const switchNamed = (page: Page, name: string) => page.getByRole('switch', { name });
 
 test.describe('the desktop tabs behind the fake bridge', () => {
-  const noTray = 'Close to tray needs a system tray, and this desktop has none';
+  const noTray = 
+    "Couldn't create the tray icon: the desktop shows no tray icons (no StatusNotifier host on the session bus, " +
+    'as on many Wayland desktops), so a window hidden to the tray could not be brought back';
 
   test.beforeEach(async ({ page }) =>
     page.addInitScript(installFakeBridge, {

@@ -60,9 +60,9 @@ describe('inside the shell', () => {
   });
 
   it('a failing notify is caught and logged, like a failing browser notification', async () => {
-    const { service } = await inShell(true, { 'plugin:notification|notify': { error: 'No notification server' } });
+    const { service } = await inShell(true, { 'plugin:notification|notify': { error: 'Failed to show a notification: no notification server' } });
     await expect(service.sendNotification({ title: 'Ana', body: 'hi' })).resolves.toBeUndefined();
-    expect(console.error).toHaveBeenCalledWith(expect.stringContaining('[NotificationService]'), 'Failed to send notification:', 'No notification server');
+    expect(console.error).toHaveBeenCalledWith(expect.stringContaining('[NotificationService]'), 'Failed to send notification:', 'Failed to show a notification: no notification server');
   });
 
   it('a failing permission query reads as not granted', async () => {

@@ -5,8 +5,9 @@ import { createLogger } from './logger';
 
 const logger = createLogger('ShellWindow');
 
-/** Sent by the shell to a window's pages whenever that window's size or state changed. */
-export const WINDOW_RESIZED_EVENT = 'window://resized';
+/** Sent by the shell to a window's own page after a new size and after every change of its
+ * maximised or full-screen state; the payload ({width, height}) is not needed here. */
+export const WINDOW_RESIZED_EVENT = 'window://resize';
 
 async function attempt(what: string, action: () => Promise<unknown>): Promise<void> {
   try {

@@ -1,7 +1,8 @@
 // The main window's title bar inside the shell: drag areas, the tabs when signed in, and the
-// window controls. The shell turns presses on `data-drag-region` elements into window drags.
+// window controls. While it is there, presses on `data-drag-region` elements move the window.
 import { useLingui } from '@lingui/react/macro';
 import { useEffect, useState, type ReactNode } from 'react';
+import { installDragRegions } from '../../lib/dragRegions';
 import { createLogger } from '../../lib/logger';
 import { closeWindow, isWindowEnlarged, minimizeWindow, onWindowResized, toggleWindowEnlarged } from '../../lib/shellWindow';
 import { TAB_BAR_HEIGHT } from './tabBarHeight';
@@ -67,6 +68,7 @@ export function DesktopTitleBar({ tabs = null }: { tabs?: ReactNode }) {
   const { t } = useLingui();
   const enlarged = useEnlarged();
   useTitleBarHeightVariable();
+  useEffect(installDragRegions, []);
   return (
     <header className={`titlebar${tabs ? ' has-tabs' : ''}`} style={{ height: TAB_BAR_HEIGHT }} data-testid="title-bar">
       <div className="titlebar-strip" data-drag-region="" aria-hidden="true" />

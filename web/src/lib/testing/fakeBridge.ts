@@ -66,7 +66,7 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): void {
   // window's size is told to the page as the shell tells it.
   const windowState: FakeWindowState = { maximized: false, fullscreen: false, minimized: false, visible: true };
   const desktop: FakeDesktopSettings = { closeToTray: false, startMinimized: false, autostart: false, ...options.desktop };
-  const resized = () => emitEvent('window://resized', null);
+  const resized = () => emitEvent('window://resize', { width: 1280, height: 800 });
 
   type Args = Record<string, unknown>;
   const enabled = (args: Args, cmd: string) => {

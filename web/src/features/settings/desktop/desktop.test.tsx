@@ -17,7 +17,9 @@ await vi.hoisted(async () => {
 const fake = (): FakeBridgeControl => window.__FAKE_BRIDGE__!;
 const setActivityDetectionEnabled = vi.fn();
 const sent = () => fake().calls.map((call) => [call.cmd, call.args]);
-const noTray = 'Close to tray needs a system tray, and this desktop has none';
+const noTray = 
+    "Couldn't create the tray icon: the desktop shows no tray icons (no StatusNotifier host on the session bus, " +
+    'as on many Wayland desktops), so a window hidden to the tray could not be brought back';
 
 const refused: string[] = [];
 function refuse(cmd: string, error: string) {
@@ -74,8 +76,8 @@ describe('Desktop Settings', () => {
 
   it.each([
     { title: 'Close Button Minimizes to Tray', cmd: 'set_close_to_tray', from: false, error: noTray },
-    { title: 'Launch on Startup', cmd: 'set_autostart_enabled', from: false, error: 'Could not write the autostart entry' },
-    { title: 'Start Minimized', cmd: 'set_start_minimized', from: false, error: 'Could not save the settings' },
+    { title: 'Launch on Startup', cmd: 'set_autostart_enabled', from: false, error: 'cannot write the autostart entry: Permission denied' },
+    { title: 'Start Minimized', cmd: 'set_start_minimized', from: false, error: "Couldn't save the start-minimized setting: Permission denied" },
   ])('a refusal of $cmd shows its text and the switch stays where it was', async ({ title, cmd, from, error }) => {
     fake().desktop.closeToTray = false;
     await loadNativePrefs();
