@@ -100,6 +100,11 @@ function Tab({
   const dm = useDmName(tab.kind === 'dm' ? tab.targetId : '');
   const name = tabName(tab, server, dm.name, t);
   const title = unread.count > 0 ? t`${name} · ${unread.count} unread` : name;
+  const box = useRef<HTMLDivElement>(null);
+  // The list scrolls sideways when the tabs outgrow the bar: the active one stays in sight.
+  useEffect(() => {
+    if (active) box.current?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+  }, [active]);
   const open = () => {
     if (active) return;
     setActive(tab.id);
@@ -110,6 +115,7 @@ function Tab({
   };
   return (
     <div
+      ref={box}
       className={`tab${active ? ' is-active' : ''}`}
       title={title}
       data-tab-target={tab.targetId}
