@@ -60,7 +60,7 @@ test.describe('the title bar behind the fake bridge', () => {
     ]);
   });
 
-  test('a press on the empty space drags the window, one on a control does not; a double click maximises', async ({ page }) => {
+  test('a held press moved on the empty space drags the window, one on a control does not; a double click maximises', async ({ page }) => {
     const bar = titleBar(page);
     expect(await bar.locator('[data-drag-region]').evaluateAll((elements) => elements.map((element) => element.className))).toEqual([
       'titlebar-strip',
@@ -75,14 +75,19 @@ test.describe('the title bar behind the fake bridge', () => {
     expect(await drags()).toBe(0);
 
     const fill = (await bar.locator('.titlebar-fill').boundingBox())!;
-    await page.mouse.move(fill.x + fill.width / 2, fill.y + fill.height / 2);
-    await page.mouse.down();
-    await page.mouse.up();
+    const pressAndMove = async (x: number, y: number) => {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + 30, y + 10, { steps: 3 });
+      await page.mouse.up();
+    };
+    // A click without a move is no drag.
+    await page.mouse.click(fill.x + fill.width / 2, fill.y + fill.height / 2);
+    expect(await drags()).toBe(0);
+    await pressAndMove(fill.x + fill.width / 2, fill.y + fill.height / 2);
     await expect.poll(drags).toBe(1);
-    // The top strip drags too, also above a control's edge.
-    await page.mouse.move(fill.x + fill.width / 2, 2);
-    await page.mouse.down();
-    await page.mouse.up();
+    // The top strip drags too.
+    await pressAndMove(fill.x + fill.width / 2, 2);
     await expect.poll(drags).toBe(2);
 
     await bar.locator('.titlebar-fill').dblclick();

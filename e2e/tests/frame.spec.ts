@@ -178,7 +178,7 @@ test.describe('the tab bar behind the fake bridge', () => {
     await expect(page).toHaveURL(new RegExp(`/dm/${friend.id}$`));
   });
 
-  test('the tabs sit in the title bar: a press on a tab selects it, one on the space beside them drags the window', async ({ page, platform, baseURL }) => {
+  test('the tabs sit in the title bar: a press on a tab selects it, a held press moved on the space beside them drags the window', async ({ page, platform, baseURL }) => {
     const user = await signedIn(page, platform, baseURL!);
     const serverId = await createServerAs(platform, user, 'Pressed');
     await page.goto(`/servers/${serverId}`);
@@ -192,7 +192,11 @@ test.describe('the tab bar behind the fake bridge', () => {
     await bar.locator('.tab').getByRole('button', { name: 'Pressed' }).click();
     await expect(page).toHaveURL(new RegExp(`/servers/${serverId}$`));
     expect(await drags()).toBe(0);
-    await bar.locator('.titlebar-fill').click();
+    const fill = (await bar.locator('.titlebar-fill').boundingBox())!;
+    await page.mouse.move(fill.x + fill.width / 2, fill.y + fill.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(fill.x + fill.width / 2 + 30, fill.y + fill.height / 2, { steps: 3 });
+    await page.mouse.up();
     await expect.poll(drags).toBe(1);
   });
 

@@ -35,21 +35,48 @@ it.each([
   expect(dragsFrom(document.getElementById(id)!)).toBe(drags);
 });
 
-it('a left press drags, another button does not; a double click released in place toggles maximisation', async () => {
+it('a held left press drags once it moves; a click, another button or a release first does not', async () => {
   const { fake } = await loadWithFakeBridge();
   const { installDragRegions } = await import('./dragRegions');
   document.body.innerHTML = AREA;
   const stop = installDragRegions();
   const area = document.getElementById('plain')!;
-  const press = (init: MouseEventInit) => area.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, ...init }));
-  const release = (init: MouseEventInit) => area.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, ...init }));
-  press({ button: 0, detail: 1 });
-  press({ button: 2, detail: 1 });
-  press({ button: 0, detail: 2, clientX: 5, clientY: 5 });
-  release({ clientX: 5, clientY: 5 });
-  press({ button: 0, detail: 2, clientX: 5, clientY: 5 });
-  release({ clientX: 40, clientY: 5 });
+  const fire = (type: string, init: MouseEventInit) => area.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, ...init }));
+  const drags = () => fake.calls.filter((call) => call.cmd === 'plugin:window|start_dragging').length;
+
+  fire('mousedown', { button: 0, detail: 1, clientX: 10, clientY: 10 });
+  fire('mousemove', { buttons: 1, clientX: 11, clientY: 11 });
+  expect(drags()).toBe(0);
+  fire('mousemove', { buttons: 1, clientX: 20, clientY: 10 });
+  fire('mousemove', { buttons: 1, clientX: 30, clientY: 10 });
+  expect(drags()).toBe(1);
+
+  fire('mousedown', { button: 0, detail: 1, clientX: 10, clientY: 10 });
+  fire('mouseup', { clientX: 10, clientY: 10 });
+  fire('mousemove', { buttons: 0, clientX: 40, clientY: 10 });
+  fire('mousedown', { button: 2, detail: 1, clientX: 10, clientY: 10 });
+  fire('mousemove', { buttons: 2, clientX: 40, clientY: 10 });
+  expect(drags()).toBe(1);
+
   stop();
-  press({ button: 0, detail: 1 });
-  expect(fake.calls.map((call) => call.cmd)).toEqual(['plugin:window|start_dragging', 'plugin:window|internal_toggle_maximize']);
+  fire('mousedown', { button: 0, detail: 1, clientX: 10, clientY: 10 });
+  fire('mousemove', { buttons: 1, clientX: 40, clientY: 10 });
+  expect(drags()).toBe(1);
+});
+
+it('a double click released where it was pressed toggles maximisation; released elsewhere it does not', async () => {
+  const { fake } = await loadWithFakeBridge();
+  const { installDragRegions } = await import('./dragRegions');
+  document.body.innerHTML = AREA;
+  const stop = installDragRegions();
+  const area = document.getElementById('plain')!;
+  const fire = (type: string, init: MouseEventInit) => area.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, ...init }));
+  for (const releasedAt of [5, 40]) {
+    fire('mousedown', { button: 0, detail: 1, clientX: 5, clientY: 5 });
+    fire('mouseup', { clientX: 5, clientY: 5 });
+    fire('mousedown', { button: 0, detail: 2, clientX: 5, clientY: 5 });
+    fire('mouseup', { clientX: releasedAt, clientY: 5 });
+  }
+  stop();
+  expect(fake.calls.map((call) => call.cmd)).toEqual(['plugin:window|internal_toggle_maximize']);
 });
