@@ -1,16 +1,11 @@
-// The shell's notification plug-in. The page's own notification permission answers while it is
-// decided; only an undecided page asks the shell.
+// The shell's notification plug-in. Its notifications never pass through the page's own
+// Notification interface, so the shell alone answers for the permission: the web view's page
+// permission says nothing about them.
 import { invoke } from './bridge';
 
 export type PluginPermission = 'granted' | 'denied' | 'default' | 'prompt' | 'prompt-with-rationale';
 
-function pagePermission(): NotificationPermission | null {
-  return typeof Notification === 'undefined' ? null : Notification.permission;
-}
-
 export async function isPermissionGranted(): Promise<boolean> {
-  const page = pagePermission();
-  if (page !== null && page !== 'default') return page === 'granted';
   return (await invoke<unknown>('plugin:notification|is_permission_granted')) === true;
 }
 
