@@ -176,6 +176,16 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     },
   },
   {
+    name: 'sign-in-shell',
+    title: 'Sign-in with the title bar (shell only, behind the fake bridge)',
+    open: async ({ page }) => {
+      await page.addInitScript(installFakeBridge, {});
+      await page.goto('/login');
+      await ready(page, 'input[type="email"]');
+      await ready(page, '[data-testid="title-bar"] .titlebar-control');
+    },
+  },
+  {
     name: 'sign-in-failed',
     title: 'Sign-in, wrong password',
     open: async ({ page, platform }) => {
@@ -582,6 +592,29 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await settings(ctx, 'audiovideo');
       await ctx.page.getByRole('tab', { name: 'Info' }).click();
       await ready(ctx.page, 'text=Display Options');
+    },
+  },
+  {
+    name: 'settings-desktop',
+    title: 'Settings, Desktop Settings with a refused close to tray (shell only, behind the fake bridge)',
+    open: async (ctx) => {
+      await ctx.page.addInitScript(installFakeBridge, {
+        desktop: { autostart: true },
+        replies: { set_close_to_tray: { error: "Couldn't create the tray icon: the desktop shows no tray icons (no StatusNotifier host)" } },
+      });
+      await settings(ctx, 'desktop');
+      await ctx.page.getByRole('switch', { name: 'Close Button Minimizes to Tray' }).click();
+      await ready(ctx.page, '.vn-settings-error');
+    },
+  },
+  {
+    name: 'settings-overlay',
+    title: 'Settings, Overlay and its corner (shell only, behind the fake bridge)',
+    open: async (ctx) => {
+      await ctx.page.addInitScript(installFakeBridge, { replies: { show_overlay: { value: null } } });
+      await settings(ctx, 'overlay');
+      await ctx.page.getByRole('button', { name: 'Bottom Left' }).click();
+      await ready(ctx.page, '.vn-corner[aria-pressed="true"]');
     },
   },
   {

@@ -13,6 +13,7 @@ import type { GatewayProbe } from '../../web/src/probes/gateway/types';
 import type { ListProbe } from '../../web/src/probes/list/types';
 import type { MarkdownProbe } from '../../web/src/probes/markdown/types';
 import type { MessagesProbe } from '../../web/src/probes/messages/types';
+import type { NotifyProbe } from '../../web/src/probes/notify/types';
 import type { ServersProbe } from '../../web/src/probes/servers/types';
 import type { TimelineProbe } from '../../web/src/probes/timeline/types';
 import type { StaticServer } from '../../testserver/src/staticServer';
@@ -32,6 +33,7 @@ export interface Probes {
   markdownProbe: MarkdownProbe;
   composerProbe: ComposerProbe;
   listProbe: ListProbe;
+  notifyProbe: NotifyProbe;
 }
 export type ProbeName = keyof Probes;
 
@@ -50,6 +52,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   markdownProbe: '/markdown/',
   composerProbe: '/composer/',
   listProbe: '/list/',
+  notifyProbe: '/notify/',
 };
 
 type MethodName<P> = {

@@ -4,9 +4,15 @@ import { expect, test } from '../lib/fixtures';
 test('the fake bridge installed by addInitScript answers as the shell bridge does', async ({ page }) => {
   await page.addInitScript(installFakeBridge, { replies: { get_version: { value: '0.1.0' } } });
   await page.goto('/');
+  // The page's title bar asks for the window's state and listens to its resizes once, at mount.
+  await page.waitForFunction(() =>
+    window.__FAKE_BRIDGE__!.calls.some((call) => (call.args as { event?: string } | undefined)?.event === 'window://resize'),
+  );
 
   const seen = await page.evaluate(async () => {
     const shell = window.__DESKTOP_BRIDGE__!;
+    // Only this test's calls count.
+    const before = window.__FAKE_BRIDGE__!.calls.length;
     const events: unknown[] = [];
     const handler = shell.registerCallback((data) => events.push(data));
     await shell.invoke('plugin:event|listen', { event: 'deep-link', handler });
@@ -17,16 +23,18 @@ test('the fake bridge installed by addInitScript answers as the shell bridge doe
       version: await shell.invoke('get_version'),
       missing: await shell.invoke('no_such_command').catch((error: unknown) => error),
       events,
-      calls: window.__FAKE_BRIDGE__!.calls.map((call) => call.cmd),
+      handler,
+      calls: window.__FAKE_BRIDGE__!.calls.slice(before).map((call) => call.cmd),
     };
   });
 
   expect(seen).toEqual({
+    handler: seen.handler,
     frozen: true,
     members: ['invoke', 'registerCallback', 'unregisterCallback'],
     version: '0.1.0',
     missing: 'Command no_such_command not found',
-    events: [{ event: 'deep-link', id: 1, payload: 'vornel://invite/abc' }],
+    events: [{ event: 'deep-link', id: seen.handler, payload: 'vornel://invite/abc' }],
     calls: ['plugin:event|listen', 'get_version', 'no_such_command'],
   });
 });

@@ -178,6 +178,28 @@ test.describe('the tab bar behind the fake bridge', () => {
     await expect(page).toHaveURL(new RegExp(`/dm/${friend.id}$`));
   });
 
+  test('the tabs sit in the title bar: a press on a tab selects it, a held press moved on the space beside them drags the window', async ({ page, platform, baseURL }) => {
+    const user = await signedIn(page, platform, baseURL!);
+    const serverId = await createServerAs(platform, user, 'Pressed');
+    await page.goto(`/servers/${serverId}`);
+    await expect.poll(() => tabTargets(page)).toEqual([serverId]);
+    const bar = page.getByTestId('title-bar');
+    await expect(bar.getByTestId('tab-bar')).toBeVisible();
+    await expect(bar.getByRole('navigation', { name: 'Server tabs' })).toBeVisible();
+    const drags = () =>
+      page.evaluate(() => window.__FAKE_BRIDGE__!.calls.filter((call) => call.cmd === 'plugin:window|start_dragging').length);
+    await page.goto('/dashboard');
+    await bar.locator('.tab').getByRole('button', { name: 'Pressed' }).click();
+    await expect(page).toHaveURL(new RegExp(`/servers/${serverId}$`));
+    expect(await drags()).toBe(0);
+    const fill = (await bar.locator('.titlebar-fill').boundingBox())!;
+    await page.mouse.move(fill.x + fill.width / 2, fill.y + fill.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(fill.x + fill.width / 2 + 30, fill.y + fill.height / 2, { steps: 3 });
+    await page.mouse.up();
+    await expect.poll(drags).toBe(1);
+  });
+
   test('the tabs survive a reload', async ({ page, platform, baseURL }) => {
     const user = await signedIn(page, platform, baseURL!);
     const serverId = await createServerAs(platform, user, 'Kept');

@@ -171,3 +171,74 @@ test.describe('behind the fake bridge', () => {
     }
   });
 });
+
+const sent = (page: Page, prefix: string) =>
+  page.evaluate((start) => window.__FAKE_BRIDGE__!.calls.filter((call) => call.cmd.startsWith(start)).map((call) => [call.cmd, call.args]), prefix);
+const switchNamed = (page: Page, name: string) => page.getByRole('switch', { name });
+
+test.describe('the desktop tabs behind the fake bridge', () => {
+  const noTray = 
+    "Couldn't create the tray icon: the desktop shows no tray icons (no StatusNotifier host on the session bus, " +
+    'as on many Wayland desktops), so a window hidden to the tray could not be brought back';
+
+  test.beforeEach(async ({ page }) =>
+    page.addInitScript(installFakeBridge, {
+      desktop: { autostart: true },
+      replies: { hide_overlay: { value: null }, show_overlay: { value: null } },
+    }),
+  );
+
+  test('Desktop Settings reads the shell, saves a change, and shows a refusal with the switch back', async ({ page, platform, baseURL }) => {
+    await signIn(page, platform, baseURL!);
+    await openSettings(page);
+    await nav(page).getByRole('button', { name: 'Desktop Settings', exact: true }).click();
+    await expect(switchNamed(page, 'Launch on Startup')).toHaveAttribute('aria-checked', 'true');
+    await expect(switchNamed(page, 'Start Minimized')).toHaveAttribute('aria-checked', 'false');
+    expect(await sent(page, 'get_')).toEqual([
+      ['get_autostart_enabled', undefined],
+      ['get_start_minimized', undefined],
+      ['get_close_to_tray', undefined],
+    ]);
+
+    await switchNamed(page, 'Start Minimized').click();
+    await expect(switchNamed(page, 'Start Minimized')).toHaveAttribute('aria-checked', 'true');
+    expect(await sent(page, 'set_')).toEqual([['set_start_minimized', { enabled: true }]]);
+
+    // The shell has no tray: it refuses, and the switch stays off under the refusal's text.
+    await page.evaluate((error) => window.__FAKE_BRIDGE__!.reply('set_close_to_tray', { error }), noTray);
+    const tray = switchNamed(page, 'Close Button Minimizes to Tray');
+    await tray.click();
+    await expect(page.getByRole('alert')).toHaveText(noTray);
+    await expect(tray).toHaveAttribute('aria-checked', 'false');
+    await expect(tray).toBeEnabled();
+
+    // Opened again, the page reads what the shell saved.
+    await nav(page).getByRole('button', { name: 'ESC' }).click();
+    await page.getByRole('region', { name: 'User panel' }).getByRole('button', { name: 'Settings', exact: true }).click();
+    await nav(page).getByRole('button', { name: 'Desktop Settings', exact: true }).click();
+    await expect(switchNamed(page, 'Start Minimized')).toHaveAttribute('aria-checked', 'true');
+    await expect(page.getByRole('alert')).toHaveCount(0);
+  });
+
+  test('Overlay: off hides the overlay and the corners; a corner shows the overlay there', async ({ page, platform, baseURL }) => {
+    await signIn(page, platform, baseURL!);
+    await openSettings(page);
+    await nav(page).getByRole('button', { name: 'Overlay', exact: true }).click();
+    const shown = switchNamed(page, 'Show Voice Overlay');
+    await expect(shown).toHaveAttribute('aria-checked', 'true');
+    await expect(page.getByRole('button', { name: 'Top Right' })).toHaveAttribute('aria-pressed', 'true');
+
+    await page.getByRole('button', { name: 'Bottom Left' }).click();
+    await expect(page.getByRole('button', { name: 'Bottom Left' })).toHaveAttribute('aria-pressed', 'true');
+    await shown.click();
+    await expect(page.getByRole('button', { name: 'Bottom Left' })).toHaveCount(0);
+    await expect.poll(() => sent(page, 'show_overlay')).toEqual([['show_overlay', { position: 'bottom-left' }]]);
+    await expect.poll(() => sent(page, 'hide_overlay')).toEqual([['hide_overlay', undefined]]);
+    expect(await page.evaluate(() => [localStorage.getItem('vornel-overlay-enabled'), localStorage.getItem('vornel-overlay-position')])).toEqual([
+      'false',
+      'bottom-left',
+    ]);
+    await shown.click();
+    await expect(page.getByRole('button', { name: 'Bottom Left' })).toHaveAttribute('aria-pressed', 'true');
+  });
+});

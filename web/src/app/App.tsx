@@ -24,6 +24,7 @@ import { initializeCriticalPreloading } from './services/preload';
 import { ToastArea } from '../components/Toast';
 import { describeError } from '../lib/result';
 import { isDesktopShell } from '../lib/bridge';
+import { DesktopTitleBar } from './frame/DesktopTitleBar';
 import { TAB_BAR_HEIGHT } from './frame/tabBarHeight';
 
 const logger = createLogger('App');
@@ -33,9 +34,8 @@ const SignedOutRoutes = lazy(() => import('./routes/SignedOutRoutes'));
 const TabBar = lazy(() => import('./frame/TabBar').then((module) => ({ default: module.TabBar })));
 
 export const LOADING_CAP_MS = 5_000;
-// Inside the shell the tab bar sits above the page while signed in; the window controls that
-// share its row come with the desktop title bar.
-const titleBarHeight = (signedIn: boolean) => (isDesktopShell && signedIn ? TAB_BAR_HEIGHT : 0);
+// Inside the shell the title bar sits above every page; it carries the tabs while signed in.
+const TITLE_BAR_HEIGHT = isDesktopShell ? TAB_BAR_HEIGHT : 0;
 
 // Once per page load, however often StrictMode mounts the root view.
 let purged = false;
@@ -62,7 +62,7 @@ function GatePage({ gate }: { gate: GateType }) {
 function SignedInLayers({ userId }: { userId: string }) {
   useSignedInUpkeep(userId);
   const status = useConnectionStatus();
-  const top = titleBarHeight(true);
+  const top = TITLE_BAR_HEIGHT;
   return (
     <>
       <OfflineBanner status={status} top={top} />
@@ -156,13 +156,19 @@ export function App() {
 
   const showTabs = isDesktopShell && isAuthenticated && gate?.userId === userId && !gate?.type;
   return (
-    <div className="app-root" style={{ paddingTop: titleBarHeight(showTabs) }}>
-      {showTabs && (
-        <Suspense fallback={null}>
-          <TabBar />
-        </Suspense>
+    <div className="app-root" style={{ paddingTop: TITLE_BAR_HEIGHT }}>
+      {isDesktopShell && (
+        <DesktopTitleBar
+          tabs={
+            showTabs ? (
+              <Suspense fallback={<div className="titlebar-fill" data-drag-region="" />}>
+                <TabBar />
+              </Suspense>
+            ) : null
+          }
+        />
       )}
-      <ToastArea top={titleBarHeight(showTabs)} />
+      <ToastArea top={TITLE_BAR_HEIGHT} />
       {isAuthenticated && userId && <SignedInLayers userId={userId} />}
       <AppUpdateOverlay />
       <Suspense fallback={null}>{content}</Suspense>

@@ -41,6 +41,7 @@ const NOT_BUILT = [
   'Channel dialogs',
   'Voice participant menu',
   'In-call user panel',
+  'Activity detection',
   'Language packs',
   'Task store',
   'Calendar store',

@@ -396,7 +396,10 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
-  settingsPorts.set({ loadNotificationSettings: notBuilt('Notification preferences store', nothing) });
+  settingsPorts.set({
+    loadNotificationSettings: notBuilt('Notification preferences store', nothing),
+    setActivityDetectionEnabled: notBuilt('Activity detection', nothing),
+  });
 
   serverModalPorts.set({
     setScreeningStatus: notBuilt('Screening store', nothing),

@@ -1,4 +1,4 @@
-// The desktop shell's tab bar: one tab per server or conversation the user keeps open, following
+// The desktop shell's tabs, inside its title bar: one tab per server or conversation the user keeps open, following
 // navigation, taking drops from the rail and the conversation list, and a picker for new tabs.
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useRef, useState, type DragEvent, type MouseEvent } from 'react';
@@ -24,7 +24,6 @@ import {
 import { unreadActions, useServerStore } from '../../features/servers';
 import type { Server } from '../../lib/records/types';
 import { navigateTo } from '../services/navigation';
-import { TAB_BAR_HEIGHT } from './tabBarHeight';
 import { useSocial } from './useSocial';
 import './frame.css';
 
@@ -101,6 +100,11 @@ function Tab({
   const dm = useDmName(tab.kind === 'dm' ? tab.targetId : '');
   const name = tabName(tab, server, dm.name, t);
   const title = unread.count > 0 ? t`${name} · ${unread.count} unread` : name;
+  const box = useRef<HTMLDivElement>(null);
+  // The list scrolls sideways when the tabs outgrow the bar: the active one stays in sight.
+  useEffect(() => {
+    if (active) box.current?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+  }, [active]);
   const open = () => {
     if (active) return;
     setActive(tab.id);
@@ -111,6 +115,7 @@ function Tab({
   };
   return (
     <div
+      ref={box}
       className={`tab${active ? ' is-active' : ''}`}
       title={title}
       data-tab-target={tab.targetId}
@@ -265,13 +270,12 @@ export function TabBar() {
   return (
     <div
       className={`tab-bar${over ? ' is-drop-target' : ''}`}
-      style={{ height: TAB_BAR_HEIGHT }}
       data-testid="tab-bar"
       onDragOver={onDragOver}
       onDragLeave={() => setOver(false)}
       onDrop={onDrop}
     >
-      <nav className="tab-list" aria-label={t`Tabs`}>
+      <nav className="tab-list" aria-label={t`Server tabs`}>
         {tabs.map((tab) => (
           <Tab
             key={tab.id}
@@ -286,6 +290,7 @@ export function TabBar() {
       <button ref={newTab} type="button" className="tab-new" aria-label={t`New tab`} title={t`New tab`} onClick={() => setPicking((open) => !open)}>
         +
       </button>
+      <div className="titlebar-fill" data-drag-region="" />
       {picking && newTab.current && (
         <NewTabPicker
           anchor={newTab.current}

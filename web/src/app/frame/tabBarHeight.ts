@@ -1,2 +1,3 @@
-// The height of the shell's tab bar, which the root view keeps free above the page.
+// The height of the shell's title bar (window controls and tabs), which the root view keeps free
+// above the page.
 export const TAB_BAR_HEIGHT = 44;

@@ -6,6 +6,7 @@ import { createLogger } from '../../lib/logger';
 import {
   DEFAULT_OVERLAY_POSITION,
   OVERLAY_EVENTS,
+  OVERLAY_STORAGE_KEYS,
   type OverlayCallState,
   type OverlayParticipant,
 } from '../../lib/records/overlay';
@@ -13,8 +14,7 @@ import { getUsersByIds } from '../auth';
 
 const logger = createLogger('CallOverlayFeed');
 
-const ENABLED_KEY = 'vornel-overlay-enabled';
-const POSITION_KEY = 'vornel-overlay-position';
+const { enabled: ENABLED_KEY, position: POSITION_KEY } = OVERLAY_STORAGE_KEYS;
 
 /** An overlay entry as this store sends it: always with its user, name and picture. */
 type FedParticipant = OverlayParticipant & { userId: string; userName: string; avatarUrl: string | null };

@@ -1,10 +1,11 @@
 // The user settings page: the tabs of the account and the app, side by side on wide screens and
 // as a list, then one tab under a back bar, on a phone.
 import { useLingui } from '@lingui/react/macro';
-import { Suspense, useState } from 'react';
+import { Suspense, useEffect, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { SkeletonRows } from '../../components/Spinner';
 import { logout } from '../auth';
+import { loadNativePrefs } from './desktop/nativePrefs';
 import { SettingsNav } from './SettingsNav';
 import { tabView } from './tabs';
 import { firstTab, visibleTabs, type TabId } from './tabTable';
@@ -64,6 +65,8 @@ export default function Settings() {
   const [showList, setShowList] = useState(true);
   const [pageError, setPageError] = useState<string | null>(null);
   const tabs = visibleTabs(narrow);
+  // The shell's preferences are read once per opening of the page.
+  useEffect(() => void loadNativePrefs(), []);
 
   const choose = (id: TabId) => {
     setTab(id);

@@ -27,7 +27,7 @@ beforeEach(() => {
   requests = [];
   verificationFails = false;
   loadNotificationSettings.mockClear();
-  settingsPorts.set({ loadNotificationSettings });
+  settingsPorts.set({ loadNotificationSettings, setActivityDetectionEnabled: vi.fn() });
   profileAnswer = { status: 200, body: { id: ME, username: 'ana', bio: 'hello', emailVerified: true } };
   resetAuthProfiles();
   authState.user = { id: ME, $id: ME, username: 'ana', name: 'Ana', email: 'ana@example.test', avatarUrl: '' } as User;

@@ -14,6 +14,14 @@ export type OverlayPosition = 'top-left' | 'top-right' | 'bottom-left' | 'bottom
 
 export const DEFAULT_OVERLAY_POSITION: OverlayPosition = 'top-right';
 
+/** localStorage of the main window: the user's overlay choices, read at every call join. */
+export const OVERLAY_STORAGE_KEYS = {
+  /** The overlay is on unless this is "false". */
+  enabled: 'vornel-overlay-enabled',
+  /** An `OverlayPosition`. */
+  position: 'vornel-overlay-position',
+} as const;
+
 /**
  * One person in the call. Entries from the call store may carry the call record's participant
  * fields as well and may lack the flags; the page falls back for every missing field.

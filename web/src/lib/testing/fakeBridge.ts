@@ -9,6 +9,22 @@ export interface FakeBridgeOptions {
   replies?: Record<string, FakeReply>;
   /** The window this page plays, for `plugin:event|emit_to`. */
   window?: 'main' | 'overlay';
+  /** The desktop preferences the shell starts with (all off by default). */
+  desktop?: Partial<FakeDesktopSettings>;
+}
+
+export interface FakeDesktopSettings {
+  closeToTray: boolean;
+  startMinimized: boolean;
+  autostart: boolean;
+}
+
+/** What the window commands did to this page's window. */
+export interface FakeWindowState {
+  maximized: boolean;
+  fullscreen: boolean;
+  minimized: boolean;
+  visible: boolean;
 }
 
 export interface FakeCall {
@@ -22,6 +38,10 @@ export interface FakeBridgeControl {
   emitEvent(event: string, payload?: unknown): void;
   /** Ids of callbacks still registered, to check that nothing leaks. */
   callbackIds(): number[];
+  windowState: FakeWindowState;
+  desktop: FakeDesktopSettings;
+  /** Sets the canned answer of a command from now on; undefined takes it away again. */
+  reply(cmd: string, answer: FakeReply | undefined): void;
 }
 
 declare global {
@@ -31,7 +51,7 @@ declare global {
 }
 
 export function installFakeBridge(options: FakeBridgeOptions = {}): void {
-  const replies = options.replies ?? {};
+  const replies: Record<string, FakeReply> = { ...options.replies };
   const self = options.window ?? 'main';
   const calls: FakeCall[] = [];
   const callbacks = new Map<number, (data: unknown) => void>();
@@ -42,7 +62,64 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): void {
     for (const id of listeners.get(event) ?? []) callbacks.get(id)?.({ event, id, payload });
   }
 
+  // The window and the preferences change as the shell's commands change them; a change of the
+  // window's size is told to the page as the shell tells it.
+  const windowState: FakeWindowState = { maximized: false, fullscreen: false, minimized: false, visible: true };
+  const desktop: FakeDesktopSettings = { closeToTray: false, startMinimized: false, autostart: false, ...options.desktop };
+  const resized = () => emitEvent('window://resize', { width: 1280, height: 800 });
+
   type Args = Record<string, unknown>;
+  const enabled = (args: Args, cmd: string) => {
+    if (typeof args.enabled !== 'boolean') throw `invalid args \`enabled\` for command \`${cmd}\``;
+    return args.enabled;
+  };
+  const stateCommands: Record<string, (args: Args) => unknown> = {
+    'plugin:window|is_maximized': () => windowState.maximized,
+    'plugin:window|is_fullscreen': () => windowState.fullscreen,
+    'plugin:window|minimize': () => {
+      windowState.minimized = true;
+      return null;
+    },
+    'plugin:window|toggle_maximize': () => {
+      windowState.maximized = !windowState.maximized;
+      resized();
+      return null;
+    },
+    'plugin:window|internal_toggle_maximize': () => {
+      windowState.maximized = !windowState.maximized;
+      resized();
+      return null;
+    },
+    'plugin:window|set_fullscreen': (args) => {
+      windowState.fullscreen = args.value === true;
+      resized();
+      return null;
+    },
+    'plugin:window|close': () => {
+      windowState.visible = false;
+      return null;
+    },
+    'plugin:window|start_dragging': () => null,
+    handle_close_request: () => {
+      windowState.visible = false;
+      return null;
+    },
+    get_close_to_tray: () => desktop.closeToTray,
+    get_start_minimized: () => desktop.startMinimized,
+    get_autostart_enabled: () => desktop.autostart,
+    set_close_to_tray: (args) => {
+      desktop.closeToTray = enabled(args, 'set_close_to_tray');
+      return null;
+    },
+    set_start_minimized: (args) => {
+      desktop.startMinimized = enabled(args, 'set_start_minimized');
+      return null;
+    },
+    set_autostart_enabled: (args) => {
+      desktop.autostart = enabled(args, 'set_autostart_enabled');
+      return null;
+    },
+  };
   const eventCommands: Record<string, (args: Args) => unknown> = {
     'plugin:event|listen': (args) => {
       const event = String(args.event);
@@ -70,9 +147,17 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): void {
       // Own keys only, so a command named like an Object method is still unknown.
       const reply = Object.hasOwn(replies, cmd) ? replies[cmd] : undefined;
       if (reply) return 'error' in reply ? Promise.reject(reply.error) : Promise.resolve(reply.value);
-      const builtIn = Object.hasOwn(eventCommands, cmd) ? eventCommands[cmd] : undefined;
-      if (builtIn) return Promise.resolve(builtIn((args ?? {}) as Args));
-      return Promise.reject(`Command ${cmd} not found`);
+      const builtIn = Object.hasOwn(eventCommands, cmd)
+        ? eventCommands[cmd]
+        : Object.hasOwn(stateCommands, cmd)
+          ? stateCommands[cmd]
+          : undefined;
+      if (!builtIn) return Promise.reject(`Command ${cmd} not found`);
+      try {
+        return Promise.resolve(builtIn((args ?? {}) as Args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
     },
     registerCallback(fn) {
       const id = nextCallbackId++;
@@ -85,5 +170,9 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): void {
   };
 
   window.__DESKTOP_BRIDGE__ = Object.freeze(bridge);
-  window.__FAKE_BRIDGE__ = { calls, emitEvent, callbackIds: () => [...callbacks.keys()] };
+  const reply = (cmd: string, answer: FakeReply | undefined) => {
+    if (answer) replies[cmd] = answer;
+    else delete replies[cmd];
+  };
+  window.__FAKE_BRIDGE__ = { calls, emitEvent, callbackIds: () => [...callbacks.keys()], windowState, desktop, reply };
 }

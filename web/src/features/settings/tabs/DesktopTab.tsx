@@ -1,8 +1,7 @@
-// The Desktop Settings tab (desktop shell only); empty until its settings are built.
-import { useLingui } from '@lingui/react/macro';
-import { EmptyTab } from './EmptyTab';
+// The Desktop Settings tab (desktop shell only).
+import { DesktopSettings } from '../desktop/DesktopSettings';
+import type { SettingsTabProps } from './types';
 
-export default function DesktopTab() {
-  const { t } = useLingui();
-  return <EmptyTab holds={t`Starting with your computer, the tray, and sharing the game you play.`} />;
+export default function DesktopTab({ setPageError }: SettingsTabProps) {
+  return <DesktopSettings setPageError={setPageError} />;
 }

@@ -1,8 +1,6 @@
-// The Overlay tab (desktop shell only); empty until the overlay settings are built.
-import { useLingui } from '@lingui/react/macro';
-import { EmptyTab } from './EmptyTab';
+// The Overlay tab (desktop shell only).
+import { OverlaySettings } from '../desktop/OverlaySettings';
 
 export default function OverlayTab() {
-  const { t } = useLingui();
-  return <EmptyTab holds={t`The voice overlay over your games: its look and its place on screen.`} />;
+  return <OverlaySettings />;
 }
