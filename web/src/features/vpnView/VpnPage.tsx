@@ -125,7 +125,9 @@ function RegionRow({ region, latencies, best, current, enabled, onConnect }: Row
             <Trans>Premium</Trans>
           ) : (
             <>
-              <Trans>Connect</Trans>
+              <span className="vpn-connect-label">
+                <Trans>Connect</Trans>
+              </span>
               <ArrowIcon />
             </>
           )}
