@@ -189,12 +189,15 @@ function faultReply(fault: Fault): Reply {
   return failure(fault.status, fault.message, fault.type, headers);
 }
 
-async function answerRest(req: IncomingMessage, url: URL, services: Services) {
-  const method = req.method ?? 'GET';
-  const auth = authenticate(req.headers.authorization, services);
-  const read = await bodyOrFailure(req);
-  const entry: ReceivedRequest = {
-    method,
+/** The request log's entry of a request, its status filled in once it is answered. */
+function loggedRequest(
+  req: IncomingMessage,
+  url: URL,
+  read: { body: unknown } | { reply: Reply },
+  auth: Authenticated,
+): ReceivedRequest {
+  return {
+    method: req.method ?? 'GET',
     path: url.pathname,
     query: Object.fromEntries(url.searchParams),
     origin: req.headers.origin ?? null,
@@ -204,6 +207,13 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
     body: 'body' in read ? loggedBody(read.body) : null,
     status: 0,
   };
+}
+
+async function answerRest(req: IncomingMessage, url: URL, services: Services) {
+  const method = req.method ?? 'GET';
+  const auth = authenticate(req.headers.authorization, services);
+  const read = await bodyOrFailure(req);
+  const entry = loggedRequest(req, url, read, auth);
   logRequest(services.world, entry);
   // A scripted failure stands in for whatever the route would have answered.
   const fault = services.world.takeFault(method, url.pathname);
@@ -224,17 +234,7 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
 async function answerVpnRequest(req: IncomingMessage, url: URL, services: Services): Promise<Reply> {
   const method = req.method ?? 'GET';
   const read = await bodyOrFailure(req);
-  const entry: ReceivedRequest = {
-    method,
-    path: url.pathname,
-    query: Object.fromEntries(url.searchParams),
-    origin: req.headers.origin ?? null,
-    auth: 'none',
-    userId: null,
-    contentType: req.headers['content-type'] ?? null,
-    body: 'body' in read ? loggedBody(read.body) : null,
-    status: 0,
-  };
+  const entry = loggedRequest(req, url, read, NO_AUTH);
   logRequest(services.world, entry);
   const reply =
     'reply' in read

@@ -16,9 +16,11 @@ export const isVpnPath = (path: string) => path === VPN_PREFIX || path.startsWit
 
 const FAULT_PAGE = '<!doctype html><html><body><h1>Bad Gateway</h1></body></html>';
 
+const held = (ms: number): Pick<Reply, 'hold'> =>
+  ms > 0 ? { hold: new Promise<void>((resolve) => setTimeout(resolve, ms)) } : {};
+
 function faultReply(fault: VpnFault): Reply {
-  const hold = fault.holdMs > 0 ? new Promise<void>((resolve) => setTimeout(resolve, fault.holdMs)) : undefined;
-  const base: Reply = { status: fault.status, ...(hold && { hold }), ...(fault.drop && { drop: true as const }) };
+  const base: Reply = { status: fault.status, ...held(fault.holdMs), ...(fault.drop && { drop: true as const }) };
   if (fault.body === 'html') return { ...base, content: { type: 'text/html; charset=utf-8', data: FAULT_PAGE } };
   if (fault.body === 'empty') return base;
   const body: Record<string, unknown> = {};
@@ -56,7 +58,7 @@ function route(vpn: VpnService, { method, url, body, authorization }: VpnRequest
 export function answerVpn(vpn: VpnService, request: VpnRequest): Reply {
   const fault = vpn.takeFault(request.url.pathname.slice(VPN_PREFIX.length));
   if (!fault) return route(vpn, request);
-  // A held fault still answers what the route would have, unless it scripts a failure too.
-  if (fault.status === 0) return { ...route(vpn, request), ...(fault.holdMs > 0 && { hold: faultReply(fault).hold }) };
+  // Status 0 only holds: the route's own answer, later.
+  if (fault.status === 0 && !fault.drop) return { ...route(vpn, request), ...held(fault.holdMs) };
   return faultReply(fault);
 }

@@ -37,7 +37,17 @@ describe('config', () => {
       apiBackend: 'http://127.0.0.1:9100',
       previewUrl: 'http://127.0.0.1:9100/preview',
       mediaServerUrl: 'ws://127.0.0.1:9100/media',
+      vpnApiBase: 'http://127.0.0.1:9100/vpn/api/v1',
     });
+  });
+
+  it('takes the VPN service address and attestation text from the build settings', async () => {
+    expect((await loadConfig()).vpnAttestation).toMatch(/^[a-z-]{24}$/);
+    const config = await loadConfig({
+      VITE_VPN_API_BASE: 'https://vpn.example.org/api/v1/',
+      VITE_VPN_ATTESTATION: ' other-attestation ',
+    });
+    expect([config.vpnApiBase, config.vpnAttestation]).toEqual(['https://vpn.example.org/api/v1', 'other-attestation']);
   });
 
   it('takes the build settings, without trailing slashes', async () => {

@@ -4,6 +4,7 @@ export { invokeNative } from './native';
 export { vpnState, type VpnConnectionState, type VpnState } from './state';
 export { useVpnStore, vpnActions } from './store';
 export { TUNNEL_INTERFACE } from './recovery';
+export { SplitTunnelDialog, type SplitTunnelDialogProps } from './SplitTunnelDialog';
 export {
   engageIfVpnConnected,
   splitTunnelActions,

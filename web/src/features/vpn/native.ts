@@ -1,7 +1,7 @@
 // The desktop-only command call of the VPN and split-tunnel stores.
 import { invoke, isDesktopShell } from '../../lib/bridge';
 
-export const DESKTOP_ONLY = 'Available only in the desktop app';
+const DESKTOP_ONLY = 'Available only in the desktop app';
 
 /** Runs a shell command; outside the shell it fails at once. Failures are the command's text. */
 export function invokeNative<T>(command: string, args?: Record<string, unknown>): Promise<T> {

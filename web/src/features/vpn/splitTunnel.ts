@@ -8,6 +8,7 @@ import { isRecord, textList } from '../../lib/guards';
 import { createStoreHook } from '../../lib/storeHook';
 import { invokeNative } from './native';
 import { readStored, writeStored } from './persist';
+import { vpnState } from './state';
 
 export const SPLIT_STORAGE_KEY = 'vornel-split-tunnel';
 export const SPLIT_STORAGE_VERSION = 3;
@@ -238,7 +239,6 @@ export async function launchApp(exec: string): Promise<void> {
 /** On the engine path, points the engine at the tunnel's address once the VPN is connected. */
 export async function engageIfVpnConnected(): Promise<void> {
   if (!isDesktopShell || !usesEngine()) return;
-  const { vpnState } = await import('./state');
   const ip = vpnState.peer?.assigned_ip;
   if (vpnState.state !== 'connected' || !ip) return;
   try {

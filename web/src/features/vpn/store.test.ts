@@ -24,14 +24,13 @@ describe('connecting', () => {
       idAtRegistration = stored().state.deviceId;
       return { status: 200, body: { account_id: 'acc-1', tokens: TOKENS(3_600_000) } };
     });
-    const harness = { requests };
     await actions.loadRegions();
     const connecting = actions.connectTo();
     expect(vpn.vpnState.state).toBe('connecting');
     await connecting;
 
     expect(typeof idAtRegistration).toBe('string');
-    const [, registration, connect] = harness.requests;
+    const [, registration, connect] = requests;
     expect(registration?.body).toMatchObject({ device_id: idAtRegistration, attestation_token: 'vornel-desktop-integrate' });
     expect(connect?.body).toEqual({ device_id: idAtRegistration, region: 'Frankfurt', platform: 'other' });
     expect(connect?.headers.Authorization).toBe('Bearer access-1');
