@@ -120,6 +120,17 @@ test('a service failure of the connect is shown and the next try succeeds', asyn
   await expect(page.getByText("You're protected")).toBeVisible();
 });
 
+test('the split-tunnel dialog opens over the page with the platform answering no installed apps', async ({ page, platform, baseURL }) => {
+  await openVpnPage(page, platform, baseURL!);
+  await page.getByRole('button', { name: /Split tunneling/ }).click();
+  const dialog = page.getByRole('dialog');
+  await expect(dialog.getByText('No installed apps found.')).toBeVisible();
+  await dialog.getByRole('tab', { name: 'Include' }).click();
+  await expect(dialog.getByText('Going through the VPN')).toBeVisible();
+  await dialog.getByRole('button', { name: 'Close' }).click();
+  await expect(dialog).toBeHidden();
+});
+
 test('outside the shell the page gives way to the dashboard', async ({ page, platform, baseURL }) => {
   await seedStoredSession(page, platform, baseURL!);
   await page.goto('/vpn');

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { MemoryRouter, Route, Routes, useLocation, useNavigationType } from 'react-router';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { activateEnglish, i18n } from '../../i18n/catalogs';
-import { splitTunnelState, vpnActions, vpnState, type VpnRegion, type VpnState } from '../vpn';
+import { splitTunnelActions, splitTunnelState, vpnActions, vpnState, type VpnRegion, type VpnState } from '../vpn';
 import { defaultVpnState } from '../vpn/state';
 import type { Ping } from './latency';
 import VpnPage, { VpnView } from './VpnPage';
@@ -226,6 +226,19 @@ describe('the VPN page', () => {
     expect(screen.getByText(label)).toBeTruthy();
     expect(within(screen.getByTestId('vpn-split')).getByText('On')).toBeTruthy();
   });
+});
+
+it('the split-tunnel button opens the dialog, whose search text outlives closing it', async () => {
+  vi.spyOn(splitTunnelActions, 'loadApps').mockResolvedValue(undefined);
+  vi.spyOn(splitTunnelActions, 'refreshStatus').mockResolvedValue(undefined);
+  renderView(heldPings().ping);
+  fireEvent.click(screen.getByTestId('vpn-split'));
+  const search = () => screen.getByRole('dialog').querySelector('input[type="search"], input[type="text"]') as HTMLInputElement;
+  fireEvent.change(search(), { target: { value: 'steam' } });
+  fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+  expect(screen.queryByRole('dialog')).toBeNull();
+  fireEvent.click(screen.getByTestId('vpn-split'));
+  expect(search().value).toBe('steam');
 });
 
 describe('outside the shell', () => {

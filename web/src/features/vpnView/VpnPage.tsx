@@ -8,6 +8,7 @@ import { Spinner } from '../../components/Spinner';
 import { Tooltip } from '../../components/Tooltip';
 import { isDesktopShell } from '../../lib/bridge';
 import {
+  SplitTunnelDialog,
   useSplitTunnelStore,
   useVpnStore,
   type VpnConnectionState,
@@ -330,7 +331,7 @@ function ServerColumn({ latencies, best }: { latencies: LatencyMap; best: string
   );
 }
 
-function SplitButton() {
+function SplitButton({ onOpen }: { onOpen: () => void }) {
   const { routingActive, mode, selectedByMode } = useSplitTunnelStore((s) => ({
     routingActive: s.routingActive,
     mode: s.mode,
@@ -338,7 +339,7 @@ function SplitButton() {
   }));
   const count = selectedByMode[mode]?.length ?? 0;
   return (
-    <span className={`vpn-split${routingActive ? ' is-on' : ''}`} data-testid="vpn-split">
+    <button type="button" className={`vpn-split${routingActive ? ' is-on' : ''}`} data-testid="vpn-split" onClick={onOpen}>
       <WirelessIcon />
       <Trans>Split tunneling</Trans>
       <span className="vpn-badge">{routingActive ? <Trans>On</Trans> : <Trans>Off</Trans>}</span>
@@ -352,7 +353,7 @@ function SplitButton() {
           )}
         </span>
       )}
-    </span>
+    </button>
   );
 }
 
@@ -376,6 +377,9 @@ function useOpenRequests(): void {
 }
 
 export function VpnView({ ping = pingThroughShell }: { ping?: Ping }) {
+  const [dialogOpen, setDialogOpen] = useState(false);
+  // The dialog's search text lives as long as the page, so it survives closing the dialog.
+  const [appSearch, setAppSearch] = useState('');
   const { regions, nearestAccessibleRegion, state } = useVpnStore((s) => ({
     regions: s.regions,
     nearestAccessibleRegion: s.nearestAccessibleRegion,
@@ -407,9 +411,10 @@ export function VpnView({ ping = pingThroughShell }: { ping?: Ping }) {
         <ServerColumn latencies={latencies} best={best} />
       </div>
       <footer className="vpn-footer">
-        <SplitButton />
+        <SplitButton onOpen={() => setDialogOpen(true)} />
         <span className="vpn-guest"><Trans>Anonymous guest device</Trans></span>
       </footer>
+      {dialogOpen && <SplitTunnelDialog search={appSearch} onSearchChange={setAppSearch} onClose={() => setDialogOpen(false)} />}
     </div>
   );
 }
