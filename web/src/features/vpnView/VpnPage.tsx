@@ -20,13 +20,8 @@ import { bestRegion, latencyTone, loadLevel, loadTone, orderRegions, type Latenc
 import './vpnPage.css';
 
 const PLACEHOLDER_ROWS = 7;
-const ignore = (action: () => Promise<unknown> | unknown) => {
-  try {
-    void Promise.resolve(action()).catch(() => undefined);
-  } catch {
-    // The stores show every failure through their own state.
-  }
-};
+// The stores show every failure through their own state, so the page drops the rejections.
+const ignore = (run: () => Promise<unknown>) => void run().catch(() => undefined);
 
 const isBusy = (state: VpnConnectionState) => state === 'connecting' || state === 'disconnecting';
 
