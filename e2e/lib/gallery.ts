@@ -4,9 +4,10 @@ import type { BrowserContext, Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
 import type { StaticServer } from '../../testserver/src/staticServer';
 import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
+import { installFakeTunnel } from './fakeTunnel';
 import { pointGatewayAt, seedStorage, seedStoredSession, setGate } from './app';
 import { createAccount, loginOverRest } from './auth';
-import { createServer } from './platform';
+import { control, createServer } from './platform';
 import { openSignedIn, probeCalls } from './probe';
 import { seedTimeline } from './timeline';
 
@@ -165,6 +166,32 @@ async function composerWithSuggestions({ page, platform, probes }: GalleryContex
   await page.keyboard.type('see you @Bo');
   await ready(page, '[role="option"]');
 }
+
+/** The VPN page inside a fake shell, over the VPN service's regions, measured and ready. */
+async function vpnPage(ctx: GalleryContext, connect: boolean) {
+  const { page, platform } = ctx;
+  await control(platform, 'vpn/reset', 'POST');
+  await control(platform, 'vpn/regions', 'POST', { regions: GALLERY_REGIONS, callerCountry: 'DE', nearestRegion: 'Frankfurt' });
+  await page.addInitScript(installFakeBridge, {});
+  await page.addInitScript(installFakeTunnel, { pings: GALLERY_PINGS });
+  await inFrame(ctx, 2);
+  await page.goto('/vpn');
+  await ready(page, '[data-region="Amsterdam"] .vpn-latency.is-success');
+  if (!connect) return;
+  await page.getByTestId('vpn-main').click();
+  await ready(page, '.vpn-peer');
+}
+
+const GALLERY_REGIONS = [
+  { region: 'Frankfurt', country_code: 'DE', flag: '🇩🇪', distance_km: 420, load_pct: 35, gateways: [{ host: '127.0.0.11' }] },
+  { region: 'Amsterdam', country_code: 'NL', flag: '🇳🇱', distance_km: 610, load_pct: 12, gateways: [{ host: '127.0.0.12' }] },
+  { region: 'London', country_code: 'GB', flag: '🇬🇧', distance_km: 930, load_pct: 55, gateways: [{ host: '127.0.0.13' }] },
+  { region: 'Stockholm', country_code: 'SE', flag: '🇸🇪', distance_km: 1310, load_pct: 71, gateways: [{ host: '127.0.0.14' }] },
+  { region: 'New York', country_code: 'US', flag: '🇺🇸', distance_km: 6200, load_pct: 64, gateways: [{ host: '127.0.0.15' }] },
+  { region: 'Tokyo', country_code: 'JP', flag: '🇯🇵', distance_km: 9350, load_pct: 88, premium_only: true, gateways: [{ host: '127.0.0.16' }] },
+  { region: 'Sydney', country_code: 'AU', flag: '', distance_km: null, load_pct: 20, gateways: [] },
+];
+const GALLERY_PINGS = { '127.0.0.11': 31, '127.0.0.12': 18, '127.0.0.13': 44, '127.0.0.14': 62, '127.0.0.15': 151, '127.0.0.16': 240 };
 
 export const GALLERY_PAGES: readonly GalleryPage[] = [
   {
@@ -621,5 +648,15 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     name: 'settings-themes',
     title: 'Settings, the default themes',
     open: (ctx) => settings(ctx, 'themes'),
+  },
+  {
+    name: 'vpn',
+    title: 'VPN page, regions measured (in the shell)',
+    open: (ctx) => vpnPage(ctx, false),
+  },
+  {
+    name: 'vpn-connected',
+    title: 'VPN page, connected (in the shell)',
+    open: (ctx) => vpnPage(ctx, true),
   },
 ];

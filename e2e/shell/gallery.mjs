@@ -37,6 +37,8 @@ const pages = [
 const signedInPages = [
   [() => "dashboard", { page: "home", order: 20, title: "Home, a new user" }],
   [(serverId) => `servers/${serverId}`, { page: "tab-bar", order: 24, title: "Tab bar (shell only, behind the fake bridge)" }],
+  // The platform server's regions have loopback gateways, so the shell measures real round trips.
+  [() => "vpn", { page: "vpn", order: 44, title: "VPN page, regions measured (in the shell)" }],
 ];
 const modes = ["dark", "light"];
 const [width, height] = [1280, 800];

@@ -211,11 +211,22 @@ export function seeANetwork() {
 
 // Where the signed-in frame draws what the create-and-land path presses and reads, at 1280×800 in
 // the shell (under the tab bar), and the page's plain ground and the dialog's in each mode.
-const ADD_A_SERVER = [41, 279];
+const ADD_A_SERVER = [41, 333];
 const DIALOG_SPOT = [410, 400];
 const PANEL_DOT = [118, 778];
 const ONLINE_DOT = "23A559";
 const GROUNDS = { dark: { page: "1A1A1C", dialog: "2A2A2F" }, light: { page: "FAF5F7", dialog: "FFFFFF" } };
+
+// The shell's main window once mapped, sized to 1280×800 (where the suites' fixed points lie).
+export async function mainWindowAt1280() {
+  const { id } = await until("the main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
+  x("xdotool", ["windowsize", String(Number(id)), "1280", "800"]);
+  await until("a 1280×800 window", () => {
+    const now = size(id);
+    return now.width === 1280 && now.height === 800;
+  });
+  return id;
+}
 
 // The real client in the shell, signed in at the dashboard: "Add a Server", a name typed into the
 // dialog, Enter. Answers the shell, its profile and window, and the id of the server the client
@@ -225,12 +236,7 @@ export async function createServerInShell({ pageHost, windowHost, platform, user
   const home = await profileWith(windowHost, mode === "light" ? { ...stored, theme: "light" } : stored);
   const ground = GROUNDS[mode];
   const shell = launch(pageHost, home, { VORNEL_START_PAGE: "dashboard" });
-  const { id } = await until("the main window", () => windowsByTitle("Vornel").find((w) => w.mapped));
-  x("xdotool", ["windowsize", String(Number(id)), "1280", "800"]);
-  await until("a 1280×800 window", () => {
-    const now = size(id);
-    return now.width === 1280 && now.height === 800;
-  });
+  const id = await mainWindowAt1280();
   const shot = join(home, "spot.png");
   const spot = () => pixelAt(id, shot, ...DIALOG_SPOT);
   // Signed in: the user panel shows the online dot.

@@ -84,7 +84,7 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
   if (!config_home) fatal(fmt::format("Failed to build the application: {}", config_home.error()));
 
   AppIndicatorTray tray(runtime_folder());
-  PosixProcessRunner processes;
+  PosixProcessRunner processes(options.tool_folders.empty() ? system_tool_folders() : options.tool_folders);
   LibnotifyNotifier notifier(context.identity.product_name);
   LinuxNetworkInterfaces interfaces;
   XdgAutostart autostart(*config_home / "autostart" / (context.identity.identifier + ".desktop"),

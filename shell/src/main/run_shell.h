@@ -1,5 +1,7 @@
 #pragma once
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "context/asset_store.h"
 
@@ -13,6 +15,9 @@ struct ShellOptions {
   // Web path of the main window's start page instead of its definition's ("register"): for test
   // hosts only.
   std::string main_path;
+  // Folders the child-process runner finds its tools in instead of the system's: for test hosts
+  // only (the fake tunnel tools).
+  std::vector<std::filesystem::path> tool_folders;
 };
 
 // The whole program from the run time to the end of the event loop; answers the exit status.

@@ -17,6 +17,7 @@ import {
   writeServerDrag,
 } from '../../features/frame';
 import { serverActions, useServerStore } from '../../features/servers';
+import { VpnRailButton } from '../../features/vpnView';
 import type { Server } from '../../lib/records/types';
 import { navigateTo, resolveChannelForServer } from '../services/navigation';
 import { isHomePath, isDmPath } from './paths';
@@ -183,6 +184,7 @@ export function ServerList({ onAddServer }: { onAddServer: () => void }) {
         <Icon name="home" />
       </RailItem>
       <DmRailButtons openDmId={isDmPath(pathname) ? pathname.slice(4) : null} />
+      <VpnRailButton />
       <RailItem
         label={t`Saved Messages`}
         active={pathname === '/saved-messages'}

@@ -21,6 +21,7 @@ const IN_FRAME: readonly [string, PageName][] = [
   ['/bot-discovery', 'Bot Discovery'],
   ['/app-discovery', 'App Discovery'],
   ['/saved-messages', 'Saved Messages'],
+  ['/vpn', 'VPN'],
   ['/oauth2/authorize', 'OAuth Authorization'],
   ['/oauth2/callback', 'OAuth Callback'],
   ['/servers/:serverId', 'Server'],
