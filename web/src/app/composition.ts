@@ -31,6 +31,7 @@ import {
   type MediaRoom,
 } from '../features/calls';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
+import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
 import { fetchNewerOnReconnect } from '../features/messages/history';
@@ -58,6 +59,9 @@ import {
   countProc,
   handleSessionReady,
   isManualUnread,
+  leaveMemberList,
+  onMemberListScroll,
+  showMemberList,
   markChannelAsRead,
   memberProc,
   resetServerDomain,
@@ -87,7 +91,7 @@ import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
 import { wireMessageCatchUp } from './services/messageCatchUp';
-import { navigateTo, saveLastVisitedChannel } from './services/navigation';
+import { navigateTo, resolveChannelForServer, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
@@ -293,13 +297,13 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     conversations: {
       updateConversationLastMessage: notBuilt('Conversation list', nothing),
     },
-    pins: { togglePin: notBuilt('Pin store', nothing) },
+    pins: { togglePin: (message, pinned) => void togglePin(message, pinned) },
     saved: {
       isSaved: notBuilt('Saved messages', () => false),
       save: notBuilt('Saved messages', nothing),
       unsave: notBuilt('Saved messages', nothing),
     },
-    forwarding: { openForward: notBuilt('Forward dialog', nothing) },
+    forwarding: { openForward: (message) => void openModal(ForwardMessageModal, { message }) },
     reports: { openReport: notBuilt('Report dialog', nothing) },
     profiles: {
       showProfileCard: notBuilt('Profile card', nothing),
@@ -358,6 +362,20 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   });
   const serverIds = () => serverStoreState.servers.map((server) => server.id);
   subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
+
+  channelViewPorts.set({
+    resolveChannelForServer,
+    ChannelList: notBuilt('Channel list', () => null),
+    MemberList: notBuilt('Member list view', () => null),
+    memberList: { show: showMemberList, scroll: onMemberListScroll, leave: leaveMemberList },
+    screening: {
+      statusOf: notBuilt('Screening store', () => null),
+      accept: notBuilt('Screening store', async () => null),
+    },
+    loadServerEmojis: notBuilt('Server emoji store', nothing),
+    fetchPins: notBuilt('Pin store', nothing),
+    openModal: (component, props) => void openModal(component, props),
+  });
 
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
