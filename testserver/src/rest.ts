@@ -6,6 +6,7 @@ import { securityRoutes } from './auth/security';
 import { invalid, notFound, ok, type Reply } from './http';
 import { isId } from './ids';
 import { authed, type Route } from './routes';
+import { layoutRoutes } from './channels/layout';
 import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
 import { nicknameRoutes } from './members/nickname';
@@ -34,6 +35,7 @@ export const restRoutes: readonly Route[] = [
   ...securityRoutes,
   ...serverRoutes,
   ...mailRoutes,
+  ...layoutRoutes,
   ...channelRoutes,
   ...memberRoutes,
   ...nicknameRoutes,

@@ -30,7 +30,7 @@ export function channelOut(channel: ChannelRecord) {
 }
 
 /** The caller's nonce as a field of an echo; no field without one. */
-function nonceField(body: JsonObject): { nonce?: string } {
+export function nonceField(body: JsonObject): { nonce?: string } {
   const nonce = nonceOf(body);
   return nonce ? { nonce } : {};
 }

@@ -45,6 +45,10 @@ export interface CategoryRecord {
   id: string;
   serverId: string;
   name: string;
+  /** Empty for none. */
+  emoji?: string;
+  /** "#rrggbb", or empty for none. */
+  color?: string;
   position: number;
   createdAt: string;
 }

@@ -2,6 +2,7 @@
 // first render and before any connection opens. Every entry a lower layer asks for is filled
 // here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
 // is missing is this file.
+import { lazy } from 'react';
 import { subscribe } from 'valtio';
 import { subscribeKey } from 'valtio/utils';
 import {
@@ -30,6 +31,7 @@ import {
   VoiceReconnect,
   type MediaRoom,
 } from '../features/calls';
+import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
@@ -95,6 +97,9 @@ import { navigateTo, resolveChannelForServer, saveLastVisitedChannel } from './s
 import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
+
+// The channel list is drawn only on a server's page, so it loads with the first one.
+const LazyChannelList = lazy(() => import('./frame/channelList/ChannelList').then((module) => ({ default: module.ChannelList })));
 
 export interface CompositionOptions {
   queryClient: QueryCache | null;
@@ -363,9 +368,27 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   const serverIds = () => serverStoreState.servers.map((server) => server.id);
   subscribeKey(serverStoreState, 'servers', () => railServersChanged(serverIds()));
 
+  channelListPorts.set({
+    notifications: {
+      isChannelMuted: notBuilt('Notification preferences store', () => false),
+      muteChannel: notBuilt('Notification preferences store', async () => ({
+        success: false,
+        error: 'Notification preferences are not built yet',
+      })),
+    },
+    dialogs: {
+      editChannel: notBuilt('Channel dialogs', nothing),
+      channelPermissions: notBuilt('Channel dialogs', nothing),
+      channelWebhooks: notBuilt('Channel dialogs', nothing),
+      invite: notBuilt('Channel dialogs', nothing),
+    },
+    showProfile: notBuilt('Profile card', nothing),
+    openParticipantMenu: notBuilt('Voice participant menu', nothing),
+  });
+
   channelViewPorts.set({
     resolveChannelForServer,
-    ChannelList: notBuilt('Channel list', () => null),
+    ChannelList: LazyChannelList,
     MemberList: notBuilt('Member list view', () => null),
     memberList: { show: showMemberList, scroll: onMemberListScroll, leave: leaveMemberList },
     screening: {
@@ -399,6 +422,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('calls', resetCallStore);
   registerUserScopedReset('presence', resetPresence);
+  registerUserScopedReset('voiceOccupancy', resetVoiceOccupancy);
   registerUserScopedReset('rail', resetRail);
   registerUserScopedReset('tabs', resetTabs);
   registerUserScopedReset('drafts', resetDrafts);
@@ -465,7 +489,8 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     [
       'voiceProc',
       {
-        ...notBuiltProcessor('Voice state', ['VOICE_STATE_UPDATE', 'VOICE_STATE_SYNC']),
+        ...notBuiltProcessor('Voice state', ['VOICE_STATE_SYNC']),
+        ...voiceOccupantProc,
         ...callVoiceProc,
       },
     ],

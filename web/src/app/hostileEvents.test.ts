@@ -182,6 +182,18 @@ const VALID: Record<SchemaEventName, Payload> = {
   CALL_DELETE: { id: 'call1', callType: 'dm', initiatorId: 'u2', dmRecipientId: 'u1' },
   CALL_SYNC: { calls: [DM_CALL, { id: 'no-call-id' }] },
   VOICE_SERVER_UPDATE: { callId: 'c2', token: 'media-token', endpoint: 'wss://media.test', connectionId: 'k1' },
+  VOICE_STATE_UPDATE: {
+    userId: 'u2',
+    serverId: 's1',
+    channelId: 'c2',
+    selfMute: true,
+    selfDeaf: false,
+    selfVideo: false,
+    selfStream: false,
+    serverMute: false,
+    serverDeaf: false,
+    avatarUrl: null,
+  },
   VOICE_CHANNEL_MOVE: {
     serverId: 's1',
     fromChannelId: 'c2',

@@ -2,7 +2,7 @@
 // search panel beside it. It picks the channel from the address, checks access to the server,
 // and puts the screening and channel gates in front.
 import { Trans, useLingui } from '@lingui/react/macro';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { useLocation, useNavigate, useParams } from 'react-router';
 import { Button } from '../../components/Button';
 import { ResizeHandle, useResizablePanel } from '../../components/ResizablePanel';
@@ -251,12 +251,14 @@ export default function ServerPage() {
     <div className={`server-page${isMobile ? ' is-mobile' : ''}`} data-testid="server-page" data-server-id={serverId}>
       {!isMobile || !selected ? (
         <aside className="server-page-channels" style={isMobile ? undefined : { width: channelPanel.width }}>
-          <ChannelList
-            serverId={serverId}
-            onChannelSelect={onChannelSelect}
-            currentServer={server ? { id: server.id, name: server.name, ownerId: server.ownerId, description: server.description } : null}
-            width={isMobile ? undefined : channelPanel.width}
-          />
+          <Suspense fallback={null}>
+            <ChannelList
+              serverId={serverId}
+              onChannelSelect={onChannelSelect}
+              currentServer={server ? { id: server.id, name: server.name, ownerId: server.ownerId, description: server.description } : null}
+              width={isMobile ? undefined : channelPanel.width}
+            />
+          </Suspense>
           {isMobile ? null : <ResizeHandle panel={channelPanel} side="left" />}
         </aside>
       ) : null}

@@ -2,7 +2,7 @@
 // Like the events' schemas, they let unknown fields through and refuse a wrong type whole.
 import { z } from 'zod';
 import { serverEntrySchema } from './eventSchemas';
-import { count, id, memberSchema, messageSchema, open, wireChannelSchema } from './schemas';
+import { categorySchema, count, id, memberSchema, messageSchema, open, wireChannelSchema } from './schemas';
 
 const flag = z.boolean().nullable().optional();
 const cursor = z.string().max(64).nullable().optional();
@@ -48,3 +48,10 @@ export const memberPageAnswerSchema = open({
 });
 
 export const unreadCountAnswerSchema = open({ count: count.optional() });
+
+/** The answer of a category creation or edit, and of the server's category list. */
+export const categoryAnswerSchema = open({
+  success: z.boolean().optional(),
+  message: z.string().max(1000).optional(),
+  data: open({ category: categorySchema.optional(), categories: z.array(categorySchema).optional() }).optional(),
+});
