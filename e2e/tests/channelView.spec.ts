@@ -172,3 +172,22 @@ test('forwarding a message opens the target channel at the new copy through "?ms
   await expect(page.locator(`[data-message-id="${copy!.id}"]`)).toBeVisible();
   await expect(page.getByRole('status').filter({ hasText: 'Message forwarded' })).toBeVisible();
 });
+
+test('a channel picked in the list opens beside it and the address follows; a malformed channel id is dropped', async ({ page, platform, baseURL }) => {
+  const owner = await signedIn(page, platform, baseURL!);
+  const { serverId, channelId } = await serverOf(platform, owner, 'Two Rooms');
+  const { channel } = await restAs<{ channel: { id: string } }>(platform, owner.id, '/create_channel', { serverId, name: 'second-room', type: 'text' });
+  await restAs(platform, owner.id, '/send_message', { channelId: channel.id, content: 'in the second room' });
+  await page.goto(`/servers/${serverId}`);
+  await expect(page).toHaveURL(new RegExp(`/servers/${serverId}/channels/${channelId}$`));
+
+  await page.getByRole('button', { name: /second-room/ }).first().click();
+  await expect(page).toHaveURL(new RegExp(`/servers/${serverId}/channels/${channel.id}$`));
+  await expect(page.getByTestId('channel-header')).toContainText('second-room');
+  await expect(rowsWith(page, 'in the second room')).toHaveCount(1);
+
+  // A segment that is not an id of this client's form names no channel: the remembered one opens.
+  await page.goto(`/servers/${serverId}/channels/${channelId}%2F..%2Fx`);
+  await expect(page).toHaveURL(new RegExp(`/servers/${serverId}/channels/${channel.id}$`));
+  await expect(rowsWith(page, 'in the second room')).toHaveCount(1);
+});
