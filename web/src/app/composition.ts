@@ -397,6 +397,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     },
     loadServerEmojis: notBuilt('Server emoji store', nothing),
     fetchPins: notBuilt('Pin store', nothing),
+    showProfileCard: notBuilt('Profile card', nothing),
     openModal: (component, props) => void openModal(component, props),
   });
 

@@ -133,6 +133,8 @@ export function ChannelContent(props: ChannelContentProps) {
   const scrollToBottom = useRef<(() => void) | null>(null);
   const recheck = useRef<(() => void) | null>(null);
   const olderInFlight = useRef(false);
+  const [newCount, setNewCount] = useState(0);
+  const shownCount = useRef(messages.length);
   const jump = useJump(setHighlight);
 
   // Opening a channel: fresh per-channel state, the unread marker, its buffer and its pins.
@@ -140,6 +142,7 @@ export function ChannelContent(props: ChannelContentProps) {
     setReplyingToMessage(null);
     setEditingMessage(null);
     setHighlight(null);
+    setNewCount(0);
     const unread = serverStoreState.unreadCounts[channelId] ?? 0;
     setUnreadSince(unread > 0 ? Date.now() : null);
     setActiveChannel(channelId, false);
@@ -176,6 +179,13 @@ export function ChannelContent(props: ChannelContentProps) {
     });
   }, [wanted, loading.ready, channelId, jump, location.pathname, location.search, navigate]);
 
+  // Messages that arrive while the reader is scrolled up are counted until the bottom is reached.
+  useEffect(() => {
+    const grown = messages.length - shownCount.current;
+    shownCount.current = messages.length;
+    if (grown > 0 && loading.ready && !loading.isLoading && !atBottom) setNewCount((count) => count + grown);
+  }, [messages.length, loading.ready, loading.isLoading, atBottom]);
+
   const items = useMemo(() => timelineItems(messages, unreadSince, loading.hasNewer), [messages, unreadSince, loading.hasNewer]);
 
   const loadOlder = useCallback(() => {
@@ -202,7 +212,10 @@ export function ChannelContent(props: ChannelContentProps) {
 
   const onAtBottom = useCallback((bottom: boolean) => {
     setAtBottom(bottom);
-    if (bottom) setUnreadSince(null);
+    if (bottom) {
+      setUnreadSince(null);
+      setNewCount(0);
+    }
   }, []);
 
   const followResult = useCallback(
@@ -335,7 +348,7 @@ export function ChannelContent(props: ChannelContentProps) {
       user,
       formatTimestamp: time,
       highlightedMessageId: highlight,
-      showUserProfileCard: () => undefined,
+      showUserProfileCard: ports().showProfileCard,
       scrollToMessage: emitScrollToMessage,
       handleReplyClick: onReply,
       handleEditClick: (message) => setEditingMessage(message),
@@ -404,8 +417,13 @@ export function ChannelContent(props: ChannelContentProps) {
                     <Trans>Jump to Present</Trans>
                   </button>
                 ) : (
-                  <ScrollToBottomButton visible={!atBottom} onClick={() => void toPresent()} />
+                  <ScrollToBottomButton visible={!atBottom} hasNewMessages={newCount > 0} onClick={() => void toPresent()} />
                 )}
+                {newCount > 0 && !loading.hasNewer ? (
+                  <button type="button" className="channel-content-new" onClick={() => scrollToBottom.current?.()}>
+                    {newCount === 1 ? <Trans>{newCount} new message</Trans> : <Trans>{newCount} new messages</Trans>}
+                  </button>
+                ) : null}
               </div>
             )}
             {props.previewBanner ?? (

@@ -35,6 +35,8 @@ export interface ChannelViewPorts {
   };
   loadServerEmojis(serverId: string): void;
   fetchPins(channelId: string): void;
+  /** The profile card of a message's author, at the pointer. */
+  showProfileCard(userId: string, anchor: { x: number; y: number } | null): void;
   openModal<P extends object>(component: ComponentType<P & { isOpen: boolean; onClose: () => void }>, props: P): void;
 }
 
