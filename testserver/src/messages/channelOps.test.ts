@@ -70,6 +70,9 @@ test('pins need the manage right; pinning tells the channel', async () => {
   assert.equal((await call(owner, 'PUT', `/api/channels/${channelId}/pins/${id}`, {})).status, 200);
   const update = published.find((entry) => entry.event === 'MESSAGE_UPDATE');
   assert.equal((update?.payload as { isPinned?: boolean }).isPinned, true);
+  await send(member, channelId, 'not pinned');
+  const found = await call(owner, 'GET', `/api/search/messages?channel_id=${channelId}&q=*&pinned=true`);
+  assert.deepEqual((found.body.messages as { id: string }[]).map((message) => message.id), [id]);
   assert.equal((await call(owner, 'DELETE', `/api/channels/${channelId}/pins/${id}`, {})).status, 200);
   assert.equal(server.world.messages.get(id)?.isPinned, false);
 });
