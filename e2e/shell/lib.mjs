@@ -120,12 +120,14 @@ function portIsFree(port) {
   });
 }
 
-export async function startPlatform(fixedPort) {
+// With `web`, the server also serves that built web client on the next port (`child.webUrl`).
+export async function startPlatform(fixedPort, { web } = {}) {
   if (fixedPort !== undefined && !(await portIsFree(fixedPort))) {
     throw new Error(`port ${fixedPort} on 127.0.0.1 is taken (the built client calls the platform server there): stop whatever listens on it`);
   }
   const port = fixedPort ?? (await freePort());
-  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port), "--memory"], {
+  const served = web === undefined ? [] : ["--web", web];
+  const child = spawn(join(top, "testserver/node_modules/.bin/tsx"), [join(top, "testserver/src/main.ts"), "--port", String(port), "--memory", ...served], {
     stdio: ["ignore", "pipe", "pipe"],
   });
   child.output = "";
@@ -133,6 +135,7 @@ export async function startPlatform(fixedPort) {
   child.stderr.on("data", (d) => (child.output += d));
   child.ended = new Promise((r) => child.on("exit", (code) => r(code)));
   child.url = `http://127.0.0.1:${port}`;
+  child.webUrl = `http://127.0.0.1:${port + 1}`;
   try {
     await until("the platform server", () => {
       if (child.exitCode !== null) throw new Error(`the platform server on port ${port} exited:\n${child.output}`);

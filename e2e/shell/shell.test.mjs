@@ -646,3 +646,74 @@ test("in the real shell, \"Add a Server\" creates a server and the client lands 
     closeNetwork();
   }
 });
+
+// Debian's Chromium for the other member's window, as the browser suites launch it.
+async function chromiumWindow(webUrl, session) {
+  const { chromium } = await import("playwright-core");
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  // The stored session a previous visit leaves, put in place before the client's first start only.
+  await context.addInitScript(
+    `if (!localStorage.getItem("vornel_session_id")) { localStorage.setItem("vornel_refresh_token", ${JSON.stringify(session.refreshToken)}); localStorage.setItem("vornel_session_id", ${JSON.stringify(session.sessionId)}); }`,
+  );
+  const page = await context.newPage();
+  await until("the platform's web client", async () => (await fetch(webUrl).catch(() => null))?.ok === true);
+  return { browser, page };
+}
+
+test("a message typed into the composer in the real shell shows once in another member's Chromium window", async () => {
+  const closeNetwork = seeANetwork();
+  const platform = await startPlatform(8787, { web: join(build, "..", "..", "web", "dist") });
+  let landed;
+  let reader;
+  try {
+    const writer = await signedInAccount(platform, "shellwriter");
+    const member = await signedInAccount(platform, "chromereader");
+    landed = await createServerInShell({ pageHost: pageHostBinary, windowHost: windowHostBinary, platform, user: writer, name: "Shell Talk" });
+    const asWriter = { Authorization: `Bearer ${writer.accessToken}` };
+    const invite = await (await fetch(`${platform.url}/get_invite_code?server_id=${landed.serverId}`, { headers: asWriter })).json();
+    const joined = await fetch(`${platform.url}/join_server_by_invite`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${member.accessToken}`, "Content-Type": "application/json" },
+      body: JSON.stringify({ invite_code: invite.invite_code, join_type: "invite_code" }),
+    });
+    assert.equal(joined.status, 200);
+    const server = await (await fetch(`${platform.url}/discover/server/${landed.serverId}`, { headers: asWriter })).json();
+    const channelId = server.defaultChannelId;
+
+    reader = await chromiumWindow(platform.webUrl, member);
+    await reader.page.goto(`${platform.webUrl}/servers/${landed.serverId}/channels/${channelId}`);
+    const field = reader.page.getByRole("combobox");
+    await field.waitFor({ timeout: 30_000 });
+    // The same client at the same size: the composer sits at the same place in the shell, whose
+    // tab bar only moves the top of the page.
+    const box = await field.boundingBox();
+    const id = String(Number(landed.id));
+    x("xdotool", ["mousemove", "--window", id, String(Math.round(box.x + 40)), String(Math.round(box.y + box.height / 2)), "click", "1"]);
+    x("xdotool", ["type", "--delay", "20", "typed in the shell"]);
+    x("xdotool", ["key", "Return"]);
+
+    const stored = await until("the message stored", async () => {
+      const answer = await (await fetch(`${platform.url}/__control/messages?channelId=${channelId}`)).json();
+      return answer.messages.length > 0 ? answer.messages : null;
+    });
+    assert.deepEqual(stored.map((m) => m.content), ["typed in the shell"]);
+    const rows = reader.page.locator("[data-message-id]", { hasText: "typed in the shell" });
+    await until("the message in the Chromium window", async () => (await rows.count()) === 1 && (await rows.getAttribute("data-message-id")) === stored[0].id);
+    assert.equal(landed.shell.exitCode, null, `the shell is still running:\n${landed.shell.output}`);
+  } finally {
+    await reader?.browser.close();
+    if (landed) {
+      await stop(landed.shell);
+      removeHome(landed.home);
+    }
+    platform.kill("SIGTERM");
+    await platform.ended;
+    closeNetwork();
+  }
+});

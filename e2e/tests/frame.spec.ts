@@ -171,7 +171,7 @@ test.describe('the tab bar behind the fake bridge', () => {
     const serverId = await createServerAs(platform, user, 'Dropped');
     await expect(page.getByRole('button', { name: 'Dropped', exact: true })).toBeVisible();
     await dropOnTabBar(page, { 'application/x-vornel-server': JSON.stringify({ serverId }) });
-    await expect(page).toHaveURL(new RegExp(`/servers/${serverId}$`));
+    await expect(page).toHaveURL(new RegExp(`/servers/${serverId}/channels/[0-9a-f]{24}$`));
     const activeTab = page.locator('.tab.is-active');
     await expect(activeTab).toHaveAttribute('title', 'Dropped');
     await activeTab.getByRole('button', { name: 'Close tab' }).click();

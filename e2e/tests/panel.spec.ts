@@ -48,8 +48,8 @@ test('"Add a Server" creates a private server and lands in it', async ({ page, p
   await dialog.getByRole('button', { name: 'Create Server' }).click();
 
   await expect(dialog).toBeHidden();
-  await expect(page).toHaveURL(/\/servers\/[0-9a-f]{24}$/);
-  const serverId = new URL(page.url()).pathname.split('/').at(-1)!;
+  await expect(page).toHaveURL(/\/servers\/[0-9a-f]{24}\/channels\/[0-9a-f]{24}$/);
+  const serverId = new URL(page.url()).pathname.split('/')[2]!;
   await expect(rail(page).locator(`[data-server-id="${serverId}"]`)).toBeVisible();
   const created = (await (await getAs(platform, me.id, `/discover/server/${serverId}`)).json()) as Record<string, unknown>;
   expect([created.name, created.description, created.type]).toEqual(['Night Owls', 'Late games', 'private']);
@@ -67,13 +67,13 @@ test('joins by invite code and by invite link; refused joins say why', async ({ 
   await dialog.getByLabel('Invite Link or Code').fill(`  ${byCode.invite_code} `);
   await dialog.getByRole('button', { name: 'Join Server' }).click();
   await expect(page.getByRole('status').filter({ hasText: "You've joined the server!" })).toBeVisible();
-  await expect(page).toHaveURL(new RegExp(`/servers/${byCode.server_id}$`));
+  await expect(page).toHaveURL(new RegExp(`/servers/${byCode.server_id}/channels/[0-9a-f]{24}$`));
   await expect(rail(page).locator(`[data-server-id="${byCode.server_id}"]`)).toBeVisible();
 
   dialog = await openServerDialog(page, 'Join');
   await dialog.getByLabel('Invite Link or Code').fill(`${baseURL}/invite/${byLink.invite_code}`);
   await dialog.getByLabel('Invite Link or Code').press('Enter');
-  await expect(page).toHaveURL(new RegExp(`/servers/${byLink.server_id}$`));
+  await expect(page).toHaveURL(new RegExp(`/servers/${byLink.server_id}/channels/[0-9a-f]{24}$`));
   await expect(rail(page).locator(`[data-server-id="${byLink.server_id}"]`)).toBeVisible();
 
   await control(platform, 'servers/invite-expiry', 'POST', { serverId: expiring.server_id, expiresAt: '2001-01-01T00:00:00Z' });

@@ -11,6 +11,7 @@ import { channelRoutes } from './channels/routes';
 import { memberRoutes } from './members/memberList';
 import { nicknameRoutes } from './members/nickname';
 import { conversationRoutes } from './messages/conversations';
+import { channelMessageRoutes } from './messages/channelOps';
 import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
 import { searchRoutes } from './search/routes';
@@ -41,6 +42,7 @@ export const restRoutes: readonly Route[] = [
   // Before the message routes: "/api/dm/:peerId" would take "conversations" for a peer.
   ...conversationRoutes,
   ...messageRoutes,
+  ...channelMessageRoutes,
   ...callRoutes,
   ...pageRoutes,
   ...statusRoutes,

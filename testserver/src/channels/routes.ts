@@ -9,6 +9,7 @@ import { unreadOf, type ChannelRecord } from '../servers/store';
 import type { World } from '../world';
 
 const MAX_NAME = 100;
+const MAX_SLOW_MODE = 21_600;
 const NAME_RULE = `A channel name of 1 to ${MAX_NAME} characters is required`;
 const CHANNEL_TYPES = new Set(['text', 'voice', 'video', 'announcement', 'forum', 'calendar', 'tasks']);
 
@@ -144,6 +145,13 @@ export const channelRoutes: readonly Route[] = [
         const name = nameOf(body.name);
         if (!name) return invalid(NAME_RULE);
         found.channel.name = name;
+      }
+      if ('slowModeSeconds' in body) {
+        const seconds = body.slowModeSeconds;
+        if (!Number.isInteger(seconds) || (seconds as number) < 0 || (seconds as number) > MAX_SLOW_MODE) {
+          return invalid(`slowModeSeconds must be whole seconds from 0 to ${MAX_SLOW_MODE}`);
+        }
+        found.channel.slowModeSeconds = seconds as number;
       }
       found.channel.updatedAt = new Date().toISOString();
       toMembers(context.world, found.server, 'CHANNEL_UPDATE', {

@@ -21,6 +21,7 @@ import {
   publishTo,
   type Place,
 } from './access';
+import { slowModeRefusal, slowModeWait } from './channelOps';
 import { afterSend, rateLimited, takeSendFault } from './faults';
 import { pageOf, parsePageQuery } from './history';
 import { newMessage, type MessageFields } from './record';
@@ -108,6 +109,8 @@ function sendMessage(context: AuthedContext, sender: UserRecord): Reply {
   if (!allows(place, sender.id, 'SEND_MESSAGES')) {
     return forbidden('You do not have permission to send messages in this channel');
   }
+  const wait = slowModeWait(world, place, sender.id, Date.now());
+  if (wait > 0) return slowModeRefusal(wait);
   if (fields.attachmentIds.length > 0 && !allows(place, sender.id, 'ATTACH_FILES')) {
     return forbidden('You do not have permission to attach files in this channel');
   }

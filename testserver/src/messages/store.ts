@@ -49,6 +49,8 @@ export interface MessageRecord {
   externalStickers: unknown[];
   nonce: string | null;
   suppressNotifications?: boolean;
+  isPinned?: boolean;
+  forwardedFrom?: Record<string, unknown>;
 }
 
 interface Conversation {

@@ -117,8 +117,7 @@ export function matches(message: MessageRecord, filters: SearchFilters): boolean
   const at = Date.parse(message.createdAt);
   if (filters.beforeMs !== null && at >= filters.beforeMs) return false;
   if (filters.afterMs !== null && at < filters.afterMs) return false;
-  // The local world keeps no pins: nothing is pinned.
-  if (filters.pinned === true) return false;
+  if (filters.pinned === true && message.isPinned !== true) return false;
   return true;
 }
 

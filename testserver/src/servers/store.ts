@@ -37,6 +37,8 @@ export interface ChannelRecord {
   createdAt: string;
   updatedAt: string;
   overwrites: OverwriteRecord[];
+  /** Seconds a member waits between sends; absent or 0 when off. */
+  slowModeSeconds?: number;
 }
 
 export interface CategoryRecord {

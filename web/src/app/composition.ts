@@ -2,6 +2,7 @@
 // first render and before any connection opens. Every entry a lower layer asks for is filled
 // here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
 // is missing is this file.
+import { lazy } from 'react';
 import { subscribe } from 'valtio';
 import { subscribeKey } from 'valtio/utils';
 import {
@@ -32,6 +33,7 @@ import {
 } from '../features/calls';
 import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
+import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { mediaSettingsPorts, persistSettings, settingsState } from '../features/mediaSettings';
 import { messagePorts } from '../features/messages/ports';
@@ -61,6 +63,9 @@ import {
   countProc,
   handleSessionReady,
   isManualUnread,
+  leaveMemberList,
+  onMemberListScroll,
+  showMemberList,
   markChannelAsRead,
   memberProc,
   resetServerDomain,
@@ -90,10 +95,13 @@ import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
 import { wireMessageCatchUp } from './services/messageCatchUp';
-import { navigateTo, registerServerLookup, saveLastVisitedChannel } from './services/navigation';
+import { navigateTo, registerServerLookup, resolveChannelForServer, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
+
+// The channel list is drawn only on a server's page, so it loads with the first one.
+const LazyChannelList = lazy(() => import('./frame/channelList/ChannelList').then((module) => ({ default: module.ChannelList })));
 
 export interface CompositionOptions {
   queryClient: QueryCache | null;
@@ -310,13 +318,13 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     conversations: {
       updateConversationLastMessage: notBuilt('Conversation list', nothing),
     },
-    pins: { togglePin: notBuilt('Pin store', nothing) },
+    pins: { togglePin: (message, pinned) => void togglePin(message, pinned) },
     saved: {
       isSaved: notBuilt('Saved messages', () => false),
       save: notBuilt('Saved messages', nothing),
       unsave: notBuilt('Saved messages', nothing),
     },
-    forwarding: { openForward: notBuilt('Forward dialog', nothing) },
+    forwarding: { openForward: (message) => void openModal(ForwardMessageModal, { message }) },
     reports: { openReport: notBuilt('Report dialog', nothing) },
     profiles: {
       showProfileCard: notBuilt('Profile card', nothing),
@@ -392,6 +400,21 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     },
     showProfile: notBuilt('Profile card', nothing),
     openParticipantMenu: notBuilt('Voice participant menu', nothing),
+  });
+
+  channelViewPorts.set({
+    resolveChannelForServer,
+    ChannelList: LazyChannelList,
+    MemberList: notBuilt('Member list view', () => null),
+    memberList: { show: showMemberList, scroll: onMemberListScroll, leave: leaveMemberList },
+    screening: {
+      statusOf: notBuilt('Screening store', () => null),
+      accept: notBuilt('Screening store', async () => null),
+    },
+    loadServerEmojis: notBuilt('Server emoji store', nothing),
+    fetchPins: notBuilt('Pin store', nothing),
+    showProfileCard: notBuilt('Profile card', nothing),
+    openModal: (component, props) => void openModal(component, props),
   });
 
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
