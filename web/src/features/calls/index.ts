@@ -24,6 +24,7 @@ export {
 export { callProc, callVoiceProc, handleVoiceChannelMove } from './handlers';
 export { useCallStore, useVoiceConnection, type VoiceConnectionView } from './hooks';
 export { initializeSocket, installCallWindowListeners } from './listeners';
+export { emitOverlayEvent } from './overlayFeed';
 export { FakeRoom, type MediaRoom } from './mediaRoom';
 export { callPorts, type CallPorts, type VoiceMediaPort, type VoiceSyncPort } from './ports';
 export { channelKey, dmPairKey, normaliseCall, type Call, type CallParticipant } from './record';
