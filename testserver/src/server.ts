@@ -312,7 +312,8 @@ export async function startPlatformServer(
     });
   });
   const handlers = new Map([...memberListHandlers(world), ...moderationHandlers(world), ...typingHandlers(world)]);
-  const calls = callSignalling(world, mediaSettings(options.media));
+  const media = mediaSettings(options.media);
+  const calls = callSignalling(world, media);
   const gateway = attachGateway(
     server,
     {
@@ -323,7 +324,7 @@ export async function startPlatformServer(
     },
     options.gatewayTiming,
   );
-  services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway)];
+  services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway, media)];
   world.publish = (userId, event, payload) => gateway.inject(userId, event, payload);
   world.calls.signal = (callId, event, payload) => {
     gateway.toRoom(roomOf(callId), event, payload);

@@ -27,7 +27,7 @@ const NOT_BUILT = [
   'Server tag store',
   'Screening store',
   'Pin store',
-  'Voice media state',
+  'Voice settings',
   'Conversation list',
   'Saved messages',
   'Forward dialog',

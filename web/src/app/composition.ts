@@ -28,8 +28,30 @@ import {
   resetCallStore,
   setCurrentUserId,
   VoiceReconnect,
-  type MediaRoom,
 } from '../features/calls';
+import {
+  applyEffectiveMute,
+  applyPermissionMute,
+  applyServerDeafen,
+  applyServerMute,
+  cleanup as cleanupMediaRoom,
+  connectToRoom,
+  defaultEngineSettings,
+  disconnectFromRoom,
+  enginePorts,
+  hasLiveRoom,
+  initializeRoom,
+  persistVoiceMediaState,
+  releaseRoom,
+  resetMediaEngine,
+  resetMediaState,
+  setRoomFactory,
+  setSelfStream,
+  setSelfVideo,
+  voiceFlags,
+  voiceMediaState,
+  type RoomFactory,
+} from '../features/mediaEngine';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
@@ -97,7 +119,7 @@ export interface CompositionOptions {
   /** The test pages' stand-in for the dialogs and navigation; the real ones otherwise. */
   app?: AppPort;
   /** The test pages' media room; the media library's own Room otherwise. */
-  createRoom?: () => MediaRoom;
+  createRoom?: RoomFactory;
 }
 
 export interface Composition {
@@ -145,11 +167,6 @@ function realAppPort(): AppPort {
       (await showConfirm(title, message, confirmText)).isConfirmed,
     viewportWidth: () => window.innerWidth,
   };
-}
-
-async function libraryRoom(): Promise<MediaRoom> {
-  const { Room } = await import('livekit-client');
-  return new Room();
 }
 
 /** The call store answers for the signed-in user, followed across every change of session. */
@@ -261,20 +278,40 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     },
   });
 
+  setRoomFactory(createRoom ?? null);
+  enginePorts.set({
+    settings: {
+      getState: notBuilt('Voice settings', defaultEngineSettings),
+      enumerateDevices: notBuilt('Voice settings', () => Promise.resolve()),
+      applyVolumeSettings: notBuilt('Voice settings', () => Promise.resolve()),
+      applyMicrophoneVolume: notBuilt('Voice settings', () => Promise.resolve()),
+    },
+    reportVoiceState: notBuilt('Voice state', nothing),
+    canUseCameraInCurrentChannel: notBuilt('Voice state', () => true),
+    canScreenShareInCurrentChannel: notBuilt('Voice state', () => true),
+  });
+  persistVoiceMediaState();
   callPorts.set({
-    createRoom: createRoom ?? libraryRoom,
+    room: { initializeRoom, connectToRoom, disconnectFromRoom, hasLiveRoom, releaseRoom },
     media: {
-      flags: notBuilt('Voice media state', () => ({
-        selfMute: false,
-        selfDeaf: false,
-        selfVideo: false,
-        selfStream: false,
-      })),
-      setMicrophonePermission: notBuilt('Voice media state', nothing),
-      stopVideoAndStream: notBuilt('Voice media state', nothing),
-      applyServerMute: notBuilt('Voice media state', nothing),
-      applyServerDeafen: notBuilt('Voice media state', nothing),
-      resetMediaState: notBuilt('Voice media state', nothing),
+      flags: voiceFlags,
+      setMicrophonePermission: (state) => {
+        if (state === 'denied') applyPermissionMute(true);
+        else voiceMediaState.micPermissionGranted = state === 'granted' ? true : null;
+      },
+      stopVideoAndStream: () => {
+        setSelfVideo(false);
+        setSelfStream(false);
+      },
+      applyServerMute: (on) => {
+        applyServerMute(on);
+        void applyEffectiveMute();
+      },
+      applyServerDeafen,
+      resetMediaState: () => {
+        resetMediaState();
+        void cleanupMediaRoom();
+      },
     },
     voice: {
       setContext: notBuilt('Voice state', nothing),
@@ -380,6 +417,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('calls', resetCallStore);
+  registerUserScopedReset('mediaEngine', () => void resetMediaEngine());
   registerUserScopedReset('presence', resetPresence);
   registerUserScopedReset('rail', resetRail);
   registerUserScopedReset('tabs', resetTabs);

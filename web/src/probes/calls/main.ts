@@ -10,25 +10,40 @@ import {
   cancelCall,
   connectionState,
   createCall,
-  FakeRoom,
   ignoreCall,
   joinCall,
   leaveCall,
   reconnectState,
   restoreCallSession,
 } from '../../features/calls';
+import { livekitState } from '../../features/mediaEngine';
 import { activateEnglish } from '../../i18n/catalogs';
 import { describeError } from '../../lib/result';
 import { socketService as callSignalling, VoiceError } from '../../realtime/callSignalling';
 import { bootProbe } from '../boot';
+import { FakeRoom, type VerifiedJoin } from './fakeRoom';
 import type { CallsProbe, CallsProbeState, ProbeOutcome } from './types';
 
 const rooms: FakeRoom[] = [];
 let nextFailure: string | null = null;
+const query = new URLSearchParams(location.search);
+
+/** The platform server checks what the room presents: endpoint, token, room name and identity. */
+async function verifyJoin(url: string, token: string): Promise<VerifiedJoin> {
+  const base = query.get('api') ?? '';
+  const response = await fetch(`${base}/__control/media/verify`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ url, token, room: livekitState.roomName, identity: authState.user?.$id }),
+  });
+  const body = (await response.json()) as VerifiedJoin & { message?: string };
+  if (!response.ok) throw new Error(body.message ?? `Media join refused (${response.status})`);
+  return body;
+}
 
 bootProbe({}, {
   createRoom: () => {
-    const room = new FakeRoom();
+    const room = new FakeRoom(verifyJoin);
     room.failWith = nextFailure;
     nextFailure = null;
     rooms.push(room);
@@ -123,7 +138,6 @@ function render(): void {
   );
 }
 
-const query = new URLSearchParams(location.search);
 let lastReport = '';
 function report(): void {
   render();
