@@ -27,7 +27,6 @@ const NOT_BUILT = [
   'Server tag store',
   'Screening store',
   'Pin store',
-  'Voice settings',
   'Conversation list',
   'Saved messages',
   'Forward dialog',

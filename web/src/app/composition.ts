@@ -31,12 +31,17 @@ import {
 } from '../features/calls';
 import {
   applyEffectiveMute,
+  applySelectedDevicesToActiveCall,
+  isEffectivelyMuted,
+  liveMicrophone,
+  livekitState,
+  restartMicrophone,
+  restartScreenShare,
   applyPermissionMute,
   applyServerDeafen,
   applyServerMute,
   cleanup as cleanupMediaRoom,
   connectToRoom,
-  defaultEngineSettings,
   disconnectFromRoom,
   enginePorts,
   hasLiveRoom,
@@ -54,6 +59,15 @@ import {
 } from '../features/mediaEngine';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
+import {
+  applyMicrophoneVolume,
+  applyVolumeSettings,
+  enumerateDevices,
+  mediaSettingsPorts,
+  persistSettings,
+  settingsState,
+  settingsStoreAdapter,
+} from '../features/mediaSettings';
 import { messagePorts } from '../features/messages/ports';
 import { fetchNewerOnReconnect } from '../features/messages/history';
 import { flushPendingAcks } from '../features/messages/readAck';
@@ -281,10 +295,10 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   setRoomFactory(createRoom ?? null);
   enginePorts.set({
     settings: {
-      getState: notBuilt('Voice settings', defaultEngineSettings),
-      enumerateDevices: notBuilt('Voice settings', () => Promise.resolve()),
-      applyVolumeSettings: notBuilt('Voice settings', () => Promise.resolve()),
-      applyMicrophoneVolume: notBuilt('Voice settings', () => Promise.resolve()),
+      getState: settingsStoreAdapter.getState,
+      enumerateDevices,
+      applyVolumeSettings,
+      applyMicrophoneVolume,
     },
     reportVoiceState: notBuilt('Voice state', nothing),
     canUseCameraInCurrentChannel: notBuilt('Voice state', () => true),
@@ -322,6 +336,19 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       forgetServerFlags: notBuilt('Voice state', nothing),
     },
   });
+  mediaSettingsPorts.set({
+    call: {
+      isConnected: () => livekitState.room !== null && livekitState.connectionState === 'connected',
+      isMuted: isEffectivelyMuted,
+      isCameraOn: () => voiceMediaState.selfVideo,
+      isScreenSharing: () => livekitState.isScreenSharing,
+      applySelectedDevicesToActiveCall,
+      restartMicrophone,
+      restartScreenShare,
+      liveMicrophone,
+    },
+  });
+  persistSettings(settingsState);
   VoiceReconnect.setReconnectCallback(attemptVoiceReconnect);
   followCallUser();
   installCallWindowListeners();

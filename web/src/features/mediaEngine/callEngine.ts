@@ -1,5 +1,6 @@
 // The media room engine, one per page, and the store module that drives it: prepare, connect,
 // toggle, leave. cleanup() disposes the engine; the next initializeRoom builds it again.
+import { Track } from 'livekit-client';
 import { socketService as callSignalling } from '../../realtime/callSignalling';
 import { describeError } from '../../lib/result';
 import { connectionState, onRoomDisconnected, VoiceConnectionManager, VoiceReconnect } from '../calls';
@@ -252,5 +253,13 @@ export const restartMicrophone = () => callEngine().media.restartCapture('microp
 export const restartScreenShare = () => callEngine().media.restartCapture('screen');
 export const setParticipantVolume = (identity: string, volume: number) => callEngine().audio.setVolume(identity, volume);
 export const getParticipantVolume = (identity: string) => callEngine().audio.getVolume(identity);
+/** The published microphone's capture track and its sender, for the gain pipeline. */
+export function liveMicrophone(): { track: MediaStreamTrack; replaceTrack(track: MediaStreamTrack): Promise<void> } | null {
+  const track = livekitState.room?.localParticipant.getTrackPublication(Track.Source.Microphone)?.track;
+  const sender = track?.sender;
+  if (!track || !sender || track.mediaStreamTrack.readyState !== 'live') return null;
+  return { track: track.mediaStreamTrack, replaceTrack: (next) => sender.replaceTrack(next) };
+}
+
 export const sendNetworkMetrics = () => callEngine().sendNetworkMetrics();
 export const sendPerformanceMetrics = () => callEngine().sendPerformanceMetrics();

@@ -12,6 +12,7 @@ export {
   getParticipantVolume,
   hasLiveRoom,
   initializeRoom,
+  liveMicrophone,
   releaseRoom,
   resetMediaEngine,
   restartMicrophone,

@@ -1,8 +1,6 @@
-// The Voice & Video tab; empty until call devices are built.
-import { useLingui } from '@lingui/react/macro';
-import { EmptyTab } from './EmptyTab';
+// The Voice & Video tab.
+import { AudioVideoSettings } from '../audioVideo/AudioVideoSettings';
 
 export default function AudioVideoTab() {
-  const { t } = useLingui();
-  return <EmptyTab holds={t`Your microphone, speakers and camera, and how your voice is sent.`} />;
+  return <AudioVideoSettings />;
 }
