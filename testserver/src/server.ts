@@ -16,7 +16,7 @@ import {
   type Reply,
 } from './http';
 import { callControlRoutes } from './calls/control';
-import { mediaSettings, type MediaSettings } from './calls/media';
+import { mediaSettings, verifyJoin, type MediaSettings } from './calls/media';
 import { roomOf } from './calls/registry';
 import { callSignalling, moderationHandlers } from './calls/signalling';
 import { openDatabase } from './db/database';
@@ -324,8 +324,9 @@ export async function startPlatformServer(
     },
     options.gatewayTiming,
   );
-  services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway, media)];
+  services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway)];
   world.publish = (userId, event, payload) => gateway.inject(userId, event, payload);
+  world.calls.verifyMediaJoin = (join) => verifyJoin(media, join);
   world.calls.signal = (callId, event, payload) => {
     gateway.toRoom(roomOf(callId), event, payload);
   };

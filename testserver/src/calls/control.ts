@@ -1,14 +1,12 @@
 // Control calls of the call signalling for tests: withhold the answer to "voiceConnect", script
 // "voiceError" answers, send events to a user's call-signalling connections, drop them, refuse
-// their handshakes, count the handshakes, and list the calls going on. And the media server's
-// check of a join, for the test room that stands in for it.
+// their handshakes, count the handshakes, and list the calls going on.
 import { CONTROL_PREFIX } from '../control';
 import { callUserRoom, type Gateway } from '../gateway/gateway';
-import { forbidden, invalid, notFound, ok, type Reply } from '../http';
+import { invalid, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
 import { isJsonObject, type JsonObject, type Route } from '../routes';
 import type { World } from '../world';
-import { verifyJoin, type MediaSettings } from './media';
 import { publicCall } from './registry';
 
 const PREFIX = `${CONTROL_PREFIX}calls`;
@@ -42,18 +40,9 @@ function scriptErrors(body: JsonObject, userId: string, world: World): Reply {
   return ok({ queued: queued.length });
 }
 
-export function callControlRoutes(gateway: Gateway, media: MediaSettings): readonly Route[] {
+export function callControlRoutes(gateway: Gateway): readonly Route[] {
   return [
-    {
-      method: 'POST',
-      path: `${CONTROL_PREFIX}media/verify`,
-      handle({ body }) {
-        if (!isJsonObject(body)) return invalid('Expected a JSON object');
-        const { url, token, room, identity } = body;
-        const verified = verifyJoin(media, { url, token, room, identity });
-        return typeof verified === 'string' ? forbidden(verified) : ok(verified);
-      },
-    },
+
     {
       method: 'GET',
       path: PREFIX,

@@ -84,9 +84,16 @@ function decodePart(part: string): Record<string, unknown> | null {
  * What a media server checks of a join: the token is one this server signed and still valid, for
  * the room and the identity the client presents, at the address clients are sent to.
  */
+export interface MediaJoin {
+  url: unknown;
+  token: unknown;
+  room: unknown;
+  identity: unknown;
+}
+
 export function verifyJoin(
   settings: MediaSettings,
-  join: { url: unknown; token: unknown; room: unknown; identity: unknown },
+  join: MediaJoin,
   nowSeconds = Date.now() / 1000,
 ): VerifiedJoin | string {
   if (join.url !== settings.url) return 'The media address is not this server\'s';

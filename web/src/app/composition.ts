@@ -19,6 +19,7 @@ import {
   clearCallIntent,
   callProc,
   callState,
+  connectionState,
   callVoiceProc,
   createCall,
   initializeSocket,
@@ -300,7 +301,10 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       applyVolumeSettings,
       applyMicrophoneVolume,
     },
-    reportVoiceState: notBuilt('Voice state', nothing),
+    reportVoiceState: (flags) => {
+      const { serverId, channelId } = connectionState;
+      if (channelId) socketService.emit('voiceStateUpdate', { ...flags, serverId, channelId });
+    },
     canUseCameraInCurrentChannel: notBuilt('Voice state', () => true),
     canScreenShareInCurrentChannel: notBuilt('Voice state', () => true),
   });

@@ -12,6 +12,7 @@ import { sampleNetwork, type NetworkMetrics, samplePerformance, worthSending } f
 import { MutedSpeechDetector } from './mutedSpeech';
 import { ports } from './ports';
 import { RoomEventBinder } from './roomEvents';
+import { followServerFlags } from './serverFlags';
 import { roomOptions } from './roomOptions';
 import { SoundCues } from './soundCues';
 import { engineContext, initialLivekitState, livekitState, setLivekit, type EngineContext } from './state';
@@ -41,6 +42,7 @@ export class CallEngine {
   readonly sound = new SoundCues(this.ctx);
   initialized = false;
   private lastNetwork: NetworkMetrics | null = null;
+  private stopServerFlags: (() => void) | null = null;
 
   initialize(): void {
     if (this.initialized) {
@@ -101,6 +103,8 @@ export class CallEngine {
 
   prepare(room: EngineRoom): void {
     this.events.bind(room);
+    this.stopServerFlags?.();
+    this.stopServerFlags = followServerFlags(this.media, this.audio);
     void this.sound.preload();
     const settingsPort = ports().settings;
     void navigator.mediaDevices?.enumerateDevices().catch(() => undefined);
@@ -134,6 +138,8 @@ export class CallEngine {
   }
 
   dispose(): void {
+    this.stopServerFlags?.();
+    this.stopServerFlags = null;
     this.audioProcessing.stop();
     this.sound.dispose();
     this.events.dispose();

@@ -2,6 +2,7 @@
 // with a fake media room in place of the media library's; never part of the web client.
 // Inside the shell nothing can reach into the page: "?email=&password=" signs in, "&server=&channel="
 // then joins that voice channel, and "&report=1" prints one CALLS-PROBE line per change.
+import { Track } from 'livekit-client';
 import { subscribe } from 'valtio';
 import { toastState } from '../../components/Toast';
 import { authState, initialize, login } from '../../features/auth';
@@ -16,7 +17,16 @@ import {
   reconnectState,
   restoreCallSession,
 } from '../../features/calls';
-import { livekitState } from '../../features/mediaEngine';
+import {
+  callEngine,
+  livekitState,
+  sendNetworkMetrics,
+  toggleCamera,
+  toggleLocalDeafen,
+  toggleMicrophone,
+  voiceMediaState,
+} from '../../features/mediaEngine';
+import { socketService } from '../../realtime/socketService';
 import { activateEnglish } from '../../i18n/catalogs';
 import { describeError } from '../../lib/result';
 import { socketService as callSignalling, VoiceError } from '../../realtime/callSignalling';
@@ -31,7 +41,7 @@ const query = new URLSearchParams(location.search);
 /** The platform server checks what the room presents: endpoint, token, room name and identity. */
 async function verifyJoin(url: string, token: string): Promise<VerifiedJoin> {
   const base = query.get('api') ?? '';
-  const response = await fetch(`${base}/__control/media/verify`, {
+  const response = await fetch(`${base}/media/verify`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ url, token, room: livekitState.roomName, identity: authState.user?.$id }),
@@ -78,6 +88,39 @@ window.addEventListener('markChannelAsLeft', (event) => {
 const viewCalls: Record<string, number> = {};
 let signallingConnectErrors = 0;
 
+function media(): CallsProbeState['media'] {
+  const room = rooms.at(-1);
+  const microphone = room?.localParticipant.getTrackPublication(Track.Source.Microphone);
+  return {
+    connectionState: livekitState.connectionState,
+    roomName: livekitState.roomName,
+    isMuted: livekitState.isMuted,
+    isCameraEnabled: livekitState.isCameraEnabled,
+    selfMute: voiceMediaState.selfMute,
+    selfDeaf: voiceMediaState.selfDeaf,
+    selfVideo: voiceMediaState.selfVideo,
+    serverMuted: voiceMediaState.serverMuted,
+    microphoneLive: microphone !== undefined && !microphone.isMuted,
+    verified: room?.verified
+      ? { identity: room.verified.identity, room: room.verified.room, canPublishSources: room.verified.canPublishSources }
+      : null,
+    lastConnect: room?.connects.at(-1) ?? null,
+    log: callEngine().logger.entries.map((entry) => entry.msg),
+  };
+}
+
+function participantFlags(): CallsProbeState['participantFlags'] {
+  const id = callState.device.currentCallId;
+  const call = id ? callState.activeCalls[id] : undefined;
+  const flag = (value: unknown) => (typeof value === 'boolean' ? value : undefined);
+  return Object.fromEntries(
+    Object.entries(call?.participants ?? {}).map(([userId, entry]) => [
+      userId,
+      { selfMute: flag(entry.selfMute), selfDeaf: flag(entry.selfDeaf), selfVideo: flag(entry.selfVideo), serverMute: flag(entry.serverMute) },
+    ]),
+  );
+}
+
 function state(): CallsProbeState {
   const device = callState.device;
   return {
@@ -114,6 +157,8 @@ function state(): CallsProbeState {
     roomConnects: rooms.reduce((sum, room) => sum + room.connects.length, 0),
     roomDisconnects: rooms.reduce((sum, room) => sum + room.disconnects, 0),
     viewCalls: { ...viewCalls },
+    media: media(),
+    participantFlags: participantFlags(),
   };
 }
 
@@ -204,6 +249,13 @@ window.callsProbe = {
   failNextRoom(message) {
     nextFailure = message;
   },
+  toggleMicrophone,
+  toggleDeafen: toggleLocalDeafen,
+  toggleCamera,
+  serverMute(targetUserId, serverId, channelId) {
+    socketService.emit('serverMuteUser', { targetUserId, serverId, channelId });
+  },
+  sendNetworkMetrics,
 } satisfies CallsProbe;
 
 const email = query.get('email');

@@ -1,0 +1,94 @@
+import type { Page } from '@playwright/test';
+import { createAccount } from '../lib/auth';
+import { FAKE_MEDIA_ARGS } from '../lib/calls';
+import { chromiumLaunchOptions } from '../lib/chromium';
+import { expect, test } from '../lib/fixtures';
+import { gatewayReceived, restAs } from '../lib/platform';
+import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
+
+const call = probeCalls('callsProbe');
+const callsPage: SigningInPage = {
+  name: 'callsProbe',
+  signedIn: async (page) => (await call(page, 'state')).signedIn,
+};
+const state = (page: Page) => call(page, 'state');
+
+test.use({
+  launchOptions: {
+    ...chromiumLaunchOptions(),
+    args: [...chromiumLaunchOptions().args!, ...FAKE_MEDIA_ARGS, '--autoplay-policy=no-user-gesture-required'],
+  },
+});
+
+test('a voice channel joined end to end: verified media join, a real round trip, flags seen by the other member, a server mute that holds', async ({
+  browser,
+  probes,
+  platform,
+}) => {
+  const contexts = [await browser.newContext(), await browser.newContext()];
+  try {
+    const owner = await createAccount(platform);
+    const member = await createAccount(platform);
+    const server = await restAs<{ server_id: string; invite_code: string }>(platform, owner.id, '/create_server', { name: 'Voice' });
+    const made = await restAs<{ channel: { channel_id?: string; id?: string } }>(platform, owner.id, '/create_channel', {
+      serverId: server.server_id,
+      name: 'Lounge',
+      type: 'voice',
+    });
+    const channelId = (made.channel.channel_id ?? made.channel.id) as string;
+    await restAs(platform, member.id, '/join_server_by_invite', { invite_code: server.invite_code, join_type: 'invite_code' });
+
+    const memberPage = await contexts[0]!.newPage();
+    const ownerPage = await contexts[1]!.newPage();
+    await openSignedIn(memberPage, probes, platform, member, callsPage);
+    await openSignedIn(ownerPage, probes, platform, owner, callsPage);
+
+    for (const page of [memberPage, ownerPage]) {
+      expect(await call(page, 'joinChannel', server.server_id, channelId, 'Lounge')).toBe(true);
+      await expect.poll(async () => (await state(page)).media.connectionState).toBe('connected');
+    }
+
+    // The fake room connected with what the signalling handed over, and the server verified it.
+    const joined = await state(memberPage);
+    expect(joined.media.lastConnect?.url).toBe(joined.mediaUrl);
+    expect(joined.media.verified).toMatchObject({ identity: member.id, room: `call-${channelId}` });
+    expect(joined.media.verified?.canPublishSources).toContain('microphone');
+    await expect.poll(async () => (await state(memberPage)).media.microphoneLive).toBe(true);
+    expect(joined.media.log.join('\n')).not.toContain(joined.media.lastConnect!.token);
+
+    // Network metrics carry the loopback publisher's own round trip.
+    const rtt = async () => {
+      await call(memberPage, 'sendNetworkMetrics');
+      const sent = (await gatewayReceived(platform, member.id)).filter((m) => m.event === 'updateNetworkMetrics');
+      const latency = sent.at(-1)?.payload.latency;
+      return typeof latency === 'number' && latency > 0 ? latency : 0;
+    };
+    await expect.poll(rtt, { timeout: 15_000 }).toBeGreaterThan(0);
+
+    // Mute, deafen and camera reach the owner's view of the call.
+    const seenByOwner = async () => (await state(ownerPage)).participantFlags[member.id];
+    expect(await call(memberPage, 'toggleMicrophone')).toBe(true);
+    await expect.poll(seenByOwner).toMatchObject({ selfMute: true });
+    await call(memberPage, 'toggleDeafen');
+    await expect.poll(seenByOwner).toMatchObject({ selfMute: true, selfDeaf: true });
+    await call(memberPage, 'toggleDeafen');
+    await expect.poll(seenByOwner).toMatchObject({ selfMute: true, selfDeaf: false });
+    expect(await call(memberPage, 'toggleMicrophone')).toBe(true);
+    await expect.poll(seenByOwner).toMatchObject({ selfMute: false });
+    await call(memberPage, 'toggleCamera');
+    await expect.poll(seenByOwner).toMatchObject({ selfVideo: true });
+    await expect.poll(async () => (await state(memberPage)).media.isCameraEnabled).toBe(true);
+
+    // A server mute from the owner: the member stays muted, and the mute shortcut cannot lift it.
+    await call(ownerPage, 'serverMute', member.id, server.server_id, channelId);
+    await expect.poll(async () => (await state(memberPage)).media).toMatchObject({ serverMuted: true, isMuted: true, microphoneLive: false });
+    expect(await call(memberPage, 'toggleMicrophone')).toBe(true);
+    expect(await call(memberPage, 'toggleMicrophone')).toBe(false);
+    expect((await state(memberPage)).media).toMatchObject({ serverMuted: true, isMuted: true, microphoneLive: false });
+    await call(memberPage, 'toggleDeafen');
+    await call(memberPage, 'toggleDeafen');
+    expect((await state(memberPage)).media).toMatchObject({ serverMuted: true, isMuted: true, microphoneLive: false });
+  } finally {
+    for (const context of contexts) await context.close();
+  }
+});
