@@ -19,6 +19,9 @@ import {
 } from '../../features/calls';
 import {
   callEngine,
+  cleanup,
+  connectToRoom,
+  initializeRoom,
   livekitState,
   sendNetworkMetrics,
   toggleCamera,
@@ -209,6 +212,29 @@ async function joinChannel(serverId: string, channelId: string, channelName?: st
   return call ? joinCall(call.id, { context }) : false;
 }
 
+let benchTimer: ReturnType<typeof setInterval> | undefined;
+
+async function startBenchCall(participants: number, periodMs: number): Promise<void> {
+  const room = new FakeRoom(async () => ({ identity: 'bench-self', name: 'Bench', room: 'call-bench', canPublishSources: ['microphone'] }));
+  rooms.push(room);
+  await initializeRoom('ws://127.0.0.1:7880', 'bench-token', 'call-bench', room);
+  await connectToRoom();
+  const others = Array.from({ length: participants - 1 }, (_, i) => room.addRemote(`bench-${i}`, `Bench ${i}`).identity);
+  if (periodMs <= 0) return;
+  let turn = 0;
+  benchTimer = setInterval(() => {
+    turn += 1;
+    // One to three speakers, moving through the room.
+    const count = 1 + (turn % 3);
+    room.setSpeakers(Array.from({ length: count }, (_, i) => others[(turn + i) % others.length] as string));
+  }, periodMs);
+}
+
+async function stopBenchCall(): Promise<void> {
+  clearInterval(benchTimer);
+  await cleanup();
+}
+
 const ready = Promise.all([activateEnglish(), initialize()]).then(() => undefined);
 
 window.callsProbe = {
@@ -256,6 +282,8 @@ window.callsProbe = {
     socketService.emit('serverMuteUser', { targetUserId, serverId, channelId });
   },
   sendNetworkMetrics,
+  startBenchCall,
+  stopBenchCall,
 } satisfies CallsProbe;
 
 const email = query.get('email');

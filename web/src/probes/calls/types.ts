@@ -97,6 +97,12 @@ export interface CallsProbe {
   /** A moderator's "serverMuteUser" on the gateway. */
   serverMute(targetUserId: string, serverId: string, channelId: string): void;
   sendNetworkMetrics(): Promise<void>;
+  /**
+   * A call of `participants` in a fake room that connects without a platform server, whose active
+   * speakers change every `periodMs` (never when 0); answers once connected.
+   */
+  startBenchCall(participants: number, periodMs: number): Promise<void>;
+  stopBenchCall(): Promise<void>;
 }
 
 declare global {
