@@ -7,6 +7,7 @@ import { connectionState, onRoomDisconnected, VoiceConnectionManager, VoiceRecon
 import { AudioManager, storedVolumes } from './audio';
 import { EngineLogger, EventBus, ResourceTracker } from './engineParts';
 import { createRoom, type EngineRoom } from './libraryRoom';
+import { roomFactory, SPEAKING_WHILE_MUTED_EVENT } from './lazyEngine';
 import { MediaTrackManager } from './mediaTracks';
 import { sampleNetwork, type NetworkMetrics, samplePerformance, worthSending } from './metrics';
 import { MutedSpeechDetector } from './mutedSpeech';
@@ -18,17 +19,7 @@ import { SoundCues } from './soundCues';
 import { engineContext, initialLivekitState, livekitState, setLivekit, type EngineContext } from './state';
 import { isEffectivelyDeafened, isEffectivelyMuted } from './voiceMediaState';
 
-export const SPEAKING_WHILE_MUTED_EVENT = 'vornel:speaking-while-muted';
 const VOLUME_DELAY_MS = 1000;
-
-/** The room factory; tests and the test pages hand in their own room. */
-export type RoomFactory = (options: ReturnType<typeof roomOptions>) => EngineRoom;
-
-let roomFactory: RoomFactory = createRoom;
-
-export function setRoomFactory(factory: RoomFactory | null): void {
-  roomFactory = factory ?? createRoom;
-}
 
 export class CallEngine {
   readonly logger = new EngineLogger();
@@ -173,7 +164,7 @@ export async function initializeRoom(
   if (current && current !== existingRoom) await disconnectFromRoom();
   const e = callEngine();
   e.initialize();
-  const room = existingRoom ?? roomFactory(roomOptions(ports().settings.getState()));
+  const room = existingRoom ?? (roomFactory() ?? createRoom)(roomOptions(ports().settings.getState()));
   e.prepare(room);
   if (roomName && callSignalling.connected()) callSignalling.emit('joinRoom', { roomName });
   setLivekit({
@@ -217,10 +208,6 @@ export async function disconnectFromRoom(): Promise<void> {
   if (room) await room.disconnect().catch(() => undefined);
 }
 
-export function hasLiveRoom(roomName: string): boolean {
-  return livekitState.room !== null && livekitState.roomName === roomName && livekitState.room.state !== 'disconnected';
-}
-
 export async function releaseRoom(room: unknown): Promise<void> {
   if (livekitState.room === room) {
     await disconnectFromRoom();
@@ -258,7 +245,6 @@ export const applyEffectiveMute = () => (engine ? engine.media.applyEffectiveMut
 export const restartMicrophone = () => callEngine().media.restartCapture('microphone');
 export const restartScreenShare = () => callEngine().media.restartCapture('screen');
 export const setParticipantVolume = (identity: string, volume: number) => callEngine().audio.setVolume(identity, volume);
-export const getParticipantVolume = (identity: string) => callEngine().audio.getVolume(identity);
 /** The published microphone's capture track and its sender, for the gain pipeline. */
 export function liveMicrophone(): { track: MediaStreamTrack; replaceTrack(track: MediaStreamTrack): Promise<void> } | null {
   const track = livekitState.room?.localParticipant.getTrackPublication(Track.Source.Microphone)?.track;

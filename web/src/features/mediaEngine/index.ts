@@ -1,18 +1,18 @@
 // The media room engine: the media room store, the voice media state and the engine's operations.
+// The engine itself (and the media library) loads with the first room: see lazyEngine.ts.
+export type { CallEngine } from './callEngine';
 export {
   applyEffectiveMute,
   applyLocalDeafenToRoom,
   applySelectedDevicesToActiveCall,
-  callEngine,
-  CallEngine,
   cleanup,
   connectToRoom,
-  currentEngine,
   disconnectFromRoom,
   getParticipantVolume,
   hasLiveRoom,
   initializeRoom,
   liveMicrophone,
+  loadMediaEngine,
   releaseRoom,
   resetMediaEngine,
   restartMicrophone,
@@ -27,7 +27,7 @@ export {
   toggleMicrophone,
   toggleScreenShare,
   type RoomFactory,
-} from './callEngine';
+} from './lazyEngine';
 export type { EngineRoom, EngineRoomOptions, EngineLocalParticipant, EngineRemoteParticipant } from './libraryRoom';
 export {
   defaultEngineSettings,

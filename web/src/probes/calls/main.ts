@@ -18,11 +18,11 @@ import {
   restoreCallSession,
 } from '../../features/calls';
 import {
-  callEngine,
   cleanup,
   connectToRoom,
   initializeRoom,
   livekitState,
+  loadMediaEngine,
   sendNetworkMetrics,
   toggleCamera,
   toggleLocalDeafen,
@@ -91,6 +91,11 @@ window.addEventListener('markChannelAsLeft', (event) => {
 const viewCalls: Record<string, number> = {};
 let signallingConnectErrors = 0;
 
+let engineLog = (): string[] => [];
+void loadMediaEngine().then((engine) => {
+  engineLog = () => engine.currentEngine()?.logger.entries.map((entry) => entry.msg) ?? [];
+});
+
 function media(): CallsProbeState['media'] {
   const room = rooms.at(-1);
   const microphone = room?.localParticipant.getTrackPublication(Track.Source.Microphone);
@@ -108,7 +113,7 @@ function media(): CallsProbeState['media'] {
       ? { identity: room.verified.identity, room: room.verified.room, canPublishSources: room.verified.canPublishSources }
       : null,
     lastConnect: room?.connects.at(-1) ?? null,
-    log: callEngine().logger.entries.map((entry) => entry.msg),
+    log: engineLog(),
   };
 }
 
