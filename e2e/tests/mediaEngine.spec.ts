@@ -65,16 +65,24 @@ test('a voice channel joined end to end: verified media join, a real round trip,
     };
     await expect.poll(rtt, { timeout: 15_000 }).toBeGreaterThan(0);
 
-    // Mute, deafen and camera reach the owner's view of the call.
+    // Mute, deafen and camera reach the owner's view of the call. The muted-speech detector listens
+    // on its own capture while muted, and not while deafened or unmuted.
     const seenByOwner = async () => (await state(ownerPage)).participantFlags[member.id];
+    const listening = async () => (await state(memberPage)).media.detectorListening;
     expect(await call(memberPage, 'toggleMicrophone')).toBe(true);
     await expect.poll(seenByOwner).toMatchObject({ selfMute: true });
+    await expect.poll(listening).toBe(true);
+    expect((await state(memberPage)).media.microphoneLive).toBe(false);
     await call(memberPage, 'toggleDeafen');
     await expect.poll(seenByOwner).toMatchObject({ selfMute: true, selfDeaf: true });
+    await expect.poll(listening).toBe(false);
     await call(memberPage, 'toggleDeafen');
     await expect.poll(seenByOwner).toMatchObject({ selfMute: true, selfDeaf: false });
+    await expect.poll(listening).toBe(true);
     expect(await call(memberPage, 'toggleMicrophone')).toBe(true);
     await expect.poll(seenByOwner).toMatchObject({ selfMute: false });
+    await expect.poll(listening).toBe(false);
+    await expect.poll(async () => (await state(memberPage)).media.microphoneLive).toBe(true);
     await call(memberPage, 'toggleCamera');
     await expect.poll(seenByOwner).toMatchObject({ selfVideo: true });
     await expect.poll(async () => (await state(memberPage)).media.isCameraEnabled).toBe(true);
@@ -88,6 +96,11 @@ test('a voice channel joined end to end: verified media join, a real round trip,
     await call(memberPage, 'toggleDeafen');
     await call(memberPage, 'toggleDeafen');
     expect((await state(memberPage)).media).toMatchObject({ serverMuted: true, isMuted: true, microphoneLive: false });
+
+    // Leaving closes the detector's capture with the room.
+    await expect.poll(listening).toBe(true);
+    await call(memberPage, 'leaveCall');
+    await expect.poll(async () => (await state(memberPage)).media).toMatchObject({ connectionState: 'disconnected', detectorListening: false });
   } finally {
     for (const context of contexts) await context.close();
   }

@@ -160,7 +160,7 @@ export class MediaTrackManager {
     }
     const s = voiceMediaState;
     const muted = !s.selfMute;
-    if (!muted && (s.serverMuted || s.permissionMuted || s.selfDeaf || s.serverDeafened)) {
+    if (!muted && (s.serverMuted || s.permissionMuted)) {
       this.ctx.logger.info('Media', 'Unmute refused while muted by the server or without SPEAK');
       return false;
     }

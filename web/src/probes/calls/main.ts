@@ -92,8 +92,10 @@ const viewCalls: Record<string, number> = {};
 let signallingConnectErrors = 0;
 
 let engineLog = (): string[] => [];
+let detectorListening = () => false;
 void loadMediaEngine().then((engine) => {
   engineLog = () => engine.currentEngine()?.logger.entries.map((entry) => entry.msg) ?? [];
+  detectorListening = () => engine.currentEngine()?.audioProcessing.running ?? false;
 });
 
 function media(): CallsProbeState['media'] {
@@ -109,6 +111,7 @@ function media(): CallsProbeState['media'] {
     selfVideo: voiceMediaState.selfVideo,
     serverMuted: voiceMediaState.serverMuted,
     microphoneLive: microphone !== undefined && !microphone.isMuted,
+    detectorListening: detectorListening(),
     verified: room?.verified
       ? { identity: room.verified.identity, room: room.verified.room, canPublishSources: room.verified.canPublishSources }
       : null,

@@ -55,6 +55,8 @@ export interface CallsProbeMedia {
   serverMuted: boolean;
   /** The local microphone track is published and not muted. */
   microphoneLive: boolean;
+  /** The muted-speech detector's own capture is open. */
+  detectorListening: boolean;
   /** What the platform server verified of the fake room's last join. */
   verified: { identity: string; room: string; canPublishSources: string[] } | null;
   /** Endpoint and token the last fake room connected with. */
