@@ -1,17 +1,9 @@
-import type { Page } from '@playwright/test';
 import { createAccount } from '../lib/auth';
-import { FAKE_MEDIA_ARGS } from '../lib/calls';
+import { callsPage, callsProbe as call, callsState as state, FAKE_MEDIA_ARGS, voiceChannel } from '../lib/calls';
 import { chromiumLaunchOptions } from '../lib/chromium';
 import { expect, test } from '../lib/fixtures';
 import { gatewayReceived, restAs } from '../lib/platform';
-import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
-
-const call = probeCalls('callsProbe');
-const callsPage: SigningInPage = {
-  name: 'callsProbe',
-  signedIn: async (page) => (await call(page, 'state')).signedIn,
-};
-const state = (page: Page) => call(page, 'state');
+import { openSignedIn } from '../lib/probe';
 
 test.use({
   launchOptions: {
@@ -29,14 +21,8 @@ test('a voice channel joined end to end: verified media join, a real round trip,
   try {
     const owner = await createAccount(platform);
     const member = await createAccount(platform);
-    const server = await restAs<{ server_id: string; invite_code: string }>(platform, owner.id, '/create_server', { name: 'Voice' });
-    const made = await restAs<{ channel: { channel_id?: string; id?: string } }>(platform, owner.id, '/create_channel', {
-      serverId: server.server_id,
-      name: 'Lounge',
-      type: 'voice',
-    });
-    const channelId = (made.channel.channel_id ?? made.channel.id) as string;
-    await restAs(platform, member.id, '/join_server_by_invite', { invite_code: server.invite_code, join_type: 'invite_code' });
+    const { serverId, channelId, invite } = await voiceChannel(platform, owner);
+    await restAs(platform, member.id, '/join_server_by_invite', { invite_code: invite, join_type: 'invite_code' });
 
     const memberPage = await contexts[0]!.newPage();
     const ownerPage = await contexts[1]!.newPage();
@@ -44,7 +30,7 @@ test('a voice channel joined end to end: verified media join, a real round trip,
     await openSignedIn(ownerPage, probes, platform, owner, callsPage);
 
     for (const page of [memberPage, ownerPage]) {
-      expect(await call(page, 'joinChannel', server.server_id, channelId, 'Lounge')).toBe(true);
+      expect(await call(page, 'joinChannel', serverId, channelId, 'Lounge')).toBe(true);
       await expect.poll(async () => (await state(page)).media.connectionState).toBe('connected');
     }
 
@@ -88,7 +74,7 @@ test('a voice channel joined end to end: verified media join, a real round trip,
     await expect.poll(async () => (await state(memberPage)).media.isCameraEnabled).toBe(true);
 
     // A server mute from the owner: the member stays muted, and the mute shortcut cannot lift it.
-    await call(ownerPage, 'serverMute', member.id, server.server_id, channelId);
+    await call(ownerPage, 'serverMute', member.id, serverId, channelId);
     await expect.poll(async () => (await state(memberPage)).media).toMatchObject({ serverMuted: true, isMuted: true, microphoneLive: false });
     expect(await call(memberPage, 'toggleMicrophone')).toBe(true);
     expect(await call(memberPage, 'toggleMicrophone')).toBe(false);
