@@ -136,32 +136,27 @@ class FakeLocalParticipant implements EngineLocalParticipant {
     this.room.fire(RoomEvent.LocalTrackUnpublished, publication, this);
   }
 
-  async setMicrophoneEnabled(enabled: boolean, options?: Parameters<typeof createLocalAudioTrack>[0]) {
-    const current = this.publications.get(Track.Source.Microphone);
+  /** Mutes or unmutes the source's publication; the first enable publishes a track of create(). */
+  private async toggle(source: Track.Source, grant: TrackSource, enabled: boolean, create: () => Promise<LocalTrack>) {
+    const current = this.publications.get(source);
     if (!enabled) {
       await current?.mute();
       return current;
     }
-    this.allowed(TrackSource.MICROPHONE);
+    this.allowed(grant);
     if (current) {
       await current.unmute();
       return current;
     }
-    return this.publish(Track.Source.Microphone, await createLocalAudioTrack(options));
+    return this.publish(source, await create());
   }
 
-  async setCameraEnabled(enabled: boolean, options?: Parameters<typeof createLocalVideoTrack>[0]) {
-    const current = this.publications.get(Track.Source.Camera);
-    if (!enabled) {
-      await current?.mute();
-      return current;
-    }
-    this.allowed(TrackSource.CAMERA);
-    if (current) {
-      await current.unmute();
-      return current;
-    }
-    return this.publish(Track.Source.Camera, await createLocalVideoTrack(options));
+  setMicrophoneEnabled(enabled: boolean, options?: Parameters<typeof createLocalAudioTrack>[0]) {
+    return this.toggle(Track.Source.Microphone, TrackSource.MICROPHONE, enabled, () => createLocalAudioTrack(options));
+  }
+
+  setCameraEnabled(enabled: boolean, options?: Parameters<typeof createLocalVideoTrack>[0]) {
+    return this.toggle(Track.Source.Camera, TrackSource.CAMERA, enabled, () => createLocalVideoTrack(options));
   }
 
   async setScreenShareEnabled(enabled: boolean, options?: Parameters<typeof createLocalScreenTracks>[0]) {
