@@ -555,6 +555,36 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     },
   },
   {
+    name: 'settings-audiovideo',
+    title: 'Settings, Voice & Video devices after a microphone test',
+    open: async (ctx) => {
+      await settings(ctx, 'audiovideo');
+      await ctx.page.getByRole('combobox', { name: 'Microphone' }).locator('option').nth(1).waitFor({ state: 'attached' });
+      await ctx.page.getByRole('button', { name: 'Test' }).first().click();
+      // The test ends by itself after 5 s.
+      await ready(ctx.page, 'text=Play Recording');
+    },
+  },
+  {
+    name: 'settings-audiovideo-audio',
+    title: 'Settings, Voice & Video processing and push-to-talk',
+    open: async (ctx) => {
+      await settings(ctx, 'audiovideo');
+      await ctx.page.getByRole('tab', { name: 'Audio' }).click();
+      await ctx.page.getByRole('switch', { name: /Enable Push to Talk/ }).click();
+      await ready(ctx.page, 'text=Release Delay');
+    },
+  },
+  {
+    name: 'settings-audiovideo-info',
+    title: 'Settings, Voice & Video display options and device info',
+    open: async (ctx) => {
+      await settings(ctx, 'audiovideo');
+      await ctx.page.getByRole('tab', { name: 'Info' }).click();
+      await ready(ctx.page, 'text=Display Options');
+    },
+  },
+  {
     name: 'settings-themes',
     title: 'Settings, the default themes',
     open: (ctx) => settings(ctx, 'themes'),

@@ -1,7 +1,13 @@
 import AxeBuilder from '@axe-core/playwright';
 import { pointAt } from '../lib/app';
+import { FAKE_MEDIA_ARGS } from '../lib/calls';
+import { chromiumLaunchOptions } from '../lib/chromium';
 import { expect, test } from '../lib/fixtures';
 import { GALLERY_PAGES, useMode, type Mode } from '../lib/gallery';
+
+const launch = chromiumLaunchOptions();
+// The gallery's Voice & Video pages run a test of the fake microphone.
+test.use({ launchOptions: { ...launch, args: [...(launch.args ?? []), ...FAKE_MEDIA_ARGS] } });
 
 test.beforeEach(async ({ context, platform }) => pointAt(context, () => platform));
 

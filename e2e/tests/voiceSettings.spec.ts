@@ -168,3 +168,17 @@ test('the four tabs change settings that survive a reload, and reset keeps push-
   await expect(page.getByRole('slider', { name: 'Volume' })).toHaveValue('75');
   await expect.poll(async () => (await stored(page))?.state.pushToTalk).toEqual({ enabled: true, key: 'KeyT', releaseDelay: 350 });
 });
+
+test('the speaker test plays in one ear for 3 s and is then counted as heard', async ({ page, platform, baseURL }) => {
+  await page.clock.install();
+  await openTab(page, platform, baseURL!);
+  const speakers = page.getByRole('region', { name: 'Speakers' });
+  await expect(speakers.getByRole('combobox')).not.toHaveValue('');
+  await speakers.getByRole('button', { name: 'Right' }).click();
+  await expect(speakers.getByRole('button', { name: 'Right' })).toHaveAttribute('aria-pressed', 'true');
+  await expect(speakers.getByRole('button', { name: 'Left' })).toBeDisabled();
+  await page.clock.runFor(3000);
+  await expect(speakers.getByRole('img', { name: 'Working' })).toBeVisible();
+  await expect(speakers.getByRole('button', { name: 'Left' })).toBeEnabled();
+  await expect(speakers.getByRole('button', { name: 'Right' })).toHaveAttribute('aria-pressed', 'false');
+});

@@ -51,7 +51,7 @@ function readRecord(): Loose | null {
 
 // Volumes that are not numbers would silence every media element, so the whole audio group gets
 // its volumes and processing flags back.
-function repairAudio(stored: unknown): Loose | unknown {
+function repairAudio(stored: unknown): unknown {
   const audio = isRecord(stored) ? stored : null;
   const sound = (value: unknown) => typeof value === 'number' && Number.isFinite(value);
   if (audio && sound(audio.speakerVolume) && sound(audio.microphoneVolume)) return audio;

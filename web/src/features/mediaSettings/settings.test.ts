@@ -12,6 +12,38 @@ afterEach(() => {
 const store = (value: unknown) =>
   localStorage.setItem(SETTINGS_STORAGE_KEY, typeof value === 'string' ? value : JSON.stringify(value));
 
+it('starts from the documented defaults', () => {
+  const settings = defaultSettings();
+  expect(settings).toMatchObject({
+    selectedAudioInput: null,
+    selectedAudioOutput: null,
+    selectedVideoInput: null,
+    devicePermissions: { microphone: 'prompt', camera: 'prompt', speaker: 'granted' },
+    isTesting: { microphone: false, speakers: false, camera: false, echo: false },
+    audioSettings: {
+      echoCancellation: true,
+      noiseSuppression: true,
+      autoGainControl: true,
+      preferredCodec: 'opus',
+      sampleRate: 48000,
+      channelCount: 2,
+      microphoneVolume: 75,
+      speakerVolume: 75,
+      microphoneGain: 1,
+    },
+    videoSettings: { preferredResolution: '720p', preferredFrameRate: 30, facingMode: 'user', screenShareAudio: true },
+    soundSettings: { enabled: true, volume: 80, joinLeave: true, muteUnmute: false, silentRinging: false, ringVolume: 100 },
+    pushToTalk: { enabled: false, key: 'KeyT', releaseDelay: 200 },
+    audioProcessingSettings: { spatialAudio: false, autoNormalization: true, mutedSpeechDetection: true },
+    qualitySettings: { adaptiveQuality: false, lowBandwidthMode: false, proactiveAdaptation: true },
+    networkCapabilities: { connectionType: 'unknown', effectiveType: 'unknown', rtt: null },
+  });
+  expect(settings.videoSettings.aspectRatio).toBeCloseTo(16 / 9);
+  // Each call hands out its own groups, so a change never leaks into the defaults.
+  settings.audioSettings.speakerVolume = 1;
+  expect(defaultSettings().audioSettings.speakerVolume).toBe(75);
+});
+
 describe('loading livekit-settings', () => {
   it.each([
     ['absent', null],

@@ -1,6 +1,6 @@
 // The Devices tab of Voice & Video: microphone, speakers and camera, each with its test.
 import { useLingui } from '@lingui/react/macro';
-import { useEffect, useId, useRef } from 'react';
+import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { Button } from '../../../components/Button';
 import {
   playMicrophoneRecording,
@@ -18,29 +18,46 @@ import {
 } from '../../mediaSettings';
 import { runTest } from './runTest';
 
-function DeviceSelect({ label, placeholder, unnamed, devices, value, onChange }: {
-  label: string;
+interface DeviceBoxProps {
+  title: string;
   placeholder: string;
+  /** Names a device without a label, before the first 8 characters of its id. */
   unnamed: string;
   devices: readonly MediaDevice[];
   value: string | null;
   onChange: (id: string) => void;
-}) {
+  /** Beside the list: the test buttons and the verdict. */
+  actions: ReactNode;
+  children?: ReactNode;
+}
+
+function DeviceBox({ title, placeholder, unnamed, devices, value, onChange, actions, children }: DeviceBoxProps) {
+  const headingId = useId();
   const id = useId();
   return (
-    <div className="vn-av-field">
-      <label htmlFor={id}>{label}</label>
-      <select id={id} className="vn-av-select" value={value ?? ''} onChange={(event) => onChange(event.target.value)}>
-        <option value="" disabled>
-          {placeholder}
-        </option>
-        {devices.map((device) => (
-          <option key={device.deviceId} value={device.deviceId}>
-            {device.label || `${unnamed} ${device.deviceId.slice(0, 8)}`}
-          </option>
-        ))}
-      </select>
-    </div>
+    <section className="vn-av-box" aria-labelledby={headingId}>
+      <h3 id={headingId}>{title}</h3>
+      <div className="vn-av-row">
+        <div className="vn-av-field">
+          {/* The heading names the list on screen; the label names it for assistive technology. */}
+          <label htmlFor={id} className="vn-av-hidden-label">
+            {title}
+          </label>
+          <select id={id} className="vn-av-select" value={value ?? ''} onChange={(event) => onChange(event.target.value)}>
+            <option value="" disabled>
+              {placeholder}
+            </option>
+            {devices.map((device) => (
+              <option key={device.deviceId} value={device.deviceId}>
+                {device.label || `${unnamed} ${device.deviceId.slice(0, 8)}`}
+              </option>
+            ))}
+          </select>
+        </div>
+        {actions}
+      </div>
+      {children}
+    </section>
   );
 }
 
@@ -76,25 +93,25 @@ function Microphone() {
   const testing = useSettingsStore((s) => s.isTesting.microphone);
   const result = useSettingsStore((s) => s.testResults.microphone);
   return (
-    <section className="vn-av-box" aria-labelledby="vn-av-mic">
-      <h3 id="vn-av-mic">{t`Microphone`}</h3>
-      <div className="vn-av-row">
-        <DeviceSelect
-          label={t`Microphone`}
-          placeholder={t`Select Microphone`}
-          unnamed={t`Microphone`}
-          devices={devices}
-          value={selected}
-          onChange={(id) => selectAudioInput(id)}
-        />
-        <Button
-          disabled={!selected}
-          onClick={() => (testing ? stopMicrophoneTest() : runTest('microphone', startMicrophoneTest))}
-        >
-          {testing ? t`Stop` : t`Test`}
-        </Button>
-        <Verdict working={testing ? null : result.isWorking} />
-      </div>
+    <DeviceBox
+      title={t`Microphone`}
+      placeholder={t`Select Microphone`}
+      unnamed={t`Microphone`}
+      devices={devices}
+      value={selected}
+      onChange={(id) => selectAudioInput(id)}
+      actions={
+        <>
+          <Button
+            disabled={!selected}
+            onClick={() => (testing ? stopMicrophoneTest() : runTest('microphone', startMicrophoneTest))}
+          >
+            {testing ? t`Stop` : t`Test`}
+          </Button>
+          <Verdict working={testing ? null : result.isWorking} />
+        </>
+      }
+    >
       {(testing || result.canPlayback) && (
         <div className="vn-av-test">
           <LevelBar level={testing ? result.level : result.maxLevel} label={t`Microphone level`} />
@@ -106,7 +123,7 @@ function Microphone() {
           )}
         </div>
       )}
-    </section>
+    </DeviceBox>
   );
 }
 
@@ -131,21 +148,21 @@ function Speakers() {
     </Button>
   );
   return (
-    <section className="vn-av-box" aria-labelledby="vn-av-speakers">
-      <h3 id="vn-av-speakers">{t`Speakers`}</h3>
-      <div className="vn-av-row">
-        <DeviceSelect
-          label={t`Speakers`}
-          placeholder={t`Select Speakers`}
-          unnamed={t`Speaker`}
-          devices={devices}
-          value={selected}
-          onChange={(id) => selectAudioOutput(id)}
-        />
-        {earButton('left', t`Left`)}
-        {earButton('right', t`Right`)}
-        <Verdict working={testing ? null : working} />
-      </div>
+    <DeviceBox
+      title={t`Speakers`}
+      placeholder={t`Select Speakers`}
+      unnamed={t`Speaker`}
+      devices={devices}
+      value={selected}
+      onChange={(id) => selectAudioOutput(id)}
+      actions={
+        <>
+          {earButton('left', t`Left`)}
+          {earButton('right', t`Right`)}
+          <Verdict working={testing ? null : working} />
+        </>
+      }
+    >
       <div className="vn-av-field">
         <label htmlFor={volumeId}>{t`Volume`}</label>
         <div className="vn-av-slider">
@@ -160,7 +177,7 @@ function Speakers() {
           <span>{volume}%</span>
         </div>
       </div>
-    </section>
+    </DeviceBox>
   );
 }
 
@@ -179,21 +196,19 @@ function Camera() {
   const testing = useSettingsStore((s) => s.isTesting.camera);
   const result = useSettingsStore((s) => s.testResults.camera);
   return (
-    <section className="vn-av-box" aria-labelledby="vn-av-camera">
-      <h3 id="vn-av-camera">{t`Camera`}</h3>
-      <div className="vn-av-row">
-        <DeviceSelect
-          label={t`Camera`}
-          placeholder={t`Select Camera`}
-          unnamed={t`Camera`}
-          devices={devices}
-          value={selected}
-          onChange={(id) => selectVideoInput(id)}
-        />
+    <DeviceBox
+      title={t`Camera`}
+      placeholder={t`Select Camera`}
+      unnamed={t`Camera`}
+      devices={devices}
+      value={selected}
+      onChange={(id) => selectVideoInput(id)}
+      actions={
         <Button disabled={!selected} onClick={() => (testing ? stopCameraTest() : runTest('camera', startCameraTest))}>
           {testing ? t`Stop` : t`Test`}
         </Button>
-      </div>
+      }
+    >
       {testing && result.stream && (
         <figure className="vn-av-figure">
           <Preview stream={result.stream} />
@@ -202,7 +217,7 @@ function Camera() {
           </figcaption>
         </figure>
       )}
-    </section>
+    </DeviceBox>
   );
 }
 

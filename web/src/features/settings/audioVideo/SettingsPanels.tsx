@@ -22,8 +22,10 @@ function Box({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-function Choice<T extends string | number>({ label, value, options, onChange, note }: {
+function Choice<T extends string | number>({ label, value, options, onChange, note, hideLabel = false }: {
   label: string;
+  /** The box's heading already says it on screen. */
+  hideLabel?: boolean;
   value: T;
   options: readonly { value: T; text: string }[];
   onChange: (value: T) => void;
@@ -32,7 +34,9 @@ function Choice<T extends string | number>({ label, value, options, onChange, no
   const id = useId();
   return (
     <div className="vn-av-field">
-      <label htmlFor={id}>{label}</label>
+      <label htmlFor={id} className={hideLabel ? 'vn-av-hidden-label' : undefined}>
+        {label}
+      </label>
       <select
         id={id}
         className="vn-av-select"
@@ -89,6 +93,7 @@ export function AudioPanel() {
       <Box title={t`Sample Rate`}>
         <Choice
           label={t`Sample Rate`}
+          hideLabel
           value={audio.sampleRate}
           options={[
             { value: 48000, text: t`48 kHz (High Quality)` },
