@@ -2,7 +2,6 @@
 // with a fake media room in place of the media library's; never part of the web client.
 // Inside the shell nothing can reach into the page: "?email=&password=" signs in, "&server=&channel="
 // then joins that voice channel, and "&report=1" prints one CALLS-PROBE line per change.
-import { Track } from 'livekit-client';
 import { subscribe } from 'valtio';
 import { toastState } from '../../components/Toast';
 import { authState, initialize, login } from '../../features/auth';
@@ -34,7 +33,7 @@ import { activateEnglish } from '../../i18n/catalogs';
 import { describeError } from '../../lib/result';
 import { socketService as callSignalling, VoiceError } from '../../realtime/callSignalling';
 import { bootProbe } from '../boot';
-import { FakeRoom, type VerifiedJoin } from './fakeRoom';
+import type { FakeRoom, VerifiedJoin } from './fakeRoom';
 import type { CallsProbe, CallsProbeState, ProbeOutcome } from './types';
 
 const rooms: FakeRoom[] = [];
@@ -54,9 +53,24 @@ async function verifyJoin(url: string, token: string): Promise<VerifiedJoin> {
   return body;
 }
 
+// The test room, and the media library under it, load apart from the page, as the engine does: a
+// web view without WebRTC still runs the page up to the call support check.
+let fakeRooms: typeof import('./fakeRoom') | null = null;
+const fakeRoomsLoaded = import('./fakeRoom').then(
+  (module) => {
+    fakeRooms = module;
+  },
+  (error: unknown) => console.warn('The test room did not load:', error),
+);
+
+function newRoom(verify: (url: string, token: string) => Promise<VerifiedJoin>): FakeRoom {
+  if (!fakeRooms) throw new Error('The test room did not load');
+  return new fakeRooms.FakeRoom(verify);
+}
+
 bootProbe({}, {
   createRoom: () => {
-    const room = new FakeRoom(verifyJoin);
+    const room = newRoom(verifyJoin);
     room.failWith = nextFailure;
     nextFailure = null;
     rooms.push(room);
@@ -100,7 +114,6 @@ void loadMediaEngine().then((engine) => {
 
 function media(): CallsProbeState['media'] {
   const room = rooms.at(-1);
-  const microphone = room?.localParticipant.getTrackPublication(Track.Source.Microphone);
   return {
     connectionState: livekitState.connectionState,
     roomName: livekitState.roomName,
@@ -110,7 +123,7 @@ function media(): CallsProbeState['media'] {
     selfDeaf: voiceMediaState.selfDeaf,
     selfVideo: voiceMediaState.selfVideo,
     serverMuted: voiceMediaState.serverMuted,
-    microphoneLive: microphone !== undefined && !microphone.isMuted,
+    microphoneLive: room?.localParticipant.isMicrophoneEnabled ?? false,
     detectorListening: detectorListening(),
     verified: room?.verified
       ? { identity: room.verified.identity, room: room.verified.room, canPublishSources: room.verified.canPublishSources }
@@ -223,7 +236,7 @@ async function joinChannel(serverId: string, channelId: string, channelName?: st
 let benchTimer: ReturnType<typeof setInterval> | undefined;
 
 async function startBenchCall(participants: number, periodMs: number): Promise<void> {
-  const room = new FakeRoom(async () => ({ identity: 'bench-self', name: 'Bench', room: 'call-bench', canPublishSources: ['microphone'] }));
+  const room = newRoom(async () => ({ identity: 'bench-self', name: 'Bench', room: 'call-bench', canPublishSources: ['microphone'] }));
   rooms.push(room);
   await initializeRoom('ws://127.0.0.1:7880', 'bench-token', 'call-bench', room);
   await connectToRoom();
@@ -243,7 +256,7 @@ async function stopBenchCall(): Promise<void> {
   await cleanup();
 }
 
-const ready = Promise.all([activateEnglish(), initialize()]).then(() => undefined);
+const ready = Promise.all([activateEnglish(), initialize(), fakeRoomsLoaded]).then(() => undefined);
 
 window.callsProbe = {
   ready,
