@@ -8,7 +8,11 @@ import { openSignedIn } from '../lib/probe';
 test.use({
   launchOptions: {
     ...chromiumLaunchOptions(),
-    args: [...chromiumLaunchOptions().args!, ...FAKE_MEDIA_ARGS, '--autoplay-policy=no-user-gesture-required'],
+    args: [
+      ...chromiumLaunchOptions().args!,
+      ...FAKE_MEDIA_ARGS,
+      '--autoplay-policy=no-user-gesture-required',
+    ],
   },
 });
 
@@ -42,14 +46,20 @@ test('a voice channel joined end to end: verified media join, a real round trip,
     await expect.poll(async () => (await state(memberPage)).media.microphoneLive).toBe(true);
     expect(joined.media.log.join('\n')).not.toContain(joined.media.lastConnect!.token);
 
-    // Network metrics carry the loopback publisher's own round trip.
+    // Network metrics carry the loopback publisher's own round trip (under a millisecond may read
+    // 0), not the browser's estimate.
+    const browserRtt = await memberPage.evaluate(
+      () => (navigator as Navigator & { connection?: { rtt?: number } }).connection?.rtt ?? null,
+    );
+    expect(typeof browserRtt).toBe('number');
     const rtt = async () => {
       await call(memberPage, 'sendNetworkMetrics');
       const sent = (await gatewayReceived(platform, member.id)).filter((m) => m.event === 'updateNetworkMetrics');
       const latency = sent.at(-1)?.payload.latency;
-      return typeof latency === 'number' && latency > 0 ? latency : 0;
+      return typeof latency === 'number' && latency >= 0 && latency !== browserRtt;
     };
-    await expect.poll(rtt, { timeout: 15_000 }).toBeGreaterThan(0);
+    await expect.poll(rtt, { timeout: 15_000 }).toBe(true);
+    expect((await state(memberPage)).media.publisherIce).toMatch(/^(connected|completed)$/);
 
     // Mute, deafen and camera reach the owner's view of the call. The muted-speech detector listens
     // on its own capture while muted, and not while deafened or unmuted.

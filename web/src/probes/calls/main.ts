@@ -125,6 +125,7 @@ function media(): CallsProbeState['media'] {
     serverMuted: voiceMediaState.serverMuted,
     microphoneLive: room?.localParticipant.isMicrophoneEnabled ?? false,
     detectorListening: detectorListening(),
+    publisherIce: room?.loopback?.publisher.iceConnectionState ?? 'none',
     verified: room?.verified
       ? { identity: room.verified.identity, room: room.verified.room, canPublishSources: room.verified.canPublishSources }
       : null,

@@ -55,6 +55,8 @@ export interface CallsProbeMedia {
   serverMuted: boolean;
   /** The local microphone track is published and not muted. */
   microphoneLive: boolean;
+  /** The ICE state of the test room's loopback publisher ("none" without one). */
+  publisherIce: string;
   /** The muted-speech detector's own capture is open. */
   detectorListening: boolean;
   /** What the platform server verified of the fake room's last join. */
