@@ -1,6 +1,30 @@
-// Control calls of the platform server's call signalling, as the call suites make them.
+// Control calls of the platform server's call signalling, as the call suites make them, and the
+// call test page as they drive it.
+import type { Page } from '@playwright/test';
 import type { PlatformServer } from '../../testserver/src/server';
-import { control } from './platform';
+import { control, restAs } from './platform';
+import { probeCalls, type SigningInPage } from './probe';
+
+export const callsProbe = probeCalls('callsProbe');
+export const callsPage: SigningInPage = {
+  name: 'callsProbe',
+  signedIn: async (page) => (await callsProbe(page, 'state')).signedIn,
+};
+export const callsState = (page: Page) => callsProbe(page, 'state');
+
+/** A server of the owner with one voice channel "Lounge". */
+export async function voiceChannel(platform: PlatformServer, owner: { id: string }) {
+  const server = await restAs<{ server_id: string; invite_code: string }>(platform, owner.id, '/create_server', {
+    name: 'Voice',
+  });
+  const made = await restAs<{ channel: { channel_id?: string; id?: string } }>(platform, owner.id, '/create_channel', {
+    serverId: server.server_id,
+    name: 'Lounge',
+    type: 'voice',
+  });
+  const channelId = made.channel.channel_id ?? made.channel.id;
+  return { serverId: server.server_id, channelId: channelId as string, invite: server.invite_code };
+}
 
 export function withholdVoiceAnswer(platform: PlatformServer, userId: string, withhold: boolean) {
   return control(platform, 'calls/withhold', 'POST', { userId, withhold });

@@ -4,6 +4,9 @@ import type { StaticServer } from '../../testserver/src/staticServer';
 import { createAccount } from '../lib/auth';
 import {
   callHandshakes,
+  callsPage,
+  callsProbe as call,
+  callsState as state,
   clearCallFaults,
   dropCallSockets,
   FAKE_MEDIA_ARGS,
@@ -11,19 +14,13 @@ import {
   refuseCallSockets,
   scriptVoiceError,
   sendCallEvent,
+  voiceChannel,
   withholdVoiceAnswer,
 } from '../lib/calls';
 import { chromiumLaunchOptions } from '../lib/chromium';
 import { expect, test } from '../lib/fixtures';
 import { gatewayReceived, postAs, restAs } from '../lib/platform';
-import { openSignedIn, probeCalls, type SigningInPage } from '../lib/probe';
-
-const call = probeCalls('callsProbe');
-const callsPage: SigningInPage = {
-  name: 'callsProbe',
-  signedIn: async (page) => (await call(page, 'state')).signedIn,
-};
-const state = (page: Page) => call(page, 'state');
+import { openSignedIn } from '../lib/probe';
 
 test.use({
   launchOptions: { ...chromiumLaunchOptions(), args: [...chromiumLaunchOptions().args!, ...FAKE_MEDIA_ARGS] },
@@ -54,24 +51,6 @@ async function signedInWithCall(page: Page, probes: StaticServer, platform: Plat
   const peer = await createAccount(platform);
   await openSignedIn(page, probes, platform, me, callsPage);
   return { me, peer, callId: await dmCall(platform, me, peer) };
-}
-
-/** A server of `owner` with one voice channel. */
-async function voiceChannel(platform: PlatformServer, owner: Account) {
-  const server = await restAs<{ server_id: string; invite_code: string }>(
-    platform,
-    owner.id,
-    '/create_server',
-    { name: 'Voice' },
-  );
-  const made = await restAs<{ channel: { channel_id?: string; id?: string } }>(
-    platform,
-    owner.id,
-    '/create_channel',
-    { serverId: server.server_id, name: 'Lounge', type: 'voice' },
-  );
-  const channelId = made.channel.channel_id ?? made.channel.id;
-  return { serverId: server.server_id, channelId: channelId as string, invite: server.invite_code };
 }
 
 /** Until the platform server has the user's "voiceConnect": the connection is then the user's. */

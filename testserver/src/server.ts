@@ -16,7 +16,7 @@ import {
   type Reply,
 } from './http';
 import { callControlRoutes } from './calls/control';
-import { mediaSettings, type MediaSettings } from './calls/media';
+import { mediaSettings, verifyJoin, type MediaSettings } from './calls/media';
 import { roomOf } from './calls/registry';
 import { callSignalling, moderationHandlers } from './calls/signalling';
 import { openDatabase } from './db/database';
@@ -353,7 +353,8 @@ export async function startPlatformServer(
     });
   });
   const handlers = new Map([...memberListHandlers(world), ...moderationHandlers(world), ...typingHandlers(world)]);
-  const calls = callSignalling(world, mediaSettings(options.media));
+  const media = mediaSettings(options.media);
+  const calls = callSignalling(world, media);
   const gateway = attachGateway(
     server,
     {
@@ -366,6 +367,7 @@ export async function startPlatformServer(
   );
   services.gatewayRoutes = [...gatewayControlRoutes(gateway), ...callControlRoutes(gateway), ...vpnControlRoutes(vpn)];
   world.publish = (userId, event, payload) => gateway.inject(userId, event, payload);
+  world.calls.verifyMediaJoin = (join) => verifyJoin(media, join);
   world.calls.signal = (callId, event, payload) => {
     gateway.toRoom(roomOf(callId), event, payload);
   };

@@ -427,4 +427,23 @@ describe('signalling', () => {
       { userId: member.id, serverMute: true },
     );
   });
+
+  test("voiceStateUpdate sets the user's own flags in their voice call and tells its members", async () => {
+    const owner = newUser('watcher');
+    const member = newUser('talker');
+    const { record, lounge } = voiceServer(owner, [member]);
+    const ownerGateway = await gateway(owner);
+    const memberGateway = await gateway(member);
+    const notInCall = next<{ message: string }>(memberGateway, 'error');
+    memberGateway.emit('voiceStateUpdate', { jwt: member.token, selfMute: true });
+    assert.equal((await notInCall).message, 'Not in a voice call');
+    assert.ok((await voiceConnect(await signalling(), member, lounge.id, { serverId: record.id, channelId: lounge.id })).ok);
+    const badShape = next<{ message: string }>(memberGateway, 'error');
+    memberGateway.emit('voiceStateUpdate', { jwt: member.token, selfMute: 'yes' });
+    assert.equal((await badShape).message, 'The voice flags must be true or false');
+    const status = next<{ participants: { userId: string; selfMute: boolean; selfVideo: boolean }[] }>(ownerGateway, 'CALL_STATUS_UPDATE');
+    memberGateway.emit('voiceStateUpdate', { jwt: member.token, selfMute: true, selfVideo: true });
+    const entry = (await status).participants.find((p) => p.userId === member.id);
+    assert.deepEqual({ selfMute: entry?.selfMute, selfVideo: entry?.selfVideo }, { selfMute: true, selfVideo: true });
+  });
 });

@@ -42,6 +42,7 @@ function scriptErrors(body: JsonObject, userId: string, world: World): Reply {
 
 export function callControlRoutes(gateway: Gateway): readonly Route[] {
   return [
+
     {
       method: 'GET',
       path: PREFIX,

@@ -1,6 +1,6 @@
 // Media-server access tokens for a call's room. The signing key is a setting; without one a secret
 // is drawn at start, so no secret is built in. The secret is never logged or answered.
-import { randomBytes } from 'node:crypto';
+import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 import { AccessToken, TrackSource } from 'livekit-server-sdk';
 import type { VoiceRights } from './rights';
 
@@ -62,4 +62,61 @@ export function mintMediaToken(
     canPublishSources: sources,
   });
   return token.toJwt();
+}
+
+export interface VerifiedJoin {
+  identity: string;
+  name: string;
+  room: string;
+  canPublishSources: string[];
+}
+
+function decodePart(part: string): Record<string, unknown> | null {
+  try {
+    const value: unknown = JSON.parse(Buffer.from(part, 'base64url').toString('utf8'));
+    return typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * What a media server checks of a join: the token is one this server signed and still valid, for
+ * the room and the identity the client presents, at the address clients are sent to.
+ */
+export interface MediaJoin {
+  url: unknown;
+  token: unknown;
+  room: unknown;
+  identity: unknown;
+}
+
+export function verifyJoin(
+  settings: MediaSettings,
+  join: MediaJoin,
+  nowSeconds = Date.now() / 1000,
+): VerifiedJoin | string {
+  if (join.url !== settings.url) return 'The media address is not this server\'s';
+  if (typeof join.token !== 'string') return 'A token is required';
+  const parts = join.token.split('.');
+  if (parts.length !== 3) return 'The token is not a signed token';
+  const [head, body, signature] = parts as [string, string, string];
+  const expected = createHmac('sha256', settings.apiSecret).update(`${head}.${body}`).digest();
+  const given = Buffer.from(signature, 'base64url');
+  if (decodePart(head)?.alg !== 'HS256' || given.length !== expected.length || !timingSafeEqual(given, expected)) {
+    return 'The token is not signed by this server';
+  }
+  const claims = decodePart(body);
+  if (!claims || claims.iss !== settings.apiKey) return 'The token is not signed by this server';
+  if (typeof claims.exp !== 'number' || claims.exp < nowSeconds) return 'The token has expired';
+  const video = (claims.video ?? {}) as Record<string, unknown>;
+  if (video.roomJoin !== true || video.room !== join.room) return 'The token is not for this room';
+  if (claims.sub !== join.identity) return 'The token is not for this identity';
+  const sources = Array.isArray(video.canPublishSources) ? video.canPublishSources.map(String) : [];
+  return {
+    identity: String(claims.sub),
+    name: typeof claims.name === 'string' ? claims.name : '',
+    room: String(video.room),
+    canPublishSources: sources,
+  };
 }

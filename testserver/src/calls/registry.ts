@@ -3,6 +3,7 @@
 // clients and a media room, and a restart of the server ends both, so a stored call would only
 // come back as a ghost that nobody is in.
 import type { JsonObject } from '../routes';
+import type { MediaJoin, VerifiedJoin } from './media';
 
 export type CallType = 'dm' | 'server_channel';
 export type CallStatus = 'ringing' | 'active';
@@ -73,6 +74,8 @@ export class CallRegistry {
   /** Sends to a call's call-signalling connections, and empties its room; bound at start. */
   signal: (callId: string, event: string, payload: Record<string, unknown>) => void = () => {};
   closeRoom: (callId: string) => void = () => {};
+  /** The media server's check of a join (calls/media.ts verifyJoin); bound at start. */
+  verifyMediaJoin: (join: MediaJoin) => VerifiedJoin | string = () => 'No media server';
 
   /** The direct-message call between the two users, whoever started it. */
   dmBetween(a: string, b: string): CallRecord | undefined {

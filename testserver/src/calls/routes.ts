@@ -151,7 +151,23 @@ function move({ body, world, userId }: AuthedContext): Reply {
   return ok({ success: true, message: 'Member moved' });
 }
 
+/**
+ * The media server's check of a join, for the test room that stands in for it: no access token,
+ * only what a media server is shown (its address, the media token, the room and the identity).
+ */
+const verifyMediaJoin: Route = {
+  method: 'POST',
+  path: '/media/verify',
+  handle({ body, world }) {
+    if (!isJsonObject(body)) return invalid('Expected a JSON object');
+    const { url, token, room, identity } = body;
+    const verified = world.calls.verifyMediaJoin({ url, token, room, identity });
+    return typeof verified === 'string' ? forbidden(verified) : ok(verified);
+  },
+};
+
 export const callRoutes: readonly Route[] = [
+  verifyMediaJoin,
   { method: 'POST', path: BASE, handle: withObjectBody(create) },
   {
     method: 'POST',

@@ -1,7 +1,7 @@
 // The call signalling on the shared Socket.IO server: "voiceConnect" answered by
 // VOICE_SERVER_UPDATE with a media token (or by "voiceError" with a code), "voiceDisconnect",
 // "voiceConnectionConfirmed" and "joinRoom"; on the gateway, the moderators' "serverMuteUser" and
-// "serverDeafenUser"; and CALL_SYNC after each authentication.
+// "serverDeafenUser" and the user's own "voiceStateUpdate"; and CALL_SYNC after each authentication.
 import type { CallMessageHandler, CallSignalling, ClientMessageHandler } from '../gateway/gateway';
 import { isId, newId } from '../ids';
 import type { UserRecord, World } from '../world';
@@ -197,9 +197,29 @@ function moderate(world: World, flag: Moderation): ClientMessageHandler {
   };
 }
 
+/** "voiceStateUpdate": the user's own flags in the call they are connected to, told to its members. */
+const voiceStateUpdate =
+  (world: World): ClientMessageHandler =>
+  (userId, payload, reply) => {
+    const flags = flagsOf(payload);
+    const callId = world.calls.voice.get(userId);
+    const call = callId === undefined ? undefined : world.calls.calls.get(callId);
+    const entry = call?.participants.get(userId);
+    if (!flags || !call || !entry) {
+      reply('error', { message: flags ? 'Not in a voice call' : 'The voice flags must be true or false' });
+      return;
+    }
+    for (const key of Object.keys(flags) as (keyof VoiceFlags)[]) {
+      if (payload[key] !== undefined) entry[key] = flags[key];
+    }
+    if (call.callType === 'server_channel') announce(world, call, 'VOICE_STATE_UPDATE', voiceStateOf(call, entry));
+    statusUpdate(world, call);
+  };
+
 export function moderationHandlers(world: World): Map<string, ClientMessageHandler> {
   return new Map([
     ['serverMuteUser', moderate(world, 'serverMute')],
     ['serverDeafenUser', moderate(world, 'serverDeaf')],
+    ['voiceStateUpdate', voiceStateUpdate(world)],
   ]);
 }

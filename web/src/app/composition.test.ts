@@ -27,8 +27,6 @@ const NOT_BUILT = [
   'Server tag store',
   'Screening store',
   'Pin store',
-  'Voice media state',
-  'Media room engine',
   'Conversation list',
   'Saved messages',
   'Report dialog',

@@ -20,6 +20,7 @@ import {
   clearCallIntent,
   callProc,
   callState,
+  connectionState,
   callVoiceProc,
   createCall,
   initializeSocket,
@@ -29,13 +30,48 @@ import {
   resetCallStore,
   setCurrentUserId,
   VoiceReconnect,
-  type MediaRoom,
 } from '../features/calls';
 import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
+import {
+  applyEffectiveMute,
+  applySelectedDevicesToActiveCall,
+  isEffectivelyMuted,
+  liveMicrophone,
+  livekitState,
+  restartMicrophone,
+  restartScreenShare,
+  applyPermissionMute,
+  applyServerDeafen,
+  applyServerMute,
+  cleanup as cleanupMediaRoom,
+  connectToRoom,
+  disconnectFromRoom,
+  enginePorts,
+  hasLiveRoom,
+  initializeRoom,
+  persistVoiceMediaState,
+  releaseRoom,
+  resetMediaEngine,
+  resetMediaState,
+  setRoomFactory,
+  setSelfStream,
+  setSelfVideo,
+  voiceFlags,
+  voiceMediaState,
+  type RoomFactory,
+} from '../features/mediaEngine';
 import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
-import { mediaSettingsPorts, persistSettings, settingsState } from '../features/mediaSettings';
+import {
+  applyMicrophoneVolume,
+  applyVolumeSettings,
+  enumerateDevices,
+  mediaSettingsPorts,
+  persistSettings,
+  settingsState,
+  settingsStoreAdapter,
+} from '../features/mediaSettings';
 import { messagePorts } from '../features/messages/ports';
 import { fetchNewerOnReconnect } from '../features/messages/history';
 import { flushPendingAcks } from '../features/messages/readAck';
@@ -108,7 +144,7 @@ export interface CompositionOptions {
   /** The test pages' stand-in for the dialogs and navigation; the real ones otherwise. */
   app?: AppPort;
   /** The test pages' media room; the media library's own Room otherwise. */
-  createRoom?: () => MediaRoom;
+  createRoom?: RoomFactory;
 }
 
 export interface Composition {
@@ -156,11 +192,6 @@ function realAppPort(): AppPort {
       (await showConfirm(title, message, confirmText)).isConfirmed,
     viewportWidth: () => window.innerWidth,
   };
-}
-
-async function libraryRoom(): Promise<MediaRoom> {
-  const { Room } = await import('livekit-client');
-  return new Room();
 }
 
 /** The call store answers for the signed-in user, followed across every change of session. */
@@ -273,20 +304,43 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     },
   });
 
+  setRoomFactory(createRoom ?? null);
+  enginePorts.set({
+    settings: {
+      getState: settingsStoreAdapter.getState,
+      enumerateDevices,
+      applyVolumeSettings,
+      applyMicrophoneVolume,
+    },
+    reportVoiceState: (flags) => {
+      const { serverId, channelId } = connectionState;
+      if (channelId) socketService.emit('voiceStateUpdate', { ...flags, serverId, channelId });
+    },
+    canUseCameraInCurrentChannel: notBuilt('Voice state', () => true),
+    canScreenShareInCurrentChannel: notBuilt('Voice state', () => true),
+  });
+  persistVoiceMediaState();
   callPorts.set({
-    createRoom: createRoom ?? libraryRoom,
+    room: { initializeRoom, connectToRoom, disconnectFromRoom, hasLiveRoom, releaseRoom },
     media: {
-      flags: notBuilt('Voice media state', () => ({
-        selfMute: false,
-        selfDeaf: false,
-        selfVideo: false,
-        selfStream: false,
-      })),
-      setMicrophonePermission: notBuilt('Voice media state', nothing),
-      stopVideoAndStream: notBuilt('Voice media state', nothing),
-      applyServerMute: notBuilt('Voice media state', nothing),
-      applyServerDeafen: notBuilt('Voice media state', nothing),
-      resetMediaState: notBuilt('Voice media state', nothing),
+      flags: voiceFlags,
+      setMicrophonePermission: (state) => {
+        if (state === 'denied') applyPermissionMute(true);
+        else voiceMediaState.micPermissionGranted = state === 'granted' ? true : null;
+      },
+      stopVideoAndStream: () => {
+        setSelfVideo(false);
+        setSelfStream(false);
+      },
+      applyServerMute: (on) => {
+        applyServerMute(on);
+        void applyEffectiveMute();
+      },
+      applyServerDeafen,
+      resetMediaState: () => {
+        resetMediaState();
+        void cleanupMediaRoom();
+      },
     },
     voice: {
       setContext: notBuilt('Voice state', nothing),
@@ -299,14 +353,14 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   });
   mediaSettingsPorts.set({
     call: {
-      isConnected: notBuilt('Media room engine', () => false),
-      isMuted: notBuilt('Media room engine', () => true),
-      isCameraOn: notBuilt('Media room engine', () => false),
-      isScreenSharing: notBuilt('Media room engine', () => false),
-      applySelectedDevicesToActiveCall: notBuilt('Media room engine', async () => undefined),
-      restartMicrophone: notBuilt('Media room engine', async () => undefined),
-      restartScreenShare: notBuilt('Media room engine', async () => undefined),
-      liveMicrophone: notBuilt('Media room engine', () => null),
+      isConnected: () => livekitState.room !== null && livekitState.connectionState === 'connected',
+      isMuted: isEffectivelyMuted,
+      isCameraOn: () => voiceMediaState.selfVideo,
+      isScreenSharing: () => livekitState.isScreenSharing,
+      applySelectedDevicesToActiveCall,
+      restartMicrophone,
+      restartScreenShare,
+      liveMicrophone,
     },
   });
   persistSettings(settingsState);
@@ -441,6 +495,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
   registerUserScopedReset('calls', resetCallStore);
+  registerUserScopedReset('mediaEngine', () => void resetMediaEngine());
   registerUserScopedReset('presence', resetPresence);
   registerUserScopedReset('voiceOccupancy', resetVoiceOccupancy);
   registerUserScopedReset('rail', resetRail);

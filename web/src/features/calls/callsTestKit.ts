@@ -29,7 +29,7 @@ export interface Kit {
   actions: typeof import('./actions');
   signalling: typeof import('../../realtime/callSignalling');
   requests: Request[];
-  rooms: import('./mediaRoom').FakeRoom[];
+  rooms: import('./scriptedRoom').ScriptedRoom[];
   seen: string[];
   navigations: string[];
   answers: Map<string, Answer>;
@@ -91,16 +91,16 @@ export async function loadCalls(sockets: FakeSocket[]): Promise<Kit> {
   const { appPort } = await import('../../lib/appPort');
   appPort.set({ ...silentAppPort(), navigateTo: (path) => navigations.push(path) });
   const calls = await import('./index');
-  const { FakeRoom } = await import('./mediaRoom');
-  const rooms: InstanceType<typeof FakeRoom>[] = [];
+  const { ScriptedRoom, scriptedRoomPort } = await import('./scriptedRoom');
+  const rooms: InstanceType<typeof ScriptedRoom>[] = [];
   const seen: string[] = [];
   const note = (what: string) => () => void seen.push(what);
   calls.callPorts.set({
-    createRoom: () => {
-      const room = new FakeRoom();
+    room: scriptedRoomPort(() => {
+      const room = new ScriptedRoom();
       rooms.push(room);
       return room;
-    },
+    }),
     media: {
       flags: () => ({ selfMute: false, selfDeaf: false, selfVideo: false, selfStream: false }),
       setMicrophonePermission: (state) => seen.push(`mic ${state}`),

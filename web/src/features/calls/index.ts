@@ -24,8 +24,8 @@ export {
 export { callProc, callVoiceProc, handleVoiceChannelMove } from './handlers';
 export { useCallStore, useVoiceConnection, type VoiceConnectionView } from './hooks';
 export { initializeSocket, installCallWindowListeners } from './listeners';
-export { FakeRoom, type MediaRoom } from './mediaRoom';
-export { callPorts, type CallPorts, type VoiceMediaPort, type VoiceSyncPort } from './ports';
+export { emitOverlayEvent } from './overlayFeed';
+export { callPorts, type CallPorts, type MediaRoomPort, type VoiceMediaPort, type VoiceSyncPort } from './ports';
 export { channelKey, dmPairKey, normaliseCall, type Call, type CallParticipant } from './record';
 export { attemptVoiceReconnect, onRoomDisconnected } from './reconnect';
 export { restoreCallSession } from './restore';

@@ -82,3 +82,14 @@ test('in a browser nothing reaches for the shell', async () => {
   await expect(feed.emitOverlayCallState(feed.EMPTY_OVERLAY_STATE)).resolves.toBeUndefined();
   await expect(feed.hideOverlayWindow()).resolves.toBeUndefined();
 });
+
+test("the media engine's overlay events pass the same gate: a disabled overlay gets none", async () => {
+  const feed = await loadFeed(true);
+  const speakers = { activeSpeakers: ['u1'], activeSpeakerNames: ['Ana'], dominantSpeaker: 'u1' };
+  localStorage.setItem('vornel-overlay-enabled', 'false');
+  await feed.emitOverlayEvent('overlay://state-update', speakers);
+  expect(sent()).toEqual([]);
+  localStorage.removeItem('vornel-overlay-enabled');
+  await feed.emitOverlayEvent('overlay://state-update', speakers);
+  expect(sent()).toEqual([['plugin:event|emit', { event: 'overlay://state-update', payload: speakers }]]);
+});

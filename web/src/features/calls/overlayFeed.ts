@@ -1,5 +1,6 @@
-// The call store's side of the overlay feed. Every overlay call goes through emitToOverlay, the one
-// place that checks for the shell's bridge.
+// The overlay feed. Every overlay call of the page (this store's and the media engine's) goes
+// through emitToOverlay, the one place that checks for the shell's bridge, and every event through
+// emitOverlayEvent, which a disabled overlay silences.
 import { emit, invoke, isDesktopShell } from '../../lib/bridge';
 import { isRecord, nonEmptyText, type Raw } from '../../lib/guards';
 import { createLogger } from '../../lib/logger';
@@ -46,6 +47,12 @@ async function emitToOverlay(action: () => Promise<unknown>): Promise<void> {
   } catch (error) {
     logger.debug('Overlay call failed:', error);
   }
+}
+
+/** Sends one overlay event while the overlay is enabled. */
+export function emitOverlayEvent(event: string, payload: unknown): Promise<void> {
+  if (!isDesktopShell || !overlayEnabled()) return Promise.resolve();
+  return emitToOverlay(() => emit(event, payload));
 }
 
 export function showOverlayWindow(): Promise<void> {
@@ -117,7 +124,7 @@ export async function emitOverlayCallState(input: OverlayCallStateInput): Promis
     participants = entries.map(plain);
   }
   const payload: OverlayCallState = { ...input, participants };
-  await emitToOverlay(() => emit(OVERLAY_EVENTS.callState, payload));
+  await emitOverlayEvent(OVERLAY_EVENTS.callState, payload);
 }
 
 export const EMPTY_OVERLAY_STATE: OverlayCallStateInput = Object.freeze({

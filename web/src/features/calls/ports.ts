@@ -1,7 +1,7 @@
-// What the call store needs of parts it may not import or that are built later: the media room,
+// What the call store needs of parts it may not import or that are built later: the media room
+// engine,
 // the voice media state, and the voice state reporting and permission watch. compose() fills it.
 import { definePort } from '../../lib/port';
-import type { MediaRoom } from './mediaRoom';
 
 export interface VoiceMediaFlags {
   selfMute: boolean;
@@ -33,9 +33,21 @@ export interface VoiceSyncPort {
   forgetServerFlags(): void;
 }
 
+/** The media room engine, as the voice connection drives it. */
+export interface MediaRoomPort {
+  /** Prepares a room for the name (closing the one before); answers it. */
+  initializeRoom(url: string, token: string, roomName: string): Promise<unknown>;
+  /** Connects the prepared room; throws on failure. */
+  connectToRoom(): Promise<void>;
+  disconnectFromRoom(): Promise<void>;
+  /** True while a room for this name exists and is not disconnected. */
+  hasLiveRoom(roomName: string): boolean;
+  /** Closes this room only: a room prepared after it stays. */
+  releaseRoom(room: unknown): Promise<void>;
+}
+
 export interface CallPorts {
-  /** A fresh media room; the engine connects and disconnects it. */
-  createRoom(): MediaRoom | Promise<MediaRoom>;
+  room: MediaRoomPort;
   media: VoiceMediaPort;
   voice: VoiceSyncPort;
 }

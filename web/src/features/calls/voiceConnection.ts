@@ -5,14 +5,7 @@ import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { describeError } from '../../lib/result';
 import { socketService as callSignalling } from '../../realtime/callSignalling';
-import {
-  connectToRoom,
-  disconnectFromRoom,
-  hasLiveRoom,
-  initializeRoom,
-  releaseRoom,
-  type MediaRoom,
-} from './mediaRoom';
+import { ports } from './ports';
 import { connectionState as state, initialConnectionState } from './state';
 
 const logger = createLogger('VoiceConnectionManager');
@@ -86,11 +79,12 @@ async function handleCredentialsReceived(
   state.roomName = roomName;
   state.phase = 'connecting';
   inFlight = true;
-  let room: MediaRoom | null = null;
+  const media = ports().room;
+  let room: unknown = null;
   try {
-    if (!hasLiveRoom(roomName)) {
-      room = await initializeRoom(url, token, roomName);
-      await connectToRoom();
+    if (!media.hasLiveRoom(roomName)) {
+      room = await media.initializeRoom(url, token, roomName);
+      await media.connectToRoom();
     }
   } catch (error) {
     if (!isCurrent(attemptId)) return false;
@@ -98,7 +92,7 @@ async function handleCredentialsReceived(
     return false;
   }
   if (!isCurrent(attemptId)) {
-    if (room) await releaseRoom(room);
+    if (room) await media.releaseRoom(room);
     return false;
   }
   state.phase = 'connected';
@@ -140,7 +134,7 @@ async function disconnect(reason = 'user'): Promise<void> {
   cancelTimer();
   const attemptId = state.attemptId;
   try {
-    await disconnectFromRoom();
+    await ports().room.disconnectFromRoom();
   } catch (error) {
     logger.error('Media room disconnect failed:', error);
   }

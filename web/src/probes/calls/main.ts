@@ -10,25 +10,67 @@ import {
   cancelCall,
   connectionState,
   createCall,
-  FakeRoom,
   ignoreCall,
   joinCall,
   leaveCall,
   reconnectState,
   restoreCallSession,
 } from '../../features/calls';
+import {
+  cleanup,
+  connectToRoom,
+  initializeRoom,
+  livekitState,
+  loadMediaEngine,
+  sendNetworkMetrics,
+  toggleCamera,
+  toggleLocalDeafen,
+  toggleMicrophone,
+  voiceMediaState,
+} from '../../features/mediaEngine';
+import { socketService } from '../../realtime/socketService';
 import { activateEnglish } from '../../i18n/catalogs';
 import { describeError } from '../../lib/result';
 import { socketService as callSignalling, VoiceError } from '../../realtime/callSignalling';
 import { bootProbe } from '../boot';
+import type { FakeRoom, VerifiedJoin } from './fakeRoom';
 import type { CallsProbe, CallsProbeState, ProbeOutcome } from './types';
 
 const rooms: FakeRoom[] = [];
 let nextFailure: string | null = null;
+const query = new URLSearchParams(location.search);
+
+/** The platform server checks what the room presents: endpoint, token, room name and identity. */
+async function verifyJoin(url: string, token: string): Promise<VerifiedJoin> {
+  const base = query.get('api') ?? '';
+  const response = await fetch(`${base}/media/verify`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ url, token, room: livekitState.roomName, identity: authState.user?.$id }),
+  });
+  const body = (await response.json()) as VerifiedJoin & { message?: string };
+  if (!response.ok) throw new Error(body.message ?? `Media join refused (${response.status})`);
+  return body;
+}
+
+// The test room, and the media library under it, load apart from the page, as the engine does: a
+// web view without WebRTC still runs the page up to the call support check.
+let fakeRooms: typeof import('./fakeRoom') | null = null;
+const fakeRoomsLoaded = import('./fakeRoom').then(
+  (module) => {
+    fakeRooms = module;
+  },
+  (error: unknown) => console.warn('The test room did not load:', error),
+);
+
+function newRoom(verify: (url: string, token: string) => Promise<VerifiedJoin>): FakeRoom {
+  if (!fakeRooms) throw new Error('The test room did not load');
+  return new fakeRooms.FakeRoom(verify);
+}
 
 bootProbe({}, {
   createRoom: () => {
-    const room = new FakeRoom();
+    const room = newRoom(verifyJoin);
     room.failWith = nextFailure;
     nextFailure = null;
     rooms.push(room);
@@ -62,6 +104,47 @@ window.addEventListener('markChannelAsLeft', (event) => {
 
 const viewCalls: Record<string, number> = {};
 let signallingConnectErrors = 0;
+
+let engineLog = (): string[] => [];
+let detectorListening = () => false;
+void loadMediaEngine().then((engine) => {
+  engineLog = () => engine.currentEngine()?.logger.entries.map((entry) => entry.msg) ?? [];
+  detectorListening = () => engine.currentEngine()?.audioProcessing.running ?? false;
+});
+
+function media(): CallsProbeState['media'] {
+  const room = rooms.at(-1);
+  return {
+    connectionState: livekitState.connectionState,
+    roomName: livekitState.roomName,
+    isMuted: livekitState.isMuted,
+    isCameraEnabled: livekitState.isCameraEnabled,
+    selfMute: voiceMediaState.selfMute,
+    selfDeaf: voiceMediaState.selfDeaf,
+    selfVideo: voiceMediaState.selfVideo,
+    serverMuted: voiceMediaState.serverMuted,
+    microphoneLive: room?.localParticipant.isMicrophoneEnabled ?? false,
+    detectorListening: detectorListening(),
+    publisherIce: room?.loopback?.publisher.iceConnectionState ?? 'none',
+    verified: room?.verified
+      ? { identity: room.verified.identity, room: room.verified.room, canPublishSources: room.verified.canPublishSources }
+      : null,
+    lastConnect: room?.connects.at(-1) ?? null,
+    log: engineLog(),
+  };
+}
+
+function participantFlags(): CallsProbeState['participantFlags'] {
+  const id = callState.device.currentCallId;
+  const call = id ? callState.activeCalls[id] : undefined;
+  const flag = (value: unknown) => (typeof value === 'boolean' ? value : undefined);
+  return Object.fromEntries(
+    Object.entries(call?.participants ?? {}).map(([userId, entry]) => [
+      userId,
+      { selfMute: flag(entry.selfMute), selfDeaf: flag(entry.selfDeaf), selfVideo: flag(entry.selfVideo), serverMute: flag(entry.serverMute) },
+    ]),
+  );
+}
 
 function state(): CallsProbeState {
   const device = callState.device;
@@ -99,6 +182,8 @@ function state(): CallsProbeState {
     roomConnects: rooms.reduce((sum, room) => sum + room.connects.length, 0),
     roomDisconnects: rooms.reduce((sum, room) => sum + room.disconnects, 0),
     viewCalls: { ...viewCalls },
+    media: media(),
+    participantFlags: participantFlags(),
   };
 }
 
@@ -123,7 +208,6 @@ function render(): void {
   );
 }
 
-const query = new URLSearchParams(location.search);
 let lastReport = '';
 function report(): void {
   render();
@@ -150,7 +234,30 @@ async function joinChannel(serverId: string, channelId: string, channelName?: st
   return call ? joinCall(call.id, { context }) : false;
 }
 
-const ready = Promise.all([activateEnglish(), initialize()]).then(() => undefined);
+let benchTimer: ReturnType<typeof setInterval> | undefined;
+
+async function startBenchCall(participants: number, periodMs: number): Promise<void> {
+  const room = newRoom(async () => ({ identity: 'bench-self', name: 'Bench', room: 'call-bench', canPublishSources: ['microphone'] }));
+  rooms.push(room);
+  await initializeRoom('ws://127.0.0.1:7880', 'bench-token', 'call-bench', room);
+  await connectToRoom();
+  const others = Array.from({ length: participants - 1 }, (_, i) => room.addRemote(`bench-${i}`, `Bench ${i}`).identity);
+  if (periodMs <= 0) return;
+  let turn = 0;
+  benchTimer = setInterval(() => {
+    turn += 1;
+    // One to three speakers, moving through the room.
+    const count = 1 + (turn % 3);
+    room.setSpeakers(Array.from({ length: count }, (_, i) => others[(turn + i) % others.length] as string));
+  }, periodMs);
+}
+
+async function stopBenchCall(): Promise<void> {
+  clearInterval(benchTimer);
+  await cleanup();
+}
+
+const ready = Promise.all([activateEnglish(), initialize(), fakeRoomsLoaded]).then(() => undefined);
 
 window.callsProbe = {
   ready,
@@ -190,6 +297,15 @@ window.callsProbe = {
   failNextRoom(message) {
     nextFailure = message;
   },
+  toggleMicrophone,
+  toggleDeafen: toggleLocalDeafen,
+  toggleCamera,
+  serverMute(targetUserId, serverId, channelId) {
+    socketService.emit('serverMuteUser', { targetUserId, serverId, channelId });
+  },
+  sendNetworkMetrics,
+  startBenchCall,
+  stopBenchCall,
 } satisfies CallsProbe;
 
 const email = query.get('email');

@@ -38,6 +38,33 @@ export interface CallsProbeState {
   roomDisconnects: number;
   /** Calls of each listener added with viewOn, by event name. */
   viewCalls: Record<string, number>;
+  media: CallsProbeMedia;
+  /** The current call's participants with their voice flags, by user id. */
+  participantFlags: Record<string, { selfMute?: boolean; selfDeaf?: boolean; selfVideo?: boolean; serverMute?: boolean }>;
+}
+
+/** The media room engine as the page sees it. */
+export interface CallsProbeMedia {
+  connectionState: string;
+  roomName: string | null;
+  isMuted: boolean;
+  isCameraEnabled: boolean;
+  selfMute: boolean;
+  selfDeaf: boolean;
+  selfVideo: boolean;
+  serverMuted: boolean;
+  /** The local microphone track is published and not muted. */
+  microphoneLive: boolean;
+  /** The ICE state of the test room's loopback publisher ("none" without one). */
+  publisherIce: string;
+  /** The muted-speech detector's own capture is open. */
+  detectorListening: boolean;
+  /** What the platform server verified of the fake room's last join. */
+  verified: { identity: string; room: string; canPublishSources: string[] } | null;
+  /** Endpoint and token the last fake room connected with. */
+  lastConnect: { url: string; token: string } | null;
+  /** Every engine log line's text so far. */
+  log: string[];
 }
 
 export type ProbeOutcome<T> = { ok: true; value: T } | { ok: false; message: string; code?: string };
@@ -67,6 +94,19 @@ export interface CallsProbe {
   viewCleanup(): void;
   /** The next fake media room fails to connect with this message. */
   failNextRoom(message: string): void;
+  /** The engine's toggles, as the in-call buttons and the mute shortcut call them. */
+  toggleMicrophone(): Promise<boolean>;
+  toggleDeafen(): Promise<boolean>;
+  toggleCamera(): Promise<void>;
+  /** A moderator's "serverMuteUser" on the gateway. */
+  serverMute(targetUserId: string, serverId: string, channelId: string): void;
+  sendNetworkMetrics(): Promise<void>;
+  /**
+   * A call of `participants` in a fake room that connects without a platform server, whose active
+   * speakers change every `periodMs` (never when 0); answers once connected.
+   */
+  startBenchCall(participants: number, periodMs: number): Promise<void>;
+  stopBenchCall(): Promise<void>;
 }
 
 declare global {
