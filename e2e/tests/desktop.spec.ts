@@ -7,7 +7,9 @@ import { openProbe, probeCalls } from '../lib/probe';
 
 const sentCommands = (page: Page) =>
   page.evaluate(() =>
-    window.__FAKE_BRIDGE__!.calls.map((call) => call.cmd).filter((cmd) => !/^plugin:(window\|is_|event\|)/.test(cmd)),
+    window.__FAKE_BRIDGE__!.calls
+      .map((call) => call.cmd)
+      .filter((cmd) => /^(plugin:window\||handle_close_request$)/.test(cmd) && !cmd.startsWith('plugin:window|is_')),
   );
 const windowState = (page: Page) => page.evaluate(() => ({ ...window.__FAKE_BRIDGE__!.windowState }));
 const titleBar = (page: Page) => page.getByTestId('title-bar');
