@@ -102,8 +102,23 @@ test('signed in, /server/… is the old spelling of /servers/… and keeps the q
   baseURL,
 }) => {
   await seedStoredSession(page, platform, baseURL!);
+  // The server page sends a server the user is not in on to /dashboard, so the addresses the page
+  // went through are what shows the redirect.
+  await page.addInitScript(() => {
+    const seen: string[] = [];
+    (window as unknown as { __paths: string[] }).__paths = seen;
+    for (const name of ['pushState', 'replaceState'] as const) {
+      const original = history[name].bind(history);
+      history[name] = (data, unused, url) => {
+        if (url !== undefined && url !== null) seen.push(new URL(String(url), location.href).href);
+        original(data, unused, url);
+      };
+    }
+  });
   await page.goto('/server/a/channels/b?x=1');
-  await expect.poll(() => pathOf(page.url())).toBe('/servers/a/channels/b?x=1');
+  await expect
+    .poll(() => page.evaluate(() => (window as unknown as { __paths: string[] }).__paths))
+    .toContainEqual(expect.stringMatching(/\/servers\/a\/channels\/b\?x=1$/));
 });
 
 test('signed out, a server link goes to the public preview site', async ({ page }) => {
