@@ -8,6 +8,7 @@
 #include "main/dispatcher.h"
 #include "main/event_bus.h"
 #include "main/shell.h"
+#include "main/single_instance.h"
 #include "main/window_plugin.h"
 
 namespace vornel {
@@ -37,6 +38,7 @@ Result<Json> run_plugin_command(Shell& shell, const CallOrigin& origin, const Pa
   if (call.command == "plugin:event|listen") return event_listen(shell, origin.window, call.args);
   if (call.command == "plugin:event|unlisten") return event_unlisten(shell, origin.window, call.args);
   if (call.command == "plugin:event|emit") return event_emit(shell, call.args);
+  if (call.command == "plugin:deep-link|get_current") return deep_link_get_current(shell);
   if (auto done = run_window_plugin(shell, origin.window, call.command, call.args)) return std::move(*done);
   return fail(fmt::format("Command {} is not supported", call.command));
 }

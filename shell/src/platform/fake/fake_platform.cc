@@ -177,4 +177,18 @@ void FakePlatform::deliver_event(std::string_view label, const EventDelivery& de
 
 bool FakePlatform::has_interface(std::string_view name) { return network_interfaces.contains(name); }
 
+Result<Forwarded> FakePlatform::forward(const std::string& message) {
+  calls.push_back("instance forward");
+  if (instance_found == Forwarded::kDelivered) forwarded_messages.push_back(message);
+  return instance_found;
+}
+
+Result<void> FakePlatform::listen(std::function<void(std::string)> on_message) {
+  calls.push_back("instance listen");
+  instance_listener = std::move(on_message);
+  return {};
+}
+
+void FakePlatform::stop() { calls.push_back("instance stop"); }
+
 }  // namespace vornel

@@ -15,6 +15,7 @@
 
 #include "base/json.h"
 #include "platform/platform.h"
+#include "platform/single_instance.h"
 
 namespace vornel {
 
@@ -34,7 +35,8 @@ class FakePlatform final : public WindowPort,
                            public Paths,
                            public AppLoop,
                            public WebViewPort,
-                           public NetworkInterfaces {
+                           public NetworkInterfaces,
+                           public SingleInstancePort {
  public:
   // Every call in order, e.g. "show main", "tray create", "spawn gnome-control-center notifications".
   std::vector<std::string> calls;
@@ -59,6 +61,12 @@ class FakePlatform final : public WindowPort,
   std::set<std::string, std::less<>> network_interfaces;
   // Scripted answers of `run` by program name; a program without one cannot be started.
   std::map<std::string, Result<ProcessOutput>> run_answers;
+
+  // What a launch finds at the single-instance socket; kUntrusted stands for a peer whose uid
+  // check failed.
+  Forwarded instance_found = Forwarded::kNoInstance;
+  std::vector<std::string> forwarded_messages;
+  std::function<void(std::string)> instance_listener;
 
   Platform platform();
   // Runs what other threads posted to the main thread, waiting up to the time-out for `count` posts.
@@ -99,6 +107,9 @@ class FakePlatform final : public WindowPort,
   void exit(int status) override;
   void deliver_event(std::string_view label, const EventDelivery& delivery) override;
   bool has_interface(std::string_view name) override;
+  Result<Forwarded> forward(const std::string& message) override;
+  Result<void> listen(std::function<void(std::string)> on_message) override;
+  void stop() override;
 
  private:
   Result<void> window_call(std::string_view verb, std::string_view label, std::string_view detail = {});
