@@ -1,7 +1,7 @@
 // A later launch of the real shell: it ends at once and the running one comes forward, opening the
 // vornel: link it was handed; a first launch opens its own link.
 import { execFileSync, spawn } from "node:child_process";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
@@ -22,7 +22,8 @@ import {
 
 const build = process.env.VORNEL_BUILD;
 const top = join(import.meta.dirname, "..", "..");
-const shellBinary = join(build, "src", "vornel");
+// Absolute, as the desktop entry names it: the handed-over argument lists start with it.
+const shellBinary = resolve(build, "src", "vornel");
 const windowHostBinary = join(build, "tests", "vornel_window_host");
 let windowManager;
 

@@ -133,7 +133,8 @@ TEST_F(SingleInstanceSocket, PeersOfAnotherUserAreNotTrustedEitherWay) {
   ASSERT_TRUE(listener.listen(inbox.sink()).ok());
   EXPECT_EQ(UnixSingleInstance(socket(), {}, ::geteuid() + 1).forward("y").value(), Forwarded::kUntrusted);
   StderrTap tap;
-  ASSERT_EQ(UnixSingleInstance(socket()).forward("x").value(), Forwarded::kDelivered);
+  // The listener may hang up before the text is sent: then the sender sees an error instead.
+  (void)UnixSingleInstance(socket()).forward("x");
   EXPECT_TRUE(tap.shows("[Deep Link] Ignored a second-instance message from another user"));
   listener.stop();
   EXPECT_TRUE(inbox.messages.empty());
