@@ -9,6 +9,7 @@
 #include "main/event_bus.h"
 #include "main/shell.h"
 #include "main/single_instance.h"
+#include "main/update_check.h"
 #include "main/window_plugin.h"
 
 namespace vornel {
@@ -78,6 +79,14 @@ void handle_page_message(Shell& shell, const CallOrigin& origin, std::string_vie
   auto call = read_page_call(message, token);
   if (!call) {
     reply(fail(call.error()));
+    return;
+  }
+  if (call->command == "plugin:updater|check") {
+    if (auto allowed = check_access(shell.context.access, origin.window, origin.app_origin, call->command); !allowed) {
+      reply(fail(allowed.error()));
+    } else {
+      updater_check(shell, std::move(reply));
+    }
     return;
   }
   if (call->command.starts_with("plugin:")) {

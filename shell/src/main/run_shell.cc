@@ -20,7 +20,9 @@
 #include "main/single_instance.h"
 #include "main/window_events.h"
 #include "platform/gtk/app_loop_gtk.h"
+#include "platform/glib/http_soup.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/message_dialog_gtk.h"
 #include "platform/linux/autostart_xdg.h"
 #include "platform/linux/network_linux.h"
 #include "platform/linux/paths_xdg.h"
@@ -124,7 +126,10 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
                  WebViewSettings{*web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler),
                                  options.page_console_to_stdout},
                  std::move(hooks));
-  Shell shell(Platform{gtk.windows(), tray, gtk.urls(), processes, autostart, paths, loop, gtk.web_views(), interfaces},
+  GtkMessageDialogs dialogs;
+  SoupHttpClient http;
+  Shell shell(Platform{gtk.windows(), tray, gtk.urls(), processes, autostart, paths, loop, gtk.web_views(), interfaces,
+                       dialogs, http},
               context, *runtime);
   shell_ref = &shell;
   shell.launch_links = deep_links_in(launch.args);

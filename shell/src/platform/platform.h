@@ -3,6 +3,8 @@
 // fake/ records.
 #include "platform/app_loop.h"
 #include "platform/autostart.h"
+#include "platform/http_client.h"
+#include "platform/message_dialog.h"
 #include "platform/network.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -14,7 +16,8 @@
 namespace vornel {
 
 // The windows, tray, web views, URL opener, login item and loop are main-thread only (their
-// backends assert it); the process runner, paths and network interfaces are safe on any thread.
+// backends assert it), and so are the dialogs; the process runner, paths, network interfaces and
+// HTTP client are safe on any thread.
 struct Platform {
   WindowPort& windows;
   TrayPort& tray;
@@ -25,6 +28,8 @@ struct Platform {
   AppLoop& loop;
   WebViewPort& web_views;
   NetworkInterfaces& interfaces;
+  MessageDialogPort& dialogs;
+  HttpClient& http;
 };
 
 }  // namespace vornel

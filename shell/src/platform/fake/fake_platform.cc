@@ -4,7 +4,7 @@
 
 namespace vornel {
 
-Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this}; }
+Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
 
 Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label, std::string_view detail) {
   calls.push_back(detail.empty() ? fmt::format("{} {}", verb, label) : fmt::format("{} {} {}", verb, label, detail));
@@ -190,5 +190,23 @@ Result<void> FakePlatform::listen(std::function<void(std::string)> on_message) {
 }
 
 void FakePlatform::stop() { calls.push_back("instance stop"); }
+
+void FakePlatform::ask(const DialogSpec& spec, std::function<void(bool first)> answered) {
+  calls.push_back("dialog " + spec.title);
+  dialog = spec;
+  dialog_answer = std::move(answered);
+}
+
+Result<HttpAnswer> FakePlatform::get(const std::string& url, std::chrono::milliseconds, std::size_t) {
+  std::lock_guard lock(http_mutex_);
+  http_calls_.push_back(url);
+  if (!http_answer) return fail("no scripted answer");
+  return *http_answer;
+}
+
+std::vector<std::string> FakePlatform::http_calls() {
+  std::lock_guard lock(http_mutex_);
+  return http_calls_;
+}
 
 }  // namespace vornel

@@ -36,7 +36,9 @@ class FakePlatform final : public WindowPort,
                            public AppLoop,
                            public WebViewPort,
                            public NetworkInterfaces,
-                           public SingleInstancePort {
+                           public SingleInstancePort,
+                           public MessageDialogPort,
+                           public HttpClient {
  public:
   // Every call in order, e.g. "show main", "tray create", "spawn gnome-control-center notifications".
   std::vector<std::string> calls;
@@ -67,6 +69,12 @@ class FakePlatform final : public WindowPort,
   Forwarded instance_found = Forwarded::kNoInstance;
   std::vector<std::string> forwarded_messages;
   std::function<void(std::string)> instance_listener;
+
+  // Scripted answer of every HTTP request; without one the request fails.
+  std::optional<Result<HttpAnswer>> http_answer;
+  // The last dialog asked, and how to answer it.
+  std::optional<DialogSpec> dialog;
+  std::function<void(bool)> dialog_answer;
 
   Platform platform();
   // Runs what other threads posted to the main thread, waiting up to the time-out for `count` posts.
@@ -110,10 +118,16 @@ class FakePlatform final : public WindowPort,
   Result<Forwarded> forward(const std::string& message) override;
   Result<void> listen(std::function<void(std::string)> on_message) override;
   void stop() override;
+  // Records "dialog <title>".
+  void ask(const DialogSpec& spec, std::function<void(bool first)> answered) override;
+  Result<HttpAnswer> get(const std::string& url, std::chrono::milliseconds timeout, std::size_t max_bytes) override;
+  std::vector<std::string> http_calls();
 
  private:
   Result<void> window_call(std::string_view verb, std::string_view label, std::string_view detail = {});
 
+  std::mutex http_mutex_;
+  std::vector<std::string> http_calls_;
   std::mutex run_mutex_;
   std::vector<std::string> run_calls_;
   std::vector<std::chrono::milliseconds> run_deadlines_;
