@@ -117,14 +117,33 @@ test("the desktop entry makes the shell the desktop's handler of vornel: links",
   }
 });
 
-test("a second launch with a channel link opens that channel in the running page", async () => {
+// The platform server on the built-in address, a signed-in profile with a linked channel, and the
+// shell the body launches, all taken down afterwards.
+async function withLinkedWorld(username, body) {
   const closeNetwork = seeANetwork();
   const platform = await startPlatform(8787);
+  const shells = [];
   let world;
-  let first;
   try {
-    world = await worldWithChannel(platform, "linkfollower");
-    first = launch(shellBinary, world.home);
+    world = await worldWithChannel(platform, username);
+    const start = (args) => {
+      const child = launch(shellBinary, world.home, {}, args);
+      shells.push(child);
+      return child;
+    };
+    await body({ platform, world, start, link: `vornel://channels/${world.serverId}/${world.channelId}` });
+  } finally {
+    for (const child of shells) await stop(child);
+    if (world) removeHome(world.home);
+    platform.kill("SIGTERM");
+    await platform.ended;
+    closeNetwork();
+  }
+}
+
+test("a second launch with a channel link opens that channel in the running page", () =>
+  withLinkedWorld("linkfollower", async ({ platform, world, start, link }) => {
+    const first = start([]);
     await mainWindow();
     await until("the signed-in gateway", async () => {
       const { connections } = await (await fetch(`${platform.url}/__control/gateway/connections`)).json();
@@ -132,35 +151,15 @@ test("a second launch with a channel link opens that channel in the running page
     }, 30_000);
     assert.equal(await channelOpened(platform, world.user, world.channelId), false);
 
-    const link = `vornel://channels/${world.serverId}/${world.channelId}`;
-    const second = launch(shellBinary, world.home, {}, [link]);
+    const second = start([link]);
     assert.equal(await ended(second), 0, second.output);
     await until("the linked channel open", () => channelOpened(platform, world.user, world.channelId), 30_000);
     assert.ok(first.output.includes(`[Deep Link] Second-instance argv: ["${shellBinary}", "${link}"]`), first.output);
-  } finally {
-    if (first) await stop(first);
-    if (world) removeHome(world.home);
-    platform.kill("SIGTERM");
-    await platform.ended;
-    closeNetwork();
-  }
-});
+  }));
 
-test("a first launch with a channel link opens that channel", async () => {
-  const closeNetwork = seeANetwork();
-  const platform = await startPlatform(8787);
-  let world;
-  let first;
-  try {
-    world = await worldWithChannel(platform, "linkopener");
-    first = launch(shellBinary, world.home, {}, [`vornel://channels/${world.serverId}/${world.channelId}`]);
+test("a first launch with a channel link opens that channel", () =>
+  withLinkedWorld("linkopener", async ({ platform, world, start, link }) => {
+    start([link]);
     await mainWindow();
     await until("the linked channel open", () => channelOpened(platform, world.user, world.channelId), 30_000);
-  } finally {
-    if (first) await stop(first);
-    if (world) removeHome(world.home);
-    platform.kill("SIGTERM");
-    await platform.ended;
-    closeNetwork();
-  }
-});
+  }));
