@@ -17,7 +17,8 @@ test('the fake bridge installed by addInitScript answers as the shell bridge doe
       version: await shell.invoke('get_version'),
       missing: await shell.invoke('no_such_command').catch((error: unknown) => error),
       events,
-      calls: window.__FAKE_BRIDGE__!.calls.map((call) => call.cmd),
+      // The root view asks for the launch's links by itself, at a moment of its own.
+      calls: window.__FAKE_BRIDGE__!.calls.map((call) => call.cmd).filter((cmd) => cmd !== 'plugin:deep-link|get_current'),
     };
   });
 
