@@ -24,8 +24,8 @@ export function removeHome(home) {
   rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 }
 
-export function launch(binary, home, extraEnv = {}) {
-  const child = spawn(binary, [], {
+export function launch(binary, home, extraEnv = {}, args = []) {
+  const child = spawn(binary, args, {
     env: {
       ...process.env,
       ...extraEnv,

@@ -24,11 +24,13 @@ test('the fake bridge installed by addInitScript answers as the shell bridge doe
       missing: await shell.invoke('no_such_command').catch((error: unknown) => error),
       events,
       handler,
-      // The page's own start-up calls (the VPN recovery among them) may land in between.
+      // The page's own start-up calls (the VPN recovery, the launch's links) may land in between.
       calls: window.__FAKE_BRIDGE__!.calls
         .slice(before)
         .map((call) => call.cmd)
-        .filter((cmd) => !cmd.startsWith('vpn_') && !cmd.startsWith('plugin:window|')),
+        .filter(
+          (cmd) => !cmd.startsWith('vpn_') && !cmd.startsWith('plugin:window|') && cmd !== 'plugin:deep-link|get_current',
+        ),
     };
   });
 

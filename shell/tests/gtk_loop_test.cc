@@ -124,7 +124,8 @@ TEST_F(GtkLoopTest, ATermSignalWhilePkexecWaitsQuitsWithinTheDeadline) {
   const Platform f = fake.platform();
   AppContext context = build_app_context(fixture_assets()).value();
   asio::thread_pool runtime(2);
-  Shell shell(Platform{f.windows, f.tray, f.urls, runner, f.autostart, f.paths, loop_, f.web_views, interfaces, f.notifier},
+  Shell shell(Platform{f.windows, f.tray, f.urls, runner, f.autostart, f.paths, loop_, f.web_views, interfaces,
+                       f.notifier, f.dialogs, f.http},
               context, runtime);
 
   std::atomic<bool> replied{false};

@@ -15,10 +15,14 @@ using ::testing::HasSubstr;
 
 class SetupStepTest : public ShellTest {};
 
+constexpr std::string_view kUpdateLines =
+    "[Updater] Current app version from package_info: 1.7.0\n"
+    "[Updater] Checking for updates (endpoints are configured in the application manifest)...\n";
+
 TEST_F(SetupStepTest, WithoutASettingsFileShowsMainAndNothingElse) {
   auto c = capture([&] { ASSERT_TRUE(run_setup_step(*shell_).ok()); });
   EXPECT_THAT(fake_.calls, ElementsAre("show main"));
-  EXPECT_EQ(c.out, "");
+  EXPECT_EQ(c.out, kUpdateLines);
   EXPECT_FALSE(shell_->flags.tray_created);
 }
 
@@ -28,7 +32,8 @@ TEST_F(SetupStepTest, CloseToTrayBuildsTheTrayBeforeShowingMain) {
   EXPECT_THAT(fake_.calls, ElementsAre("tray create", "show main"));
   EXPECT_EQ(c.out,
             "[Desktop] Loaded settings: close_to_tray=true, start_minimized=false\n"
-            "[Desktop] Tray icon created (close_to_tray is enabled)\n");
+            "[Desktop] Tray icon created (close_to_tray is enabled)\n" +
+                std::string(kUpdateLines));
   ASSERT_TRUE(fake_.tray.has_value());
   EXPECT_EQ(fake_.tray->tooltip, "Vornel");
   EXPECT_EQ(fake_.tray->icon_rgba.size(), 4096u);
@@ -38,6 +43,14 @@ TEST_F(SetupStepTest, CloseToTrayBuildsTheTrayBeforeShowingMain) {
   EXPECT_EQ(fake_.tray->menu[1].id, "");
   EXPECT_EQ(fake_.tray->menu[2].id, "quit");
   EXPECT_EQ(fake_.tray->menu[2].text, "Quit");
+}
+
+TEST_F(SetupStepTest, TheUpdateCheckAsksTheEndpointOnTheRunTimeAndReportsOnTheMainThread) {
+  capture([&] { ASSERT_TRUE(run_setup_step(*shell_).ok()); });
+  auto c = capture([&] { EXPECT_EQ(fake_.run_posted(1, std::chrono::seconds(5)), 1u); });
+  EXPECT_THAT(fake_.http_calls(), ElementsAre("http://127.0.0.1:8787/update"));
+  EXPECT_THAT(c.err, HasSubstr("[Updater] Update check failed: could not reach http://127.0.0.1:8787/update: no "
+                               "scripted answer (App's current version: 1.7.0)"));
 }
 
 TEST_F(SetupStepTest, StartMinimizedShowsThenMinimizes) {

@@ -55,7 +55,7 @@ class VpnTest : public ShellTest {
   void restart_shell() {
     const Platform fake = fake_.platform();
     shell_ = std::make_unique<Shell>(Platform{fake.windows, fake.tray, fake.urls, runner_, fake.autostart, fake.paths,
-                                              fake.loop, fake.web_views, interfaces_, fake.notifier},
+                                              fake.loop, fake.web_views, interfaces_, fake.notifier, fake.dialogs, fake.http},
                                      context_, runtime_);
   }
 

@@ -1,5 +1,6 @@
 // REST routes of the platform. Paths are the web client's endpoint table's.
 import { mailRoutes } from './auth/mail';
+import { updateRoutes } from './update/routes';
 import { authRoutes } from './auth/routes';
 import { callRoutes } from './calls/routes';
 import { securityRoutes } from './auth/security';
@@ -49,6 +50,7 @@ export const restRoutes: readonly Route[] = [
   ...searchRoutes,
   ...profileRoutes,
   ...profileFileRoutes,
+  ...updateRoutes,
   {
     method: 'GET',
     path: '/get_profile',

@@ -34,6 +34,7 @@ import { memberControlRoutes, memberListHandlers } from './members/memberList';
 import { messageControlRoutes } from './messages/control';
 import { serverControlRoutes } from './servers/routes';
 import { findRoute, type Route } from './routes';
+import { updateControlRoutes } from './update/control';
 import { createTokenSigner, type TokenSigner } from './tokens';
 import { typingHandlers } from './typing/relay';
 import { answerFile, answerUpload, isUploadPath, UPLOAD_PATH } from './uploads/routes';
@@ -176,6 +177,7 @@ async function answerControl(req: IncomingMessage, url: URL, services: Services)
       ...serverControlRoutes,
       ...memberControlRoutes,
       ...messageControlRoutes,
+      ...updateControlRoutes,
       ...services.gatewayRoutes,
     ],
     incoming,

@@ -2,6 +2,7 @@
 // keeps in the database, and what lives only as long as the process: scripted failures and every
 // request received.
 import { MailStore } from './auth/mail';
+import { DEFAULT_UPDATE, type UpdateChoice } from './update/manifest';
 import { AuthStore } from './auth/store';
 import { CallRegistry } from './calls/registry';
 import { newId } from './ids';
@@ -97,6 +98,8 @@ export class World {
   publish: (userId: string, event: string, payload: Record<string, unknown>) => void = () => {};
   readonly mail = new MailStore();
   faults: Fault[] = [];
+  /** What the update endpoint publishes. */
+  update: UpdateChoice = DEFAULT_UPDATE;
   received: ReceivedRequest[] = [];
   readonly store: WorldStore;
 

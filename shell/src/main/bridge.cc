@@ -9,6 +9,8 @@
 #include "main/event_bus.h"
 #include "main/notification_plugin.h"
 #include "main/shell.h"
+#include "main/single_instance.h"
+#include "main/update_check.h"
 #include "main/window_plugin.h"
 
 namespace vornel {
@@ -38,6 +40,7 @@ Result<Json> run_plugin_command(Shell& shell, const CallOrigin& origin, const Pa
   if (call.command == "plugin:event|listen") return event_listen(shell, origin.window, call.args);
   if (call.command == "plugin:event|unlisten") return event_unlisten(shell, origin.window, call.args);
   if (call.command == "plugin:event|emit") return event_emit(shell, call.args);
+  if (call.command == "plugin:deep-link|get_current") return deep_link_get_current(shell);
   if (auto done = run_window_plugin(shell, origin.window, call.command, call.args)) return std::move(*done);
   if (auto done = run_notification_plugin(shell, call.command, call.args)) return std::move(*done);
   return fail(fmt::format("Command {} is not supported", call.command));
@@ -78,6 +81,14 @@ void handle_page_message(Shell& shell, const CallOrigin& origin, std::string_vie
   auto call = read_page_call(message, token);
   if (!call) {
     reply(fail(call.error()));
+    return;
+  }
+  if (call->command == "plugin:updater|check") {
+    if (auto allowed = check_access(shell.context.access, origin.window, origin.app_origin, call->command); !allowed) {
+      reply(fail(allowed.error()));
+    } else {
+      updater_check(shell, std::move(reply));
+    }
     return;
   }
   if (call->command.starts_with("plugin:")) {

@@ -17,14 +17,18 @@
 #include "main/setup_step.h"
 #include "main/shutdown.h"
 #include "main/shell.h"
+#include "main/single_instance.h"
 #include "main/window_events.h"
 #include "platform/gtk/app_loop_gtk.h"
+#include "platform/glib/http_soup.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/gtk/message_dialog_gtk.h"
 #include "platform/linux/autostart_xdg.h"
 #include "platform/linux/network_linux.h"
 #include "platform/linux/notifier_libnotify.h"
 #include "platform/linux/paths_xdg.h"
 #include "platform/linux/process_posix.h"
+#include "platform/linux/single_instance_unix.h"
 #include "platform/linux/tray_appindicator.h"
 
 namespace {
@@ -42,6 +46,14 @@ std::optional<std::filesystem::path> runtime_folder() {
   auto base = vornel::xdg_base_dir("XDG_RUNTIME_DIR", ".cache");
   if (!base) return std::nullopt;
   return *base / "vornel";
+}
+
+vornel::InstanceMessage this_launch(int argc, char** argv) {
+  vornel::InstanceMessage launch;
+  std::error_code error;
+  launch.working_dir = std::filesystem::current_path(error).string();
+  for (int i = 0; i < argc; ++i) launch.args.emplace_back(argv[i]);
+  return launch;
 }
 
 }  // namespace
@@ -68,6 +80,16 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
     if (window.label != "main") continue;
     if (!options.main_path.empty()) window.url = options.main_path;
     if (!options.main_query.empty()) window.url += "?" + options.main_query;
+  }
+
+  // A later launch hands its command line over before it touches the display.
+  const InstanceMessage launch = this_launch(argc, argv);
+  std::optional<UnixSingleInstance> instance;
+  if (auto socket = single_instance_socket_path(context.identity.identifier); !socket) {
+    log_error("[Deep Link]", fmt::format("Starting without single-instance protection: {}", socket.error()));
+  } else {
+    instance.emplace(*socket);
+    if (!continue_as_first_instance(*instance, launch)) return 0;
   }
 
   if (!init_gtk_display(argc, argv)) fatal("Failed to build the application: no display");
@@ -109,10 +131,14 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
                  WebViewSettings{*web_data, bridge_user_script(token, kAppOrigin, kBridgeHandler),
                                  options.page_console_to_stdout},
                  std::move(hooks));
+  GtkMessageDialogs dialogs;
+  SoupHttpClient http;
   Shell shell(Platform{gtk.windows(), tray, gtk.urls(), processes, autostart, paths, loop, gtk.web_views(), interfaces,
-                       notifier},
+                       notifier, dialogs, http},
               context, *runtime);
   shell_ref = &shell;
+  shell.launch_links = deep_links_in(launch.args);
+  if (instance) start_instance_listener(shell, *instance);
 
   loop.route_quit_signals([&shell] { on_quit_signal(shell); });
   gtk.create_windows();
@@ -120,6 +146,7 @@ int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
     if (auto setup = run_setup_step(shell); !setup) fatal(fmt::format("Failed to setup app: {}", setup.error()));
   });
   const int status = loop.run();
+  if (instance) instance->stop();
   if (!shut_down(shell, kShutdownDeadline)) {
     log_error("[Desktop]", "Tasks still running at exit were abandoned");
     std::fflush(stdout);

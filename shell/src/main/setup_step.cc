@@ -6,6 +6,7 @@
 #include "main/desktop_settings.h"
 #include "main/shell.h"
 #include "main/tray_icon.h"
+#include "main/update_check.h"
 
 namespace vornel {
 
@@ -21,6 +22,8 @@ Result<void> run_setup_step(Shell& shell) {
       log_error("[Desktop]", fmt::format("Failed to create tray icon: {}", tray.error()));
     }
   }
+
+  start_update_check(shell);
 
   auto& windows = shell.platform.windows;
   if (!windows.exists("main")) {

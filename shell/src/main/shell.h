@@ -2,6 +2,8 @@
 // Everything the in-place commands and handlers of the running shell share. Only the main thread
 // touches a Shell; tasks get its thread-safe part through task_services().
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include <asio/thread_pool.hpp>
 
@@ -33,6 +35,8 @@ struct Shell {
   ShellFlags flags;
   VpnState vpn;
   EventBus events;
+  // The vornel: links among this launch's arguments, for "plugin:deep-link|get_current".
+  std::vector<std::string> launch_links;
   // Set once the event loop has ended; replies of tasks that finish later are dropped.
   std::atomic<bool> shutting_down{false};
 };

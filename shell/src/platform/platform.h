@@ -3,6 +3,8 @@
 // fake/ records.
 #include "platform/app_loop.h"
 #include "platform/autostart.h"
+#include "platform/http_client.h"
+#include "platform/message_dialog.h"
 #include "platform/network.h"
 #include "platform/notifier.h"
 #include "platform/paths.h"
@@ -14,8 +16,9 @@
 
 namespace vornel {
 
-// The windows, tray, web views, notifier, URL opener, login item and loop are main-thread only (their
-// backends assert it); the process runner, paths and network interfaces are safe on any thread.
+// The windows, tray, web views, notifier, URL opener, login item and loop are main-thread only
+// (their backends assert it), and so are the dialogs; the process runner, paths, network
+// interfaces and HTTP client are safe on any thread.
 struct Platform {
   WindowPort& windows;
   TrayPort& tray;
@@ -27,6 +30,8 @@ struct Platform {
   WebViewPort& web_views;
   NetworkInterfaces& interfaces;
   Notifier& notifier;
+  MessageDialogPort& dialogs;
+  HttpClient& http;
 };
 
 }  // namespace vornel

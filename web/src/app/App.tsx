@@ -15,6 +15,7 @@ import { useViewport } from './boot/viewport';
 import { Page } from './pages';
 import { reportPageView } from './services/adTag';
 import { AppUpdateOverlay } from './services/AppUpdateOverlay';
+import { useDeepLinks } from './services/deepLinks';
 import { OfflineBanner, ReconnectOverlay, useConnectionStatus } from './services/connection';
 import { ContextMenuHost } from './services/contextMenu';
 import { ExternalLinkDialog } from './services/ExternalLinkDialog';
@@ -84,8 +85,9 @@ export function App() {
   const [gate, setGate] = useState<{ userId: string; type: GateType | null } | null>(null);
   const location = useLocation();
 
-  // 1. Token refresh.
+  // 1. Token refresh and deep links.
   useTokenRefresh();
+  useDeepLinks();
   useSessionEndedNotice();
 
   // 2. Start-up purge.

@@ -4,7 +4,9 @@
 
 namespace vornel {
 
-Platform FakePlatform::platform() { return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this}; }
+Platform FakePlatform::platform() {
+  return Platform{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+}
 
 Result<void> FakePlatform::window_call(std::string_view verb, std::string_view label, std::string_view detail) {
   calls.push_back(detail.empty() ? fmt::format("{} {}", verb, label) : fmt::format("{} {} {}", verb, label, detail));
@@ -213,6 +215,38 @@ Result<void> FakePlatform::notify(const Notification& notification) {
   if (notify_error) return fail(*notify_error);
   notifications.push_back(notification);
   return {};
+}
+
+Result<Forwarded> FakePlatform::forward(const std::string& message) {
+  calls.push_back("instance forward");
+  if (instance_found == Forwarded::kDelivered) forwarded_messages.push_back(message);
+  return instance_found;
+}
+
+Result<void> FakePlatform::listen(std::function<void(std::string)> on_message) {
+  calls.push_back("instance listen");
+  instance_listener = std::move(on_message);
+  return {};
+}
+
+void FakePlatform::stop() { calls.push_back("instance stop"); }
+
+void FakePlatform::ask(const DialogSpec& spec, std::function<void(bool first)> answered) {
+  calls.push_back("dialog " + spec.title);
+  dialog = spec;
+  dialog_answer = std::move(answered);
+}
+
+Result<HttpAnswer> FakePlatform::get(const std::string& url, std::chrono::milliseconds, std::size_t) {
+  std::lock_guard lock(http_mutex_);
+  http_calls_.push_back(url);
+  if (!http_answer) return fail("no scripted answer");
+  return *http_answer;
+}
+
+std::vector<std::string> FakePlatform::http_calls() {
+  std::lock_guard lock(http_mutex_);
+  return http_calls_;
 }
 
 }  // namespace vornel

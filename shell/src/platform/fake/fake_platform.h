@@ -15,6 +15,7 @@
 
 #include "base/json.h"
 #include "platform/platform.h"
+#include "platform/single_instance.h"
 
 namespace vornel {
 
@@ -35,7 +36,10 @@ class FakePlatform final : public WindowPort,
                            public AppLoop,
                            public WebViewPort,
                            public NetworkInterfaces,
-                           public Notifier {
+                           public Notifier,
+                           public SingleInstancePort,
+                           public MessageDialogPort,
+                           public HttpClient {
  public:
   // Every call in order, e.g. "show main", "tray create", "spawn gnome-control-center notifications".
   std::vector<std::string> calls;
@@ -62,6 +66,18 @@ class FakePlatform final : public WindowPort,
   std::set<std::string, std::less<>> network_interfaces;
   // Scripted answers of `run` by program name; a program without one cannot be started.
   std::map<std::string, Result<ProcessOutput>> run_answers;
+
+  // What a launch finds at the single-instance socket; kUntrusted stands for a peer whose uid
+  // check failed.
+  Forwarded instance_found = Forwarded::kNoInstance;
+  std::vector<std::string> forwarded_messages;
+  std::function<void(std::string)> instance_listener;
+
+  // Scripted answer of every HTTP request; without one the request fails.
+  std::optional<Result<HttpAnswer>> http_answer;
+  // The last dialog asked, and how to answer it.
+  std::optional<DialogSpec> dialog;
+  std::function<void(bool)> dialog_answer;
 
   Platform platform();
   // Runs what other threads posted to the main thread, waiting up to the time-out for `count` posts.
@@ -111,10 +127,19 @@ class FakePlatform final : public WindowPort,
   void deliver_event(std::string_view label, const EventDelivery& delivery) override;
   bool has_interface(std::string_view name) override;
   Result<void> notify(const Notification& notification) override;
+  Result<Forwarded> forward(const std::string& message) override;
+  Result<void> listen(std::function<void(std::string)> on_message) override;
+  void stop() override;
+  // Records "dialog <title>".
+  void ask(const DialogSpec& spec, std::function<void(bool first)> answered) override;
+  Result<HttpAnswer> get(const std::string& url, std::chrono::milliseconds timeout, std::size_t max_bytes) override;
+  std::vector<std::string> http_calls();
 
  private:
   Result<void> window_call(std::string_view verb, std::string_view label, std::string_view detail = {});
 
+  std::mutex http_mutex_;
+  std::vector<std::string> http_calls_;
   std::mutex run_mutex_;
   std::vector<std::string> run_calls_;
   std::vector<std::chrono::milliseconds> run_deadlines_;
