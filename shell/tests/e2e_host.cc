@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   return vornel::run_shell(argc, argv, vornel::bridge_page_assets(),
-                           {.page_console_to_stdout = true, .main_query = {}, .main_path = {}});
+                           {.page_console_to_stdout = true, .main_query = {}, .main_path = {}, .tool_folders = {}});
 }

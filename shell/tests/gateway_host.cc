@@ -10,5 +10,8 @@ int main(int argc, char** argv) {
   const char* query = std::getenv("VORNEL_GATEWAY_PROBE_QUERY");
   const char* page = std::getenv("VORNEL_GATEWAY_PROBE_PAGE");
   return vornel::run_shell(argc, argv, vornel::gateway_probe_assets(),
-                           {.page_console_to_stdout = true, .main_query = query ? query : "", .main_path = page ? page : ""});
+                           {.page_console_to_stdout = true,
+                            .main_query = query ? query : "",
+                            .main_path = page ? page : "",
+                            .tool_folders = {}});
 }

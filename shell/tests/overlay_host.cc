@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   const char* query = std::getenv("VORNEL_OVERLAY_DRIVER_QUERY");
   return vornel::run_shell(argc, argv, vornel::overlay_host_assets(),
-                           {.page_console_to_stdout = true, .main_query = query ? query : "", .main_path = {}});
+                           {.page_console_to_stdout = true, .main_query = query ? query : "", .main_path = {}, .tool_folders = {}});
 }
