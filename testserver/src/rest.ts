@@ -16,6 +16,7 @@ import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
 import { searchRoutes } from './search/routes';
 import { serverRoutes } from './servers/routes';
+import { socialRoutes } from './social/routes';
 import { profileRoutes } from './users/profile';
 import { profileFileRoutes } from './users/profileFiles';
 import { statusRoutes } from './users/status';
@@ -48,6 +49,7 @@ export const restRoutes: readonly Route[] = [
   ...statusRoutes,
   ...searchRoutes,
   ...profileRoutes,
+  ...socialRoutes,
   ...profileFileRoutes,
   {
     method: 'GET',
