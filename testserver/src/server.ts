@@ -36,7 +36,7 @@ import { serverControlRoutes } from './servers/routes';
 import { findRoute, type Route } from './routes';
 import { createTokenSigner, type TokenSigner } from './tokens';
 import { typingHandlers } from './typing/relay';
-import { answerFile, answerUpload, isUploadPath, UPLOAD_PATH } from './uploads/routes';
+import { answerFile, answerUpload, isUploadPath, isUploadRequest } from './uploads/routes';
 import { UploadStore } from './uploads/store';
 import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world';
 
@@ -216,7 +216,7 @@ async function answerRest(req: IncomingMessage, url: URL, services: Services) {
 /** Uploads and files: raw bodies and bytes, outside the JSON routes. */
 async function answerFiles(req: IncomingMessage, url: URL, services: Services): Promise<Reply> {
   const method = req.method ?? 'GET';
-  if (url.pathname !== UPLOAD_PATH) return answerFile(method, url.pathname, services.uploads);
+  if (!isUploadRequest(url.pathname)) return answerFile(method, url.pathname, services.uploads);
   const auth = authenticate(req.headers.authorization, services);
   const reply = await answerUpload(req, auth.userId, services.uploads, services.baseUrl);
   services.world.received.push({

@@ -36,6 +36,8 @@ const NOT_BUILT = [
   'Channel dialogs',
   'Voice participant menu',
   'Member list view',
+  'Direct message calls',
+  'Reaction batch loader',
   'In-call user panel',
   'Language packs',
   'Task store',

@@ -33,6 +33,7 @@ import {
 import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
 import { framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
+import { dmPorts } from '../features/dm';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import { messagePorts } from '../features/messages/ports';
 import { fetchNewerOnReconnect } from '../features/messages/history';
@@ -415,6 +416,13 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     fetchPins: notBuilt('Pin store', nothing),
     showProfileCard: notBuilt('Profile card', nothing),
     openModal: (component, props) => void openModal(component, props),
+  });
+
+  dmPorts.set({
+    callControls: notBuilt('Direct message calls', () => null),
+    prefetchReactions: notBuilt('Reaction batch loader', nothing),
+    openUserReport: notBuilt('Report dialog', nothing),
+    showProfileCard: notBuilt('Profile card', nothing),
   });
 
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });

@@ -12,6 +12,7 @@ import { friendProc, userProc } from './processors';
 import { fetchUserProfile, PROFILE_TTL_MS } from './profiles';
 import { resetSocialState } from './reset';
 import { friendState, pendingNonces } from './state';
+import { socialSnapshot } from './view';
 
 const ME = 'u-me';
 const ctx = { userId: ME, queryClient: null };
@@ -163,7 +164,11 @@ describe('profiles, presences and notes', () => {
     friendProc.FRIEND_ADD!({ id: 'f1', userId: ME, friendId: 'u2', status: 'friends' }, ctx);
     updateConversationLastMessage('u8', { id: 'a', content: 'one', senderName: 'Ola' });
     loadNotes({ u2: 'x' });
+    expect(socialSnapshot().conversations.map((row) => row.name)).toEqual(['Ola']);
     resetSocialState();
     expect([friendState.friends, friendState.conversations, userNoteState.notes]).toEqual([[], [], {}]);
+    // Nothing listened while the reset ran: the frame's record still follows it.
+    expect(socialSnapshot().conversations).toEqual([]);
+    expect(socialSnapshot().friendName('u2')).toBeNull();
   });
 });

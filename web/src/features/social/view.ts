@@ -1,8 +1,8 @@
 // The social stores as the frame reads them: one record, rebuilt only when a store changed, so
 // views that subscribe through it re-render on changes alone.
-import { subscribe } from 'valtio';
+import { snapshot, subscribe } from 'valtio';
 import { presenceState } from '../presence';
-import { friendState } from './state';
+import { friendState, type FriendState } from './state';
 
 export interface ConversationRow {
   peerId: string;
@@ -24,10 +24,10 @@ export interface SocialSnapshot {
   friendName: (userId: string) => string | null;
 }
 
-function build(): SocialSnapshot {
-  const friends = new Map(friendState.friends.map((friend) => [friend.otherUserId, friend.details.name || friend.details.username]));
+function build(state: ReturnType<typeof snapshot<FriendState>>, presence: SocialSnapshot['presence']): SocialSnapshot {
+  const friends = new Map(state.friends.map((friend) => [friend.otherUserId, friend.details.name || friend.details.username]));
   return {
-    conversations: friendState.conversations.map((entry) => ({
+    conversations: state.conversations.map((entry) => ({
       peerId: entry.otherUserId,
       name: entry.otherUser.name,
       username: entry.otherUser.username,
@@ -37,28 +37,30 @@ function build(): SocialSnapshot {
       lastMessageContent: entry.lastMessageContent,
       lastMessageAuthorId: entry.lastMessageAuthorId,
     })),
-    conversationsLoading: friendState.conversationsLoading,
-    friendsLoaded: friendState.friendsLoaded,
-    pendingRequests: friendState.pendingRequests.length,
-    presence: presenceState.presenceMap,
+    conversationsLoading: state.conversationsLoading,
+    friendsLoaded: state.friendsLoaded,
+    pendingRequests: state.pendingRequests.length,
+    presence,
     friendName: (userId) => friends.get(userId) || null,
   };
 }
 
-let current: SocialSnapshot | null = null;
+// Keyed by the stores' own snapshots, which change exactly when a store does, so a change made
+// while nothing listens (a sign-out) is never answered from an old record.
+let current: { friends: object; presence: object; view: SocialSnapshot } | null = null;
 
 export function socialSnapshot(): SocialSnapshot {
-  current ??= build();
-  return current;
+  const friends = snapshot(friendState);
+  const presence = snapshot(presenceState);
+  if (current?.friends !== friends || current.presence !== presence) {
+    current = { friends, presence, view: build(friends, presence.presenceMap) };
+  }
+  return current.view;
 }
 
 export function subscribeSocial(listener: () => void): () => void {
-  const changed = () => {
-    current = null;
-    listener();
-  };
-  const stopFriends = subscribe(friendState, changed);
-  const stopPresence = subscribe(presenceState, changed);
+  const stopFriends = subscribe(friendState, listener);
+  const stopPresence = subscribe(presenceState, listener);
   return () => {
     stopFriends();
     stopPresence();
