@@ -412,11 +412,12 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
   },
   {
     name: 'server-page',
-    title: 'A server, its page not built yet',
+    title: 'A server, in its default channel',
     open: async (ctx) => {
       await inFrame(ctx, 3);
       await ctx.page.getByRole('button', { name: 'Raid Night', exact: true }).click();
-      await ready(ctx.page, '.page-not-built[data-page="Server"]');
+      await ready(ctx.page, '[data-testid="channel-header"]');
+      await ready(ctx.page, '.message-list-start');
     },
   },
   {

@@ -39,7 +39,7 @@ export async function mintToken(
 
 export function scriptFailure(
   platform: PlatformServer,
-  fault: { path: string; status: number; retryAfter?: string; message?: string; times?: number },
+  fault: { path: string; status: number; method?: string; retryAfter?: string; message?: string; times?: number },
 ) {
   return control(platform, 'faults', 'POST', fault);
 }

@@ -5,6 +5,7 @@ import type { PlatformServer } from '../../testserver/src/server';
 import type { ApiProbe } from '../../web/src/probes/api/types';
 import type { AuthProbe } from '../../web/src/probes/auth/types';
 import type { CallsProbe } from '../../web/src/probes/calls/types';
+import type { ChannelListProbe } from '../../web/src/probes/channellist/types';
 import type { ChannelsProbe } from '../../web/src/probes/channels/types';
 import type { ComposerProbe } from '../../web/src/probes/composer/types';
 import type { DialogProbe } from '../../web/src/probes/dialog/types';
@@ -23,6 +24,7 @@ export interface Probes {
   gatewayProbe: GatewayProbe;
   serversProbe: ServersProbe;
   channelsProbe: ChannelsProbe;
+  channelListProbe: ChannelListProbe;
   messagesProbe: MessagesProbe;
   dialogProbe: DialogProbe;
   callsProbe: CallsProbe;
@@ -40,6 +42,7 @@ const PAGE_PATHS: Record<ProbeName, string> = {
   authProbe: '/auth/',
   serversProbe: '/servers/',
   channelsProbe: '/channels/',
+  channelListProbe: '/channellist/',
   messagesProbe: '/messages/',
   dialogProbe: '/dialog/',
   callsProbe: '/calls/',
@@ -94,7 +97,7 @@ export const pointedAt = (platform: PlatformServer) => ({ api: platform.url, rt:
 
 /** A test page whose window object has `ready` and `login(email, password)`. */
 export interface SigningInPage {
-  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'messagesProbe' | 'callsProbe' | 'timelineProbe' | 'composerProbe' | 'listProbe';
+  name: 'authProbe' | 'serversProbe' | 'channelsProbe' | 'channelListProbe' | 'messagesProbe' | 'callsProbe' | 'timelineProbe' | 'composerProbe' | 'listProbe';
   /** Holds once the session has come as far as the suite needs. */
   signedIn(page: Page): Promise<boolean>;
 }

@@ -191,3 +191,21 @@ test('a channel picked in the list opens beside it and the address follows; a ma
   await expect(page).toHaveURL(new RegExp(`/servers/${serverId}/channels/${channel.id}$`));
   await expect(rowsWith(page, 'in the second room')).toHaveCount(1);
 });
+
+test("a first visit through a server link is checked once the session's servers are in: a public server opens, a private one is refused", async ({
+  page,
+  platform,
+  baseURL,
+}) => {
+  await signedIn(page, platform, baseURL!);
+  const owner = await createAccount(platform);
+  const open = await restAs<{ server_id: string }>(platform, owner.id, '/create_server', { name: 'Open Doors', type: 'public' });
+  const closed = await restAs<{ server_id: string }>(platform, owner.id, '/create_server', { name: 'Closed Doors', type: 'private' });
+
+  await page.goto(`/servers/${open.server_id}`);
+  await expect(page.getByTestId('channel-welcome')).toContainText('Welcome to Open Doors!');
+  await expect(page).toHaveURL(new RegExp(`/servers/${open.server_id}$`));
+
+  await page.goto(`/servers/${closed.server_id}`);
+  await expect(page).toHaveURL(/\/dashboard$/);
+});

@@ -42,8 +42,8 @@ test('signing in shows the server list hydrated from SESSION_READY', async ({
   await openSignedIn(page, probes, platform, me, serversPage);
   await expect(page.locator('#servers li')).toHaveText(['Alpha', 'Beta']);
   expect((await call(page, 'state')).unreadTotals[alpha.server_id]).toBe(4);
-  // No channel list was fetched over REST: the hydration delivered them all.
-  expect((await received(platform)).filter((r) => r.path.includes('channels'))).toEqual([]);
+  // No channel list was fetched over REST for this user: the hydration delivered them all.
+  expect((await received(platform)).filter((r) => r.userId === me.id && r.path.includes('channels'))).toEqual([]);
 });
 
 test('create, join by invite, leave and delete go through the store and their echoes', async ({

@@ -59,9 +59,10 @@ test('every menu action does its work and closes the menu', async ({ page, platf
   expect(await clipboard(page)).toBe(`${probes.url}/servers/${seeded.serverId}/channels/${seeded.channelId}?msg=${seeded.ids[1]}`);
   await expect(page.getByText('Link copied')).toBeVisible();
 
-  // Pins, saving, forwarding and reports are later features: the composition root stands in.
-  for (const item of ['Pin Message', 'Save Message', 'Forward Message', 'Report Message']) await choose(page, 1, item);
-  expect(await call(page, 'notBuilt')).toEqual(expect.arrayContaining(['Pin store', 'Saved messages', 'Forward dialog', 'Report dialog']));
+  // The pin store, saving and reports are later features: the composition root stands in.
+  // (Forwarding opens its dialog, which the channel view's suite drives.)
+  for (const item of ['Pin Message', 'Save Message', 'Report Message']) await choose(page, 1, item);
+  expect(await call(page, 'notBuilt')).toEqual(expect.arrayContaining(['Pin store', 'Saved messages', 'Report dialog']));
 
   await choose(page, 8, 'Edit Message');
   await page.getByLabel('Editing message').fill('Scrim is on for Sunday at 18:00.');

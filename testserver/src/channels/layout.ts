@@ -4,26 +4,15 @@
 import { invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId, newId } from '../ids';
 import { authed, type JsonObject, type Route } from '../routes';
-import { callerServer, toMembers, type Need } from '../servers/access';
+import { callerServer, toMembers } from '../servers/access';
 import type { CategoryRecord, ServerRecord } from '../servers/store';
 import type { World } from '../world';
-import { channelOut, nonceField } from './routes';
+import { channelOut, MANAGE_CHANNELS, nameOf, nonceField } from './routes';
 
-const MAX_NAME = 100;
+const NAME_RULE = 'A category name of 1 to 100 characters is required';
 const MAX_EMOJI = 32;
 const COLOR = /^#[0-9a-fA-F]{6}$/;
 const MAX_POSITION = 1_000_000;
-
-const MANAGE_CHANNELS: Need = {
-  right: 'MANAGE_CHANNELS',
-  refusal: 'You do not have permission to manage channels',
-};
-
-function nameOf(value: unknown): string | null {
-  if (typeof value !== 'string') return null;
-  const name = value.trim();
-  return name.length >= 1 && name.length <= MAX_NAME ? name : null;
-}
 
 const isPosition = (value: unknown): value is number =>
   Number.isInteger(value) && (value as number) >= 0 && (value as number) <= MAX_POSITION;
@@ -135,7 +124,7 @@ export const layoutRoutes: readonly Route[] = [
       const server = managed(world, params.serverId, userId);
       if (isReply(server)) return server;
       const name = nameOf(body.name);
-      if (!name) return invalid(`A category name of 1 to ${MAX_NAME} characters is required`);
+      if (!name) return invalid(NAME_RULE);
       const look = lookOf(body);
       if (typeof look === 'string') return invalid(look);
       const position = body.position ?? server.categories.length;
@@ -172,7 +161,7 @@ export const layoutRoutes: readonly Route[] = [
       const category = categoryOf(server, params.categoryId);
       if (isReply(category)) return category;
       const name = 'name' in body ? nameOf(body.name) : category.name;
-      if (!name) return invalid(`A category name of 1 to ${MAX_NAME} characters is required`);
+      if (!name) return invalid(NAME_RULE);
       const look = lookOf(body);
       if (typeof look === 'string') return invalid(look);
       Object.assign(category, { name }, look);

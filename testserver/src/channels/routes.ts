@@ -13,12 +13,13 @@ const MAX_SLOW_MODE = 21_600;
 const NAME_RULE = `A channel name of 1 to ${MAX_NAME} characters is required`;
 const CHANNEL_TYPES = new Set(['text', 'voice', 'video', 'announcement', 'forum', 'calendar', 'tasks']);
 
-const MANAGE_CHANNELS: Need = {
+export const MANAGE_CHANNELS: Need = {
   right: 'MANAGE_CHANNELS',
   refusal: 'You do not have permission to manage channels',
 };
 
-function nameOf(value: unknown): string | null {
+/** A trimmed name of 1 to 100 characters, or null. */
+export function nameOf(value: unknown): string | null {
   if (typeof value !== 'string') return null;
   const name = value.trim();
   return name.length >= 1 && name.length <= MAX_NAME ? name : null;

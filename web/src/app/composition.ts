@@ -71,6 +71,7 @@ import {
   resetPermissionState,
 } from '../features/permissions';
 import {
+  channelLayoutOf,
   channelProc,
   countProc,
   handleSessionReady,
@@ -107,7 +108,7 @@ import { showConfirm, showError, showSuccess } from './services/alerts';
 import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
 import { wireMessageCatchUp } from './services/messageCatchUp';
-import { navigateTo, resolveChannelForServer, saveLastVisitedChannel } from './services/navigation';
+import { navigateTo, registerServerLookup, resolveChannelForServer, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
 
 const logger = createLogger('composition');
@@ -241,6 +242,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   const memberListRange = (serverId: string) => serverStoreState.memberListRange[serverId] ?? null;
 
+  registerServerLookup(channelLayoutOf);
   serverPorts.set({
     messages: {
       ...messageBuffersForServers,

@@ -1,7 +1,7 @@
 // Navigation for code outside the view tree, and the choice of a channel when a server opens.
-import { channelLayoutOf } from '../../features/servers';
 import type { Channel, ChannelCategory } from '../../lib/records/types';
 import { createLogger } from '../../lib/logger';
+import { definePort } from '../../lib/port';
 import { STORAGE_KEYS } from '../../lib/storageKeys';
 
 const logger = createLogger('navigation');
@@ -68,7 +68,17 @@ export function pickChannel(server: ServerChannels, lastVisited: string | undefi
   return channels[0]!.id;
 }
 
+/** A server's default channel, channels and categories, or null for a server the client does not hold. */
+export type ServerLookup = (serverId: string) => ServerChannels | null;
+
+const serverLookup = definePort<ServerLookup>('Server lookup');
+
+/** The composition root tells the navigation where servers are looked up. */
+export function registerServerLookup(lookup: ServerLookup): void {
+  serverLookup.set(lookup);
+}
+
 export function resolveChannelForServer(serverId: string): string | null {
-  const server = channelLayoutOf(serverId);
+  const server = serverLookup.get()(serverId);
   return server ? pickChannel(server, getLastVisitedChannels()[serverId]) : null;
 }

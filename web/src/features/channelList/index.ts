@@ -1,5 +1,8 @@
 // The channel list's state and operations: the grouped view, collapse memory, drop plans, the
 // server layout operations and the voice occupants.
+import { createStoreHook } from '../../lib/storeHook';
+import { voiceOccupancy } from './voiceOccupants';
+
 export { readCollapsed, toggled, writeCollapsed, type CollapseMap } from './collapse';
 export { categoryDrop, channelDrop, type CategoryOrder, type ChannelMove, type DropSide } from './dropPlan';
 export {
@@ -29,7 +32,4 @@ export {
   type VoiceState,
 } from './voiceOccupants';
 
-import { createStoreHook } from '../../lib/storeHook';
-import { voiceOccupancy as occupancy } from './voiceOccupants';
-
-export const useVoiceOccupancy = createStoreHook(occupancy);
+export const useVoiceOccupancy = createStoreHook(voiceOccupancy);

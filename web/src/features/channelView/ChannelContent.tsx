@@ -7,6 +7,7 @@ import { Button } from '../../components/Button';
 import { toast } from '../../components/Toast';
 import { app } from '../../lib/appPort';
 import { createLogger } from '../../lib/logger';
+import { pathSegment } from '../../lib/paths';
 import type { Channel } from '../../lib/records/types';
 import { authState, useAuthStore } from '../auth';
 import { Composer, type ComposerMessage } from '../composer';
@@ -265,7 +266,8 @@ export function ChannelContent(props: ChannelContentProps) {
         channelId,
         serverId,
         senderId: me?.$id,
-        senderName: nickname || me?.name || me?.username,
+        // Files go under the server nickname, plain text under the user's name (the server applies its own).
+        senderName: (chosen.length > 0 && nickname) || me?.name || me?.username,
         timestamp: new Date().toISOString(),
         replyToId: replyId ?? ops.replyingToMessage?.id ?? null,
         ...(stickerIds?.length ? { stickerIds } : {}),
@@ -333,7 +335,7 @@ export function ChannelContent(props: ChannelContentProps) {
       }
       props.onCloseSearch();
       if (result.channelId !== channelId) {
-        app().navigateTo(`/servers/${encodeURIComponent(serverId)}/channels/${encodeURIComponent(result.channelId)}?msg=${encodeURIComponent(result.id)}`);
+        app().navigateTo(`/servers/${pathSegment(serverId)}/channels/${pathSegment(result.channelId)}?msg=${encodeURIComponent(result.id)}`);
         return;
       }
       const fetched = await jumpToMessageFetch(channelId, result.id, false);

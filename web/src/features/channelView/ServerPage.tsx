@@ -53,8 +53,8 @@ function useAccess(serverId: string): string | null {
           navigate('/dashboard');
           return;
         }
+        // Its channels load with it (setCurrentServer).
         serverActions.setCurrentServer(server);
-        void channelActions.fetchChannels(serverId);
       })
       .catch(() => {
         if (live) setError(t`Error accessing server`);

@@ -26,6 +26,8 @@ import {
 import { checkPermission, useServerPermissions } from '../../../features/permissions';
 import { categoryActions, channelActions, serverActions, serverStoreState, useServerStore } from '../../../features/servers';
 import { UserInfoPanel } from '../../../features/userPanel';
+import { signedInUserId } from '../../../features/auth';
+import { fetchInitialMessages } from '../../../features/messages';
 import { apiFetch } from '../../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { app } from '../../../lib/appPort';
@@ -52,6 +54,9 @@ const LOADING_MS = 2_000;
 const CATEGORY_FETCH_MS = 3_000;
 const CLICK_GAP_MS = 100;
 const EMPTY: readonly never[] = [];
+const PREFETCHED = 3;
+const PREFETCH_MS = 1_000;
+const PREFETCH_GAP_MS = 500;
 
 export interface ChannelListProps {
   onChannelSelect: (channel: Channel | null) => void;
@@ -69,11 +74,13 @@ interface Rights {
 
 const anyOf = (set: PermissionSet, ...flags: PermissionSet[]) => flags.some((flag) => bHas(set, flag));
 
-function useRights(serverId: string): Rights {
+/** Until the permission cache arrives only the owner may arrange. */
+function useRights(serverId: string, ownerId: string | undefined): Rights {
   const { data } = useServerPermissions(serverId);
-  return useMemo(() => {
+  const owner = ownerId !== undefined && ownerId === signedInUserId();
+  return useMemo((): Rights => {
     if (!data) {
-      return { canManageChannels: false, mayArrange: false, mayManageChannel: () => false, locked: () => false };
+      return { canManageChannels: owner, mayArrange: owner, mayManageChannel: () => owner, locked: () => false };
     }
     const server = data.serverPermissions;
     const canManageChannels = hasPermission(server, PERMISSIONS.MANAGE_CHANNELS);
@@ -93,7 +100,7 @@ function useRights(serverId: string): Rights {
         return set !== undefined && !bHas(set, PERMISSIONS.VIEW_CHANNELS);
       },
     };
-  }, [data]);
+  }, [data, owner]);
 }
 
 /** Collapsed categories of the server, read again when the server changes, written on every change. */
@@ -141,6 +148,22 @@ function useMissingCategories(serverId: string, waiting: boolean): void {
       })
       .finally(() => clearTimeout(timer));
   }, [serverId, waiting]);
+}
+
+/** On a phone the first three channels' messages are fetched ahead, 1 s after they are known, 500 ms apart. */
+function useMobilePrefetch(mobile: boolean, channels: readonly Channel[]): void {
+  const firstIds = channels
+    .filter((channel) => !isVoiceLike(channel))
+    .slice(0, PREFETCHED)
+    .map((channel) => channel.id)
+    .join(' ');
+  useEffect(() => {
+    if (!mobile || !firstIds) return;
+    const timers = firstIds
+      .split(' ')
+      .map((id, index) => setTimeout(() => void fetchInitialMessages(id, false), PREFETCH_MS + index * PREFETCH_GAP_MS));
+    return () => timers.forEach(clearTimeout);
+  }, [mobile, firstIds]);
 }
 
 function usePreview(serverId: string): { preview: boolean; member: boolean } {
@@ -317,7 +340,9 @@ function ChannelListBody({ onChannelSelect, currentServer, serverId, width }: Ch
     () => groupChannels(serverId, channels as Channel[], categories as ChannelCategory[]),
     [serverId, channels, categories],
   );
-  const rights = useRights(serverId);
+  const ownerId = useServerStore((s) => s.servers.find((entry) => entry.id === serverId)?.ownerId) ?? currentServer?.ownerId;
+  const rights = useRights(serverId, ownerId);
+  useMobilePrefetch(mobile, channels as Channel[]);
   const { collapsed, toggle } = useCollapsedCategories(serverId);
   const loading = useLoading(serverId, channels.length > 0);
   const waiting = waitsForCategories(channels as Channel[], categories as ChannelCategory[]);

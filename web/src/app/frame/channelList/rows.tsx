@@ -6,7 +6,7 @@ import { Spinner } from '../../../components/Spinner';
 import { toast } from '../../../components/Toast';
 import { badgeText } from '../../../features/frame';
 import { channelListPorts, type VoiceOccupant } from '../../../features/channelList';
-import { checkPermission } from '../../../features/permissions';
+import { checkPermission, usePermissionStore } from '../../../features/permissions';
 import { apiFetch } from '../../../lib/api/apiFetch';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { getDefaultAvatar } from '../../../lib/defaultAvatar';
@@ -120,6 +120,7 @@ interface VoiceRights {
 }
 
 function useVoiceRights(serverId: string, channelId: string): VoiceRights {
+  const cacheVersion = usePermissionStore((store) => store._permCacheVersion);
   const [rights, setRights] = useState<VoiceRights>({ move: false, mute: false, deafen: false });
   useEffect(() => {
     let live = true;
@@ -135,7 +136,7 @@ function useVoiceRights(serverId: string, channelId: string): VoiceRights {
     return () => {
       live = false;
     };
-  }, [serverId, channelId]);
+  }, [serverId, channelId, cacheVersion]);
   return rights;
 }
 
