@@ -92,3 +92,19 @@ describe('notes', () => {
     assert.equal((await call(ana, 'PUT', path, { note: 5 })).status, 400);
   });
 });
+
+describe('deleting a conversation', () => {
+  test('it leaves only the caller\'s list, until the next message', async () => {
+    const ana = newUser('dana');
+    const ben = newUser('dben');
+    await call(ben, 'POST', '/send_message', { content: 'one', isDirect: true, receiverId: ana.id });
+    const list = async (who: typeof ana) => rows((await call(who, 'GET', '/api/dm/conversations')).body.conversations).map((c) => c.otherUserId);
+    assert.equal((await call(ana, 'DELETE', `/api/dm/${ben.id}/conversation`)).status, 200);
+    assert.deepEqual(events('DM_CONVERSATION_DELETE').map((p) => [p.userId, p.payload.otherUserId]), [[ana.id, ben.id]]);
+    assert.deepEqual(await list(ana), []);
+    assert.deepEqual(await list(ben), [ana.id]);
+    await call(ben, 'POST', '/send_message', { content: 'two', isDirect: true, receiverId: ana.id });
+    assert.deepEqual(await list(ana), [ben.id]);
+    assert.equal((await call(ana, 'DELETE', '/api/dm/nobody/conversation')).status, 404);
+  });
+});

@@ -30,7 +30,8 @@ export type SocialRecord =
   | ({ kind: 'request' } & FriendRequestRecord)
   | ({ kind: 'friendship' } & FriendshipRecord)
   | ({ kind: 'block' } & BlockRecord)
-  | ({ kind: 'note'; id: string } & NoteRecord);
+  | ({ kind: 'note'; id: string } & NoteRecord)
+  | { kind: 'hidden'; id: string; lastMessageId: string };
 
 const noteKey = (ownerId: string, userId: string) => `${ownerId}:${userId}`;
 
@@ -39,12 +40,24 @@ export class SocialStore {
   readonly friendships = new Map<string, FriendshipRecord>();
   readonly blocks = new Map<string, BlockRecord>();
   readonly notes = new Map<string, NoteRecord>();
+  /** Conversations a user deleted, by "<user>:<peer>", with the last message they hid. */
+  readonly hidden = new Map<string, string>();
 
   clear(): void {
     this.requests.clear();
     this.friendships.clear();
     this.blocks.clear();
     this.notes.clear();
+    this.hidden.clear();
+  }
+
+  /** Whether the user deleted the conversation and nothing was said in it since. */
+  isHidden(userId: string, peerId: string, lastMessageId: string): boolean {
+    return this.hidden.get(`${userId}:${peerId}`) === lastMessageId;
+  }
+
+  hide(userId: string, peerId: string, lastMessageId: string): void {
+    this.hidden.set(`${userId}:${peerId}`, lastMessageId);
   }
 
   friendshipOf(a: string, b: string): FriendshipRecord | undefined {
@@ -99,6 +112,7 @@ export class SocialStore {
     for (const r of this.friendships.values()) yield { kind: 'friendship', ...r };
     for (const r of this.blocks.values()) yield { kind: 'block', ...r };
     for (const [id, r] of this.notes) yield { kind: 'note', id, ...r };
+    for (const [id, lastMessageId] of this.hidden) yield { kind: 'hidden', id, lastMessageId };
   }
 
   restore(record: SocialRecord): void {
@@ -106,6 +120,7 @@ export class SocialStore {
     if (kind === 'request') this.requests.set(rest.id, rest as FriendRequestRecord);
     else if (kind === 'friendship') this.friendships.set(rest.id, rest as FriendshipRecord);
     else if (kind === 'block') this.blocks.set(rest.id, rest as BlockRecord);
+    else if (kind === 'hidden') this.hidden.set(rest.id, (rest as { lastMessageId: string }).lastMessageId);
     else {
       const { id, ...note } = rest as { id: string } & NoteRecord;
       this.notes.set(id, note);
