@@ -7,7 +7,7 @@ import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
 import { installFakeTunnel } from './fakeTunnel';
 import { pointGatewayAt, seedStorage, seedStoredSession, setGate } from './app';
 import { createAccount, loginOverRest } from './auth';
-import { control, createServer } from './platform';
+import { control, createServer, restAs } from './platform';
 import { openSignedIn, probeCalls } from './probe';
 import { seedTimeline } from './timeline';
 
@@ -98,6 +98,19 @@ async function inFrame({ page, context, platform, baseURL }: GalleryContext, ser
   await ready(page, '[data-testid="frame"]');
   if (servers > 0) await page.locator('[data-testid="rail-servers"] [data-server-id]').nth(Math.min(servers, 4) - 1).waitFor();
   return made.map((server) => server.id);
+}
+
+/** A conversation with someone who is not a friend yet: their message, the relationship bar. */
+async function conversation(ctx: GalleryContext) {
+  const { page, context, platform, baseURL } = ctx;
+  await pointGatewayAt(context, () => platform);
+  const userId = await seedStoredSession(page, platform, baseURL);
+  const peer = await createAccount(platform, { name: 'Rin Alvarez' });
+  await restAs(platform, peer.id, '/send_message', { isDirect: true, receiverId: userId, content: 'Are you up for a match tonight?' });
+  await restAs(platform, peer.id, '/friends/add', { friendId: userId, message: 'gg earlier' });
+  await page.goto(`/dm/${peer.id}`);
+  await ready(page, '.dm-relationship');
+  await ready(page, '[data-message-id]');
 }
 
 /** Signed in at the dashboard; on wide screens the user panel at the foot of the home sidebar. */
@@ -456,6 +469,11 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
       await ready(ctx.page, '[data-testid="channel-header"]');
       await ready(ctx.page, '.message-list-start');
     },
+  },
+  {
+    name: 'dm-page',
+    title: 'Direct messages, a request from the peer',
+    open: conversation,
   },
   {
     name: 'tab-bar',

@@ -164,7 +164,7 @@ test.describe('the tab bar behind the fake bridge', () => {
 
     await dropOnTabBar(page, { 'text/plain': `vornel-dm:${friend.id}` });
     await expect(page).toHaveURL(new RegExp(`/dm/${friend.id}$`));
-    await expect(page.getByRole('heading', { name: 'Direct Message', exact: true })).toHaveCount(1);
+    await expect(page.getByRole('region', { name: 'Message history' })).toHaveCount(1);
     expect(await tabTargets(page)).toEqual([friend.id]);
 
     // A server dropped by its typed data opens in a tab too; closing it goes back to the DM's.

@@ -17,6 +17,7 @@ import { messageRoutes } from './messages/routes';
 import { pageRoutes } from './pages';
 import { searchRoutes } from './search/routes';
 import { serverRoutes } from './servers/routes';
+import { socialRoutes } from './social/routes';
 import { profileRoutes } from './users/profile';
 import { profileFileRoutes } from './users/profileFiles';
 import { statusRoutes } from './users/status';
@@ -49,6 +50,7 @@ export const restRoutes: readonly Route[] = [
   ...statusRoutes,
   ...searchRoutes,
   ...profileRoutes,
+  ...socialRoutes,
   ...profileFileRoutes,
   ...updateRoutes,
   {

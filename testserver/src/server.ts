@@ -37,7 +37,7 @@ import { findRoute, type Route } from './routes';
 import { updateControlRoutes } from './update/control';
 import { createTokenSigner, type TokenSigner } from './tokens';
 import { typingHandlers } from './typing/relay';
-import { answerFile, answerUpload, isUploadPath, UPLOAD_PATH } from './uploads/routes';
+import { answerFile, answerUpload, isUploadPath, isUploadRequest } from './uploads/routes';
 import { UploadStore } from './uploads/store';
 import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world';
 import { vpnControlRoutes } from './vpn/control';
@@ -250,7 +250,7 @@ async function answerVpnRequest(req: IncomingMessage, url: URL, services: Servic
 /** Uploads and files: raw bodies and bytes, outside the JSON routes. */
 async function answerFiles(req: IncomingMessage, url: URL, services: Services): Promise<Reply> {
   const method = req.method ?? 'GET';
-  if (url.pathname !== UPLOAD_PATH) return answerFile(method, url.pathname, services.uploads);
+  if (!isUploadRequest(url.pathname)) return answerFile(method, url.pathname, services.uploads);
   const auth = authenticate(req.headers.authorization, services);
   const reply = await answerUpload(req, auth.userId, services.uploads, services.baseUrl);
   services.world.received.push({

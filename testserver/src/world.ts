@@ -10,6 +10,7 @@ import { IN_MEMORY, openDatabase, type Db } from './db/database';
 import { WorldStore } from './db/persist';
 import { MessageStore } from './messages/store';
 import { ServerStore } from './servers/store';
+import { SocialStore } from './social/store';
 
 function memoryDatabase(): Db {
   const opened = openDatabase(IN_MEMORY);
@@ -92,6 +93,7 @@ export class World {
   readonly auth = new AuthStore();
   readonly servers = new ServerStore();
   readonly messages = new MessageStore();
+  readonly social = new SocialStore();
   /** Calls going on; kept in memory only (calls/registry.ts says why). */
   readonly calls = new CallRegistry();
   /** Hands an event to the user's gateway connections; the gateway binds itself at start. */
@@ -115,6 +117,7 @@ export class World {
     this.auth.clear();
     this.mail.clear();
     this.servers.servers.clear();
+    this.social.clear();
   }
 
   addUser(fields: { username: string; email: string; name: string }): UserRecord {

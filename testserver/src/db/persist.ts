@@ -170,6 +170,12 @@ const COLLECTIONS: readonly Collection[] = [
     restore: (world, rows) =>
       rows.forEach((r) => world.servers.servers.set(r.id, decodeServer(parse(r)))),
   },
+  {
+    table: 'social',
+    owned: false,
+    rows: (world) => [...world.social.records()].map((r) => row(`${r.kind}:${r.id}`, r)),
+    restore: (world, rows) => rows.forEach((r) => world.social.restore(parse(r))),
+  },
 ];
 
 interface Statements {

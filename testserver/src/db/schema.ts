@@ -31,6 +31,8 @@ export const MIGRATIONS: readonly string[] = [
   `CREATE TABLE profile_files (
      id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
      kind TEXT NOT NULL, type TEXT NOT NULL, data BLOB NOT NULL, created_at TEXT NOT NULL);`,
+  // 4: friend requests, friendships, blocks and notes, one kind-tagged document each
+  `CREATE TABLE social (id TEXT PRIMARY KEY, doc TEXT NOT NULL);`,
 ];
 
 export const SCHEMA_VERSION = MIGRATIONS.length;

@@ -301,6 +301,7 @@ export function attachGateway(
         sessionId,
         user: profileOf(user),
         ...sessionReadyOf(world.servers, userId),
+        user_notes: world.social.notesOf(userId),
       });
       calls?.authenticated(userId, emit);
     }

@@ -1,6 +1,8 @@
 // The caller's direct conversations, newest activity first, a page at a time: each with its peer
 // and its last message. A conversation exists once a message was sent in it.
-import { ok } from '../http';
+import { notFound, ok } from '../http';
+import { isId } from '../ids';
+import { directKey } from './store';
 import { authed, type Route } from '../routes';
 import type { World } from '../world';
 
@@ -17,6 +19,7 @@ export function conversationsOf(world: World, userId: string) {
     .directOf(userId)
     .map(({ key, peerId }) => ({ peer: world.users.get(peerId), last: world.messages.list(key).at(-1) }))
     .filter((entry) => entry.peer !== undefined && entry.last !== undefined)
+    .filter((entry) => !world.social.isHidden(userId, entry.peer!.id, entry.last!.id))
     .map(({ peer, last }) => ({
       id: peer!.id,
       otherUserId: peer!.id,
@@ -30,6 +33,19 @@ export function conversationsOf(world: World, userId: string) {
 }
 
 export const conversationRoutes: readonly Route[] = [
+  {
+    // The conversation leaves the caller's list until a new message arrives; the peer keeps it.
+    method: 'DELETE',
+    path: '/api/dm/:peerId/conversation',
+    handle: authed(({ world, userId, params }) => {
+      const peerId = params.peerId as string;
+      if (!isId(peerId) || !world.users.has(peerId)) return notFound('User');
+      const last = world.messages.list(directKey(userId, peerId)).at(-1);
+      if (last) world.social.hide(userId, peerId, last.id);
+      world.publish(userId, 'DM_CONVERSATION_DELETE', { otherUserId: peerId });
+      return ok({ success: true });
+    }),
+  },
   {
     method: 'GET',
     path: '/api/dm/conversations',

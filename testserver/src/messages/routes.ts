@@ -1,6 +1,6 @@
 // Message REST operations. A send is idempotent on the sender's nonce: a repeated send answers the
 // first message and changes nothing, so a client may retry a send whose answer it never saw.
-import { forbidden, invalid, isReply, notFound, ok, type Reply } from '../http';
+import { failure, forbidden, invalid, isReply, notFound, ok, type Reply } from '../http';
 import { isId } from '../ids';
 import {
   authed,
@@ -106,6 +106,9 @@ function sendMessage(context: AuthedContext, sender: UserRecord): Reply {
       ? directPlace(world, body.receiverId, sender.id)
       : channelPlace(world, body.channelId, sender.id);
   if (isReply(place)) return place;
+  if (place.kind === 'direct' && world.social.blockedEitherWay(place.userIds[0], place.userIds[1])) {
+    return failure(403, "This user's privacy settings don't allow direct messages from you.", 'dm_privacy_blocked');
+  }
   if (!allows(place, sender.id, 'SEND_MESSAGES')) {
     return forbidden('You do not have permission to send messages in this channel');
   }

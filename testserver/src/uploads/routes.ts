@@ -8,6 +8,8 @@ import { isInline, MAX_UPLOAD_BYTES, type UploadStore } from './store';
 
 export const UPLOAD_PATH = '/api/upload';
 const FILE_PATH = /^\/files\/([^/]+)$/;
+/** A file for a direct conversation: the same upload, addressed by the peer. */
+const DM_UPLOAD_PATH = /^\/files\/upload\/dm\/[0-9a-f]{24}$/;
 /** Room for the part headers and boundaries around the largest file. */
 const ENVELOPE_BYTES = 64 * 1024;
 
@@ -26,8 +28,12 @@ async function readCapped(req: IncomingMessage, cap: number): Promise<Buffer | n
   return Buffer.concat(chunks);
 }
 
+export function isUploadRequest(pathname: string): boolean {
+  return pathname === UPLOAD_PATH || DM_UPLOAD_PATH.test(pathname);
+}
+
 export function isUploadPath(pathname: string): boolean {
-  return pathname === UPLOAD_PATH || FILE_PATH.test(pathname);
+  return isUploadRequest(pathname) || FILE_PATH.test(pathname);
 }
 
 export async function answerUpload(
@@ -49,12 +55,14 @@ export async function answerUpload(
   if (!part) return invalid('A file is required');
   if (part.data.length > MAX_UPLOAD_BYTES) return tooLarge();
   const record = store.add(userId, part.filename, part.data);
+  const url = fileUrl(baseUrl, record.id);
   return ok(
     {
       success: true,
+      url,
       data: {
         id: record.id,
-        url: fileUrl(baseUrl, record.id),
+        url,
         filename: record.filename,
         size: record.size,
         contentType: record.contentType,

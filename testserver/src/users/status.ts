@@ -19,6 +19,7 @@ function watchersOf(world: World, userId: string): Set<string> {
   for (const server of world.servers.ofUser(userId)) {
     for (const member of server.members) watchers.add(member);
   }
+  for (const friend of world.social.friendsOf(userId)) watchers.add(friend);
   return watchers;
 }
 

@@ -21,30 +21,29 @@ const NOT_BUILT = [
   'Voice state',
   'Notification preferences store',
   'Server tag rewrite of loaded messages',
-  'Notes store',
   'Key bindings store',
   'Customisation store',
   'Server tag store',
   'Screening store',
   'Pin store',
-  'Conversation list',
+  'Voice media state',
   'Saved messages',
   'Report dialog',
   'Profile card',
   'Server emoji store',
   'Expression picker',
-  'Friend store',
   'Server profile dialog',
   'Channel dialogs',
   'Voice participant menu',
   'Member list view',
+  'Direct message calls',
+  'Reaction batch loader',
   'In-call user panel',
   'Activity detection',
   'Language packs',
   'Task store',
   'Calendar store',
   'Notification store',
-  'User store',
 ];
 
 let composition: Composition;
@@ -108,11 +107,11 @@ it('the page offers the refused-event table on the console', () => {
 
 it('an entry of a feature not built yet says so once and answers nothing', () => {
   const warn = vi.mocked(console.warn);
-  ports().notes.loadNotes({ u2: 'hi' });
-  ports().notes.loadNotes({ u3: 'ho' });
-  const told = warn.mock.calls.map((call) => call.join(' ')).filter((line) => line.includes('Notes store'));
+  ports().keyBindings.hydrateKeybinds({ a: 'b' });
+  ports().keyBindings.hydrateKeybinds({ c: 'd' });
+  const told = warn.mock.calls.map((call) => call.join(' ')).filter((line) => line.includes('Key bindings store'));
   expect(told).toHaveLength(1);
-  expect(told[0]).toContain('Notes store is not built yet');
+  expect(told[0]).toContain('Key bindings store is not built yet');
   expect(ports().presence.onlineChanged('u2', true)).toBe(false);
 });
 

@@ -11,7 +11,6 @@ import {
   getJWT,
   refreshAccessToken,
   resetAuthProfiles,
-  sessionRevokedProc,
   sessionServicesPort,
 } from '../features/auth';
 import {
@@ -60,8 +59,9 @@ import {
   voiceMediaState,
   type RoomFactory,
 } from '../features/mediaEngine';
-import { EMPTY_SOCIAL_VIEW, framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
+import { framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
+import { dmPorts } from '../features/dm';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import {
   applyMicrophoneVolume,
@@ -81,7 +81,21 @@ import { messageProc } from '../features/messages/messageProc';
 import { messageTextPorts } from '../features/messageText/ports';
 import { watchOnlineState } from '../features/messages/sendQueue';
 import { onboardingServicesPort } from '../features/onboarding/services';
-import { onlineChanged, presenceProc, resetPresence } from '../features/presence';
+import { onlineChanged, presenceProc, resetPresence, setPresenceBatch } from '../features/presence';
+import {
+  deleteDmConversation,
+  fetchFriendPresences,
+  friendProc,
+  friendState,
+  getConversations,
+  initializeFriendsData,
+  loadNotes,
+  resetSocialState,
+  socialSnapshot,
+  subscribeSocial,
+  updateConversationLastMessage,
+  userProc,
+} from '../features/social';
 import { formatJoinError, ServerModal, serverModalPorts } from '../features/serverModal';
 import { settingsPorts } from '../features/settings';
 import { userPanelPorts } from '../features/userPanel';
@@ -282,7 +296,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       setUserPrefsFromBulk: notBuilt('Notification preferences store', nothing),
       setAdminDefaultsFromBulk: notBuilt('Notification preferences store', nothing),
     },
-    notes: { loadNotes: notBuilt('Notes store', nothing) },
+    notes: { loadNotes },
     keyBindings: { hydrateKeybinds: notBuilt('Key bindings store', nothing) },
     customisation: {
       setCustomizationsFromBulk: notBuilt('Customisation store', nothing),
@@ -370,7 +384,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   messagePorts.set({
     conversations: {
-      updateConversationLastMessage: notBuilt('Conversation list', nothing),
+      updateConversationLastMessage,
     },
     pins: { togglePin: (message, pinned) => void togglePin(message, pinned) },
     saved: {
@@ -396,7 +410,13 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   composerPorts.set({
     openExpressionPicker: notBuilt('Expression picker', nothing),
     customEmoji: notBuilt('Server emoji store', () => []),
-    friends: notBuilt('Friend store', () => []),
+    friends: () =>
+      friendState.friends.map((friend) => ({
+        id: friend.otherUserId,
+        username: friend.details.username,
+        name: friend.details.name,
+        avatarUrl: friend.details.avatarUrl,
+      })),
     suppressesEveryone: notBuilt('Notification preferences store', () => false),
   });
 
@@ -421,14 +441,11 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   framePorts.set({
     social: {
-      view: notBuilt('Conversation list', () => EMPTY_SOCIAL_VIEW),
-      subscribe: () => nothing,
-      loadFriends: notBuilt('Friend store', nothing),
-      loadConversations: notBuilt('Conversation list', nothing),
-      deleteConversation: notBuilt('Conversation list', async () => ({
-        success: false,
-        error: 'Conversation list is not built yet',
-      })),
+      view: socialSnapshot,
+      subscribe: subscribeSocial,
+      loadFriends: () => void initializeFriendsData(),
+      loadConversations: () => void getConversations(1, 20, true),
+      deleteConversation: (peerId) => deleteDmConversation(peerId, queryClient),
     },
     setActiveServer: (serverId) => socketService.setActiveServer(serverId),
     openServerDialog: () => void openModal(ServerModal),
@@ -471,6 +488,13 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     openModal: (component, props) => void openModal(component, props),
   });
 
+  dmPorts.set({
+    callControls: notBuilt('Direct message calls', () => null),
+    prefetchReactions: notBuilt('Reaction batch loader', nothing),
+    openUserReport: notBuilt('Report dialog', nothing),
+    showProfileCard: notBuilt('Profile card', nothing),
+  });
+
   userPanelPorts.set({ callSection: notBuilt('In-call user panel', () => null) });
 
   settingsPorts.set({
@@ -497,6 +521,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
   registerUserScopedReset('calls', resetCallStore);
   registerUserScopedReset('mediaEngine', () => void resetMediaEngine());
   registerUserScopedReset('presence', resetPresence);
+  registerUserScopedReset('social', resetSocialState);
   registerUserScopedReset('voiceOccupancy', resetVoiceOccupancy);
   registerUserScopedReset('rail', resetRail);
   registerUserScopedReset('tabs', resetTabs);
@@ -522,6 +547,12 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     () => {
       const userId = authState.user?.$id;
       if (userId) railSessionReady(userId, serverIds());
+    },
+    // Presence: what the session brings, then the friends' own after each authentication.
+    (payload) => {
+      const presences = (payload as { presences?: unknown }).presences;
+      if (Array.isArray(presences)) setPresenceBatch(presences.filter((entry) => typeof entry === 'object' && entry !== null));
+      void fetchFriendPresences();
     },
   ];
   const readyProc: ProcessorTable = {
@@ -549,17 +580,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
         'CALENDAR_RSVP_UPDATE',
       ]),
     ],
-    [
-      'friendProc',
-      notBuiltProcessor('Friend store', [
-        'FRIEND_REQUEST_CREATE',
-        'FRIEND_REQUEST_ACCEPT',
-        'FRIEND_REQUEST_DECLINE',
-        'FRIEND_ADD',
-        'FRIEND_REMOVE',
-        'DM_CONVERSATION_DELETE',
-      ]),
-    ],
+    ['friendProc', friendProc],
     ['callProc', callProc],
     [
       'voiceProc',
@@ -579,10 +600,7 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     ['countProc', countProc],
     ['typingProc', typingProc],
     ['threadProc', threadProc],
-    [
-      'userProc',
-      { ...notBuiltProcessor('User store', ['USER_UPDATE', 'USER_NOTE_UPDATE']), ...sessionRevokedProc },
-    ],
+    ['userProc', userProc],
     ['MemberProc', memberProc],
     ['reconnectProc', reconnectProc],
     ['appUpdateProc', appUpdateProc],

@@ -54,6 +54,7 @@ export const PAGE_LOADERS: Partial<Record<PageName, () => Promise<PageModule>>> 
   Settings: () => import('../features/settings/SettingsPage') as Promise<PageModule>,
   VPN: () => import('../features/vpnView/VpnPage') as Promise<PageModule>,
   Server: () => import('../features/channelView/ServerPage') as Promise<PageModule>,
+  'Direct Message': () => import('../features/dm/DirectMessage') as Promise<PageModule>,
 };
 
 const lazyPages = new Map<PageName, LazyExoticComponent<ComponentType<PageProps>>>();

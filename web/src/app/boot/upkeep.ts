@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { clock } from '../../lib/clock';
 import { serverActions } from '../../features/servers';
+import { getBlockedUsers } from '../../features/social';
 import { createLogger } from '../../lib/logger';
 import { useOnline } from '../../lib/online';
 import { KEPT_SESSION_KEYS } from '../../lib/storageKeys';
@@ -71,6 +72,7 @@ export function useSignedInUpkeep(userId: string | null): void {
     if (loadedFor.current === userId) return;
     loadedFor.current = userId;
     serverActions.initializeWithPersistedData();
+    void getBlockedUsers();
   }, [userId]);
 
   useEffect(() => {

@@ -123,14 +123,14 @@ describe('MESSAGE_CREATE, direct', () => {
     ]);
   });
 
-  it('an inserted message from the peer goes to the conversation list; one of mine does not', async () => {
+  it('a message from the peer and one of mine go to the conversation list, mine without my name', async () => {
     const handed: unknown[] = [];
-    conversations((peer, last) => handed.push([peer, last.id]));
+    conversations((peer, last) => handed.push([peer, last.id, last.senderName]));
     readyWindow(PEER, [], true);
     const base = { isDirect: true, content: 'x', senderName: 'A', senderAvatar: 'a.png', createdAt: at(1) };
     await emit('MESSAGE_CREATE', { ...base, id: 'd1', senderId: PEER, receiverId: ME });
     await emit('MESSAGE_CREATE', { ...base, id: 'd2', senderId: ME, receiverId: PEER });
-    expect(handed).toEqual([[PEER, 'd1']]);
+    expect(handed).toEqual([[PEER, 'd1', 'A'], [PEER, 'd2', null]]);
   });
 
   it('the open conversation is acknowledged 3 s after a message from the peer', async () => {

@@ -153,10 +153,15 @@ async function directCreate(payload: CreatePayload, ctx: RouterContext): Promise
   const inserted = receiveRealtimeMessage(key, message, own);
   missedWhileAway(key, inserted, own);
   if (!own && messageState.activeChannelId === key) void updateReadStatus(key);
+  // The user's own message (its echo reconciles the optimistic copy) names the user, not the peer.
+  if (own) {
+    handOffLastMessage(key, { ...message, senderName: undefined, senderAvatar: null }, payload);
+    return;
+  }
   if (!inserted) return;
   const profile = await senderProfile(message);
   const latest = profile ? fillMissingSender(key, id, profile) : message;
-  if (latest && !own) handOffLastMessage(key, latest, payload);
+  if (latest) handOffLastMessage(key, latest, payload);
 }
 
 /** A channel message: its schema asks for the id and the channel. */

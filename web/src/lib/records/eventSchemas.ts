@@ -56,6 +56,26 @@ const reaction = {
   ...messagePlace,
 };
 
+/** A friend request between two users; the parties' cards are optional. */
+const friendRequest = open({
+  id,
+  senderId: optionalId,
+  receiverId: optionalId,
+  message: z.string().max(MAX_NAME).optional(),
+  nonce,
+});
+
+/** A friendship or a block, added or removed. */
+const friendChange = open({
+  id: optionalId,
+  userId: optionalId,
+  friendId: optionalId,
+  otherUserId: optionalId,
+  status: z.string().max(16).optional(),
+  details: open({ name: name.optional(), username: name.optional(), avatarUrl: nullableText.optional() }).optional(),
+  nonce,
+});
+
 /** Who is typing; the names are the platform's own records of that user. */
 const typist = {
   userId: id,
@@ -275,6 +295,18 @@ export const EVENT_SCHEMAS = {
   DM_TYPING_STOP: open({ userId: id }),
 
   SESSION_REVOKED: open({ sessionId: optionalId }),
+
+  FRIEND_REQUEST_CREATE: friendRequest,
+  FRIEND_REQUEST_ACCEPT: friendRequest,
+  FRIEND_REQUEST_DECLINE: friendRequest,
+  FRIEND_ADD: friendChange,
+  FRIEND_REMOVE: friendChange,
+  DM_CONVERSATION_DELETE: open({ otherUserId: optionalId, nonce }),
+  USER_UPDATE: withSomeId(open({ id: optionalId, userId: optionalId }), ['id', 'userId']),
+  USER_NOTE_UPDATE: withSomeId(
+    open({ id: optionalId, user_id: optionalId, note: z.string().max(MAX_NAME).nullable().optional() }),
+    ['id', 'user_id'],
+  ),
 
   THREAD_CREATE: thread,
   THREAD_UPDATE: thread,

@@ -1,0 +1,3 @@
+// The direct-message page and what it needs of later features.
+export { dmPorts } from './ports';
+export type { DmPorts } from './ports';
