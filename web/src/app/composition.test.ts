@@ -26,7 +26,6 @@ const NOT_BUILT = [
   'Server tag store',
   'Screening store',
   'Pin store',
-  'Voice media state',
   'Saved messages',
   'Report dialog',
   'Profile card',
