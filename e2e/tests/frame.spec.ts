@@ -190,7 +190,8 @@ test.describe('the tab bar behind the fake bridge', () => {
       page.evaluate(() => window.__FAKE_BRIDGE__!.calls.filter((call) => call.cmd === 'plugin:window|start_dragging').length);
     await page.goto('/dashboard');
     await bar.locator('.tab').getByRole('button', { name: 'Pressed' }).click();
-    await expect(page).toHaveURL(new RegExp(`/servers/${serverId}$`));
+    // The server page then goes on to the server's default channel.
+    await expect(page).toHaveURL(new RegExp(`/servers/${serverId}(/channels/[0-9a-f]{24})?$`));
     expect(await drags()).toBe(0);
     const fill = (await bar.locator('.titlebar-fill').boundingBox())!;
     await page.mouse.move(fill.x + fill.width / 2, fill.y + fill.height / 2);
