@@ -4,6 +4,7 @@ import { useLingui } from '@lingui/react/macro';
 import { app } from '../../lib/appPort';
 import { pathSegment } from '../../lib/paths';
 import type { Channel } from '../../lib/records/types';
+import { MembersIcon, PinIcon, SearchIcon } from './icons';
 
 export interface ChannelHeaderProps {
   channel: Pick<Channel, 'id' | 'name' | 'serverId' | 'topic'>;
@@ -44,7 +45,7 @@ export function ChannelHeader(props: ChannelHeaderProps) {
             aria-label={t`Pinned Messages`}
             onClick={props.onTogglePins}
           >
-            📌
+            <PinIcon />
           </button>
         ) : null}
         {props.onToggleMemberList ? (
@@ -55,7 +56,7 @@ export function ChannelHeader(props: ChannelHeaderProps) {
             aria-label={t`Member List`}
             onClick={props.onToggleMemberList}
           >
-            👥
+            <MembersIcon />
           </button>
         ) : null}
         {props.onToggleSearch && !isMobile ? (
@@ -67,7 +68,7 @@ export function ChannelHeader(props: ChannelHeaderProps) {
             aria-label={t`Search`}
             onClick={props.onToggleSearch}
           >
-            🔍
+            <SearchIcon />
           </button>
         ) : null}
       </span>
