@@ -30,13 +30,14 @@ export interface KeyPair {
   publicKey: string;
 }
 
-const base64 = (text: string) => Buffer.from(text, 'base64url').toString('base64');
-
+// The generator encodes the keys itself: exporting its key objects afterwards can deadlock Node 20
+// when a collection runs during the export. The raw 32-byte keys end both DER forms.
 export function wireguardKeyPair(): KeyPair {
-  const { publicKey, privateKey } = generateKeyPairSync('x25519');
-  const priv = privateKey.export({ format: 'jwk' });
-  const pub = publicKey.export({ format: 'jwk' });
-  return { privateKey: base64(priv.d ?? ''), publicKey: base64(pub.x ?? '') };
+  const { publicKey, privateKey } = generateKeyPairSync('x25519', {
+    publicKeyEncoding: { type: 'spki', format: 'der' },
+    privateKeyEncoding: { type: 'pkcs8', format: 'der' },
+  });
+  return { privateKey: privateKey.subarray(-32).toString('base64'), publicKey: publicKey.subarray(-32).toString('base64') };
 }
 
 function ipv4Octets(host: string): number[] | null {
