@@ -12,6 +12,7 @@ import type { Channel } from '../../lib/records/types';
 import { authState, useAuthStore } from '../auth';
 import { Composer, type ComposerMessage } from '../composer';
 import {
+  messageRow,
   deleteMessage,
   dismissGap,
   editMessage,
@@ -60,7 +61,6 @@ export function emitScrollToMessage(messageId: string): void {
 const time = (message: Message) =>
   new Date(message.createdAt).toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' });
 
-const rowOf = (messageId: string) => document.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
 
 export interface ChannelContentProps {
   channel: Channel;
@@ -96,7 +96,7 @@ function useJump(setHighlight: (id: string | null) => void) {
       last.current = { id: messageId, at: now };
       let tries = 0;
       const look = () => {
-        const row = rowOf(messageId);
+        const row = messageRow(messageId);
         if (row) {
           row.scrollIntoView({ block: 'center', behavior: 'smooth' });
           setHighlight(messageId);
@@ -167,7 +167,7 @@ export function ChannelContent(props: ChannelContentProps) {
     rest.delete('msg');
     const query = rest.toString();
     navigate(`${location.pathname}${query ? `?${query}` : ''}`, { replace: true });
-    if (rowOf(wanted)) {
+    if (messageRow(wanted)) {
       jump(wanted);
       return;
     }

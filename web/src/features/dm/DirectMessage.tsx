@@ -12,6 +12,7 @@ import { isSafeId } from '../../lib/paths';
 import { getJWT, useAuthStore } from '../auth';
 import { Composer, type ComposerMessage } from '../composer';
 import {
+  messageRow,
   deleteMessage,
   dismissGap,
   editMessage,
@@ -52,7 +53,6 @@ const NARROW_PX = 768;
 const time = (message: Message) =>
   new Date(message.createdAt).toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' });
 
-const rowOf = (messageId: string) => document.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
 
 function useNarrow(): boolean {
   const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_PX);
@@ -132,7 +132,7 @@ function DirectMessage({ peerId }: { peerId: string }) {
   }, [messages]);
 
   const scrollTo = useCallback((messageId: string) => {
-    const row = rowOf(messageId);
+    const row = messageRow(messageId);
     if (!row) return false;
     row.scrollIntoView({ block: 'center', behavior: 'smooth' });
     setHighlight(messageId);

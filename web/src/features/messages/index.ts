@@ -111,7 +111,7 @@ export {
   useMessageSelection,
 } from './actions/selection';
 export type { SavedMessageRecord } from './ports';
-export { VirtualMessageList } from './list/VirtualMessageList';
+export { messageRow, VirtualMessageList } from './list/VirtualMessageList';
 export type { ListItem, VirtualMessageListProps } from './list/VirtualMessageList';
 export { ScrollToBottomButton } from './list/ListParts';
 export { MessageSearchPanel } from './search/MessageSearchPanel';

@@ -62,10 +62,13 @@ function groupElements(container: HTMLElement): HTMLElement[] {
 const offsetIn = (container: HTMLElement, element: Element) =>
   element.getBoundingClientRect().top - container.getBoundingClientRect().top + container.scrollTop;
 
-// Anchors are message rows: a group's key changes when the window is trimmed inside it, a row's never.
-function rowElement(container: HTMLElement, messageId: string): HTMLElement | null {
-  return container.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
+/** A message's row as the list draws it, in `within` (the whole page unless named). */
+export function messageRow(messageId: string, within: ParentNode = document): HTMLElement | null {
+  return within.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(messageId)}"]`);
 }
+
+// Anchors are message rows: a group's key changes when the window is trimmed inside it, a row's never.
+const rowElement = (container: HTMLElement, messageId: string) => messageRow(messageId, container);
 
 function itemElement(container: HTMLElement, key: string): HTMLElement | null {
   return container.querySelector<HTMLElement>(`[data-item-key="${CSS.escape(key)}"]`);
