@@ -50,9 +50,10 @@ export async function pointAt(context: BrowserContext, target: () => PlatformSer
   await context.route(`${BUILT_IN}/**`, async (route) => {
     const url = route.request().url().replace(BUILT_IN, target().url);
     const response = await route.fetch({ url, maxRedirects: 0 }).catch(() => null);
-    // A server that is down, or restarting, is a failed connection to the page too.
-    if (response) await route.fulfill({ response });
-    else await route.abort('connectionfailed');
+    // A server that is down, or restarting, is a failed connection to the page too. The page may
+    // have gone meanwhile (a navigation, the test's end) and its request with it.
+    const answered = response ? route.fulfill({ response }) : route.abort('connectionfailed');
+    await answered.catch(() => undefined);
   });
   // A socket cannot be sent elsewhere; the gateway stays on its HTTP long-polling transport.
   await context.routeWebSocket(`${BUILT_IN.replace('http', 'ws')}/**`, (socket) => socket.close());
