@@ -8,7 +8,7 @@ export function Tooltip({
   children,
 }: {
   text: string;
-  placement?: 'top' | 'bottom';
+  placement?: 'top' | 'bottom' | 'left';
   children: ReactElement<{ 'aria-describedby'?: string }>;
 }) {
   const id = useId();

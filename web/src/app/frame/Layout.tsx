@@ -1,5 +1,5 @@
-// The frame around every signed-in page: the server rail, the home sidebar, the page, and on a
-// phone the bottom navigation.
+// The frame around every signed-in page: the server rail, the home sidebar, the page, on a phone
+// the bottom navigation, and on wider windows the resource dock.
 //
 // Slots the frame leaves to others (filled in routes/SignedInRoutes.tsx, `FramedLayout`):
 // - `userPanel`: the signed-in user's panel at the foot of the home sidebar (wide viewports);
@@ -7,6 +7,7 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { Outlet, useLocation, useSearchParams } from 'react-router';
 import { framePorts } from '../../features/frame';
+import { ResourceDock } from '../../features/resourceDock';
 import { clearDmUnreadCount, markDmAsRead, serverActions, serverStoreState, useServerStore } from '../../features/servers';
 import { isSafeId } from '../../lib/paths';
 import { Page } from '../pages';
@@ -92,6 +93,7 @@ export function Layout({ userPanel = null, onAddServer }: LayoutProps) {
         {showPage && <main className="frame-page">{dm ? <Page name="Direct Message" key="dm" /> : <Outlet />}</main>}
       </div>
       {showNav && <MobileNav />}
+      {!mobile && <ResourceDock />}
     </div>
   );
 }
