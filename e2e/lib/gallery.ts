@@ -487,6 +487,18 @@ export const GALLERY_PAGES: readonly GalleryPage[] = [
     },
   },
   {
+    name: 'resource-dock',
+    title: 'Resource dock, open with a sample (shell only, behind the fake bridge; wide screens)',
+    open: async (ctx) => {
+      await ctx.page.addInitScript(installFakeBridge, {
+        replies: { get_resource_stats: { value: { cpu_percent: 7.4, app_memory_mb: 1536, net_rx_kbps: 184.2, net_tx_kbps: 12.6 } } },
+      });
+      await ctx.page.addInitScript(() => localStorage.setItem('vornel-resource-dock-expanded', '1'));
+      if (!(await dashboard(ctx))) return;
+      await ctx.page.locator('.resource-dock-panel').getByText('1.5 GB').waitFor();
+    },
+  },
+  {
     name: 'status-menu',
     title: 'User panel, status menu (wide screens)',
     open: async (ctx) => {
