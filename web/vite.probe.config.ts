@@ -7,7 +7,7 @@ import { defineConfig } from 'vite';
 import { linguiMacroPlugin } from './tools/linguiMacro';
 
 const root = resolve(import.meta.dirname, 'src/probes');
-const pages = ['api', 'auth', 'servers', 'channels', 'messages', 'dialog', 'calls', 'markdown', 'timeline', 'composer', 'list', 'channellist', 'notify'];
+const pages = ['api', 'auth', 'servers', 'channels', 'messages', 'dialog', 'calls', 'markdown', 'timeline', 'composer', 'list', 'channellist', 'notify', 'dock'];
 
 export default defineConfig({
   // The store pages join the client's dialogs, whose texts are Lingui messages.

@@ -493,6 +493,29 @@ async function seedTimeline(platform) {
   return { owner, serverId, channelId };
 }
 
+test("the open resource dock shows the shell's own figures from its monitor", async () => {
+  const home = scratchHome();
+  const shell = launch(gatewayHostBinary, home, {
+    VORNEL_GATEWAY_PROBE_PAGE: "dock/index.html",
+    VORNEL_GATEWAY_PROBE_QUERY: "expanded=1&report=1",
+  });
+  try {
+    const shown = await until("the dock's first sample", () => {
+      const report = lastReport(shell, "DOCK-PROBE");
+      return report && report.cpu !== "—" && report;
+    });
+    assert.equal(shown.inShell, true);
+    assert.match(shown.cpu, /^\d+\.\d%$/);
+    // The shell and its web processes: some hundreds of MiB, never none.
+    assert.match(shown.ram, /^[1-9]\d* MB$/);
+    assert.match(shown.rx, /^↓ \d+(\.\d)? [KM]B\/s$/);
+    assert.match(shown.tx, /^↑ \d+(\.\d)? [KM]B\/s$/);
+  } finally {
+    await stop(shell);
+    removeHome(home);
+  }
+});
+
 test("the message views show a seeded channel with code, math and a spoiler in the real shell", async () => {
   const home = scratchHome();
   const platform = await startPlatform();
