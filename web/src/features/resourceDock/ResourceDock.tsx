@@ -1,7 +1,7 @@
 // The client's own CPU share and memory and the machine's traffic, in a panel that slides out of
 // the window's right edge. Only the shell can measure them; in a browser there is no dock.
 import { Trans, useLingui } from '@lingui/react/macro';
-import { useEffect, useId, useState } from 'react';
+import { useEffect, useId, useState, type ReactNode } from 'react';
 import { Tooltip } from '../../components/Tooltip';
 import { isDesktopShell } from '../../lib/bridge';
 import { readExpanded, writeExpanded } from './expanded';
@@ -62,6 +62,17 @@ function Chevron({ pointsRight }: { pointsRight: boolean }) {
   );
 }
 
+function Row({ name, figure, value }: { name: ReactNode; figure: string; value: string }) {
+  return (
+    <div className="resource-dock-row">
+      <span className="resource-dock-name">{name}</span>
+      <span className="resource-dock-value" data-testid={`resource-dock-${figure}`}>
+        {value}
+      </span>
+    </div>
+  );
+}
+
 function Panel({ id, sample }: { id: string; sample: ResourceStats | null }) {
   const shown = (format: (value: number) => string, value: number | undefined) =>
     value === undefined ? NO_VALUE : format(value);
@@ -70,25 +81,11 @@ function Panel({ id, sample }: { id: string; sample: ResourceStats | null }) {
       <h2 id={`${id}-heading`} className="resource-dock-heading">
         <Trans>App resource use</Trans>
       </h2>
-      <div className="resource-dock-row">
-        <span className="resource-dock-name">
-          <Trans>CPU</Trans>
-        </span>
-        <span className="resource-dock-value" data-testid="resource-dock-cpu">
-          {shown(formatCpu, sample?.cpu_percent)}
-        </span>
-      </div>
+      <Row name={<Trans>CPU</Trans>} figure="cpu" value={shown(formatCpu, sample?.cpu_percent)} />
       <div className="resource-dock-bar" aria-hidden="true">
         <div className="resource-dock-bar-fill" style={{ width: `${sample ? cpuBarPercent(sample.cpu_percent) : 0}%` }} />
       </div>
-      <div className="resource-dock-row">
-        <span className="resource-dock-name">
-          <Trans>RAM</Trans>
-        </span>
-        <span className="resource-dock-value" data-testid="resource-dock-ram">
-          {shown(formatMemory, sample?.app_memory_mb)}
-        </span>
-      </div>
+      <Row name={<Trans>RAM</Trans>} figure="ram" value={shown(formatMemory, sample?.app_memory_mb)} />
       <div className="resource-dock-network">
         <span className="resource-dock-name">
           <Trans>Network</Trans>
