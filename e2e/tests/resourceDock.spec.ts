@@ -51,16 +51,24 @@ test('the dock samples the shell only while it is open, by pointer and by keyboa
   await page.clock.runFor(3000);
   expect(await samples(page)).toBe(4);
 
-  // Open, the panel lies against the window's right edge with the tab beside it.
+  // Open (once it has slid in), the panel lies against the window's right edge with the tab beside it.
   const width = page.viewportSize()!.width;
-  const box = (await panel(page).boundingBox())!;
-  expect([Math.round(box.x + box.width), Math.round(box.width)]).toEqual([width, 240]);
-  expect((await tab(page).boundingBox())!.x).toBeLessThan(box.x);
+  const edges = async () => {
+    const box = (await panel(page).boundingBox())!;
+    return [Math.round(box.x + box.width), Math.round(box.width)];
+  };
+  await expect.poll(edges).toEqual([width, 240]);
+  expect((await tab(page).boundingBox())!.x).toBeLessThan((await panel(page).boundingBox())!.x);
 
+  // By keyboard alone, the pointer away: the focused tab shows its tip.
+  await page.mouse.move(0, 0);
+  await tab(page).blur();
   await tab(page).focus();
+  await expect(page.getByRole('tooltip', { name: 'Hide resource use' })).toBeVisible();
   await page.keyboard.press('Enter');
   await expect(tab(page)).toHaveAttribute('aria-expanded', 'false');
   await expect(panel(page)).toHaveCount(0);
+  await expect(page.getByRole('tooltip', { name: 'Show resource use' })).toBeVisible();
   await page.clock.runFor(4500);
   expect(await samples(page)).toBe(4);
 
@@ -88,6 +96,7 @@ test('below 768 px there is no dock and nothing is sampled; wide again, it is ba
   await page.setViewportSize({ width: 768, height: 800 });
   await expect(panel(page)).toContainText('412 MB');
   expect(await samples(page)).toBe(1);
+  await expect(page.locator('[data-testid="frame"] > :last-child')).toHaveAttribute('data-testid', 'resource-dock');
 
   // Narrowed while open: the dock goes and its sampling stops.
   await page.setViewportSize({ width: 600, height: 800 });

@@ -166,6 +166,16 @@ describe('the resource dock', () => {
     expect(figures()[1]).toBe('1.5 GB');
   });
 
+  it.each([
+    ['Oggdjc', 'Show resource use'],
+    ['c99HTj', 'Hide resource use'],
+    ['aK5C14', 'Resource use'],
+    ['jTb7mL', 'App resource use'],
+    ['FSbpS7', 'CPU'],
+    ['RGhYAo', 'RAM'],
+    ['OR475H', 'Network'],
+  ])('its text %s of the catalog reads "%s"', (id, english) => expect(i18n._(id)).toBe(english));
+
   it('outside the shell shows nothing and samples nothing, whatever is stored', async () => {
     const { requests, container } = await mountDock({ inShell: false, stored: '1' });
     await advance(3000);
