@@ -3,7 +3,7 @@
 import { createHash } from 'node:crypto';
 import { invalid, notFound, ok, type Reply } from '../http';
 import { authed, type Route } from '../routes';
-import type { UserRecord, World } from '../world';
+import { seenStatus, type UserRecord, type World } from '../world';
 import { watchersOf } from './watchers';
 
 const TYPES = new Set(['playing', 'listening', 'streaming', 'watching']);
@@ -48,10 +48,14 @@ export function seenActivity(world: World, user: UserRecord): ActivityFields {
 function publishActivity(world: World, userId: string): void {
   const user = world.users.get(userId);
   if (!user) return;
-  const own = { userId, ...activityFields(world, userId) };
+  const activity = activityFields(world, userId);
+  const { isOnline, statusType } = user;
+  const own = { userId, isOnline, statusType, ...activity };
   // An invisible user's others already see offline, and must learn nothing more.
+  const seen = user.statusType === 'invisible' ? null : { userId, ...seenStatus(user), ...activity };
   for (const watcher of watchersOf(world, userId)) {
-    if (watcher === userId || user.statusType !== 'invisible') world.publish(watcher, 'PRESENCE_UPDATE', own);
+    if (watcher === userId) world.publish(watcher, 'PRESENCE_UPDATE', own);
+    else if (seen) world.publish(watcher, 'PRESENCE_UPDATE', seen);
   }
 }
 
