@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
-import { launch, profileWith, removeHome, seeANetwork, signedInAccount, startPlatform, startWindowManager, stop, until } from "./lib.mjs";
+import { chromiumWindow, launch, profileWith, removeHome, seeANetwork, signedInAccount, startPlatform, startWindowManager, stop, until } from "./lib.mjs";
 
 const build = process.env.VORNEL_BUILD;
 const shellBinary = join(build, "src", "vornel");
@@ -53,24 +53,6 @@ const activityRequests = async (platform) => {
   return requests.filter((r) => r.path === "/api/users/activity").map((r) => [r.method, r.userId, r.body]);
 };
 
-// Debian's Chromium for the friend, as the browser suites launch it, with the friend's session.
-async function friendWindow(webUrl, session) {
-  const { chromium } = await import("playwright-core");
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await context.addInitScript(
-    `if (!localStorage.getItem("vornel_session_id")) { localStorage.setItem("vornel_refresh_token", ${JSON.stringify(session.refreshToken)}); localStorage.setItem("vornel_session_id", ${JSON.stringify(session.sessionId)}); }`,
-  );
-  const page = await context.newPage();
-  await until("the platform's web client", async () => (await fetch(webUrl).catch(() => null))?.ok === true);
-  return { browser, page };
-}
-
 test("a running game in the real shell shows as the user's activity for a friend in Chromium, and goes when it ends", async () => {
   const closeNetwork = seeANetwork();
   // The built client calls the platform at its built-in address.
@@ -85,7 +67,7 @@ test("a running game in the real shell shows as the user's activity for a friend
     await post(platform, "/friends/add", { friendId: watcher.id }, player.accessToken);
     await post(platform, "/friends/requests/accept", { senderId: player.id }, watcher.accessToken);
 
-    friend = await friendWindow(platform.webUrl, watcher);
+    friend = await chromiumWindow(platform.webUrl, watcher);
     await friend.page.goto(`${platform.webUrl}/dm/${player.id}`);
     const panel = friend.page.locator(".dm-panel");
     await panel.getByText("shellplayer").first().waitFor({ timeout: 30_000 });
