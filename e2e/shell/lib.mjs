@@ -325,3 +325,22 @@ export function startDriver() {
     server.listen(0, "127.0.0.1", () => resolve({ port: server.address().port, call, close: () => server.close() })),
   );
 }
+
+// Debian's Chromium for the other member's window, as the browser suites launch it.
+export async function chromiumWindow(webUrl, session) {
+  const { chromium } = await import("playwright-core");
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  // The stored session a previous visit leaves, put in place before the client's first start only.
+  await context.addInitScript(
+    `if (!localStorage.getItem("vornel_session_id")) { localStorage.setItem("vornel_refresh_token", ${JSON.stringify(session.refreshToken)}); localStorage.setItem("vornel_session_id", ${JSON.stringify(session.sessionId)}); }`,
+  );
+  const page = await context.newPage();
+  await until("the platform's web client", async () => (await fetch(webUrl).catch(() => null))?.ok === true);
+  return { browser, page };
+}

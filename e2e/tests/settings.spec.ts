@@ -194,7 +194,9 @@ test.describe('the desktop tabs behind the fake bridge', () => {
     await nav(page).getByRole('button', { name: 'Desktop Settings', exact: true }).click();
     await expect(switchNamed(page, 'Launch on Startup')).toHaveAttribute('aria-checked', 'true');
     await expect(switchNamed(page, 'Start Minimized')).toHaveAttribute('aria-checked', 'false');
-    expect(await sent(page, 'get_')).toEqual([
+    // The activity poll's commands aside, which run on every signed-in page of the shell.
+    const prefReads = (await sent(page, 'get_')).filter(([cmd]) => cmd !== 'get_running_games' && cmd !== 'get_spotify_track');
+    expect(prefReads).toEqual([
       ['get_autostart_enabled', undefined],
       ['get_start_minimized', undefined],
       ['get_close_to_tray', undefined],

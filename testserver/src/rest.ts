@@ -20,6 +20,7 @@ import { serverRoutes } from './servers/routes';
 import { socialRoutes } from './social/routes';
 import { profileRoutes } from './users/profile';
 import { profileFileRoutes } from './users/profileFiles';
+import { activityFields, activityRoutes, seenActivity } from './users/activity';
 import { statusRoutes } from './users/status';
 import { publicProfile, type World } from './world';
 
@@ -29,7 +30,10 @@ function profile(world: World, userId: string, callerId: string): Reply {
   const user = world.users.get(userId);
   if (!user) return notFound('User');
   const own = userId === callerId ? { emailVerified: !world.mail.unverified.has(userId) } : {};
-  return ok({ ...publicProfile(user), ...own });
+  const activity = userId === callerId ? activityFields(world, userId) : seenActivity(world, user);
+  const visible = userId === callerId || user.statusType !== 'invisible';
+  const recentActivities = visible ? world.activities.recent(userId) : [];
+  return ok({ ...publicProfile(user), ...activity, recentActivities, ...own });
 }
 
 export const restRoutes: readonly Route[] = [
@@ -48,6 +52,7 @@ export const restRoutes: readonly Route[] = [
   ...callRoutes,
   ...pageRoutes,
   ...statusRoutes,
+  ...activityRoutes,
   ...searchRoutes,
   ...profileRoutes,
   ...socialRoutes,

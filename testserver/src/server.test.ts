@@ -122,6 +122,12 @@ describe('access tokens and the profile route', () => {
         statusType: 'offline',
         registered: undefined,
         lastSeen: undefined,
+        activityName: null,
+        activityType: null,
+        activityStartedAt: null,
+        activityAppId: null,
+        activityIconHash: null,
+        recentActivities: [],
         // Only the user's own profile says this.
         emailVerified: true,
       },

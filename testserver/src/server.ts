@@ -43,6 +43,7 @@ import { World, type AuthSeen, type Fault, type ReceivedRequest } from './world'
 import { vpnControlRoutes } from './vpn/control';
 import { answerVpn, isVpnPath, VPN_SECRET_FIELDS } from './vpn/routes';
 import { VpnService } from './vpn/service';
+import { endActivity } from './users/activity';
 
 export interface PlatformServer {
   /** Base address, e.g. http://127.0.0.1:8787 (no trailing slash). */
@@ -364,6 +365,7 @@ export async function startPlatformServer(
       tokens,
       handlers: inTransactions(world, handlers),
       calls: callsInTransactions(world, calls),
+      lastConnectionGone: (userId) => world.store.run(() => endActivity(world, userId)),
     },
     options.gatewayTiming,
   );

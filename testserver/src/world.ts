@@ -11,6 +11,7 @@ import { WorldStore } from './db/persist';
 import { MessageStore } from './messages/store';
 import { ServerStore } from './servers/store';
 import { SocialStore } from './social/store';
+import { ActivityStore } from './users/activityStore';
 
 function memoryDatabase(): Db {
   const opened = openDatabase(IN_MEMORY);
@@ -96,6 +97,8 @@ export class World {
   readonly social = new SocialStore();
   /** Calls going on; kept in memory only (calls/registry.ts says why). */
   readonly calls = new CallRegistry();
+  /** What users play now and played lately; in memory only (users/activityStore.ts says why). */
+  readonly activities = new ActivityStore();
   /** Hands an event to the user's gateway connections; the gateway binds itself at start. */
   publish: (userId: string, event: string, payload: Record<string, unknown>) => void = () => {};
   readonly mail = new MailStore();

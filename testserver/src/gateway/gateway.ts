@@ -148,11 +148,14 @@ export function attachGateway(
     tokens,
     handlers = new Map(),
     calls,
+    lastConnectionGone,
   }: {
     world: World;
     tokens: TokenSigner;
     handlers?: Map<string, ClientMessageHandler>;
     calls?: CallSignalling;
+    /** Called when a user's last gateway connection has closed. */
+    lastConnectionGone?: (userId: string) => void;
   },
   timing: Partial<GatewayTiming> = {},
 ): Gateway {
@@ -223,6 +226,12 @@ export function attachGateway(
 
   io.on('connection', (socket) => {
     const emit = (name: string, answer: Record<string, unknown>) => socket.emit(name, answer);
+
+    // By now the closed socket is no longer listed among the user's.
+    socket.on('disconnect', () => {
+      const { kind, userId } = socket.data;
+      if (kind === 'gateway' && userId && socketsOf(userId).length === 0) lastConnectionGone?.(userId);
+    });
 
     // Every message but "setActiveServer" must carry a valid token of this connection's user.
     const accept = (event: string, raw: unknown): Record<string, unknown> | null => {

@@ -4,6 +4,7 @@
 import { failure, forbidden, invalid, notFound, ok, type Reply } from '../http';
 import { isId, newId } from '../ids';
 import { authed, type AuthedContext, type Route } from '../routes';
+import { seenActivity } from '../users/activity';
 import { seenStatus, type UserRecord, type World } from '../world';
 import type { FriendRequestRecord } from './store';
 
@@ -51,6 +52,7 @@ function friendEntry(world: World, friendId: string, id: string, createdAt: stri
     createdAt,
     updatedAt: createdAt,
     ...status,
+    ...(friend ? seenActivity(world, friend) : {}),
     lastSeen: friend?.lastSeen ?? '',
     profile: {
       ...card(friend),

@@ -42,7 +42,7 @@ describe('custom status', () => {
     assert.deepEqual(
       updates().map((p) => [p.userId, p.payload]),
       [
-        [ana.id, { userId: ana.id, isOnline: false, statusType: 'invisible', statusText: 'Focus', statusEmoji: '' }],
+        [ana.id, { userId: ana.id, isOnline: false, statusType: 'invisible', statusText: 'Focus', statusEmoji: '🎧' }],
         [ben.id, { userId: ana.id, isOnline: false, statusType: 'offline' }],
       ],
     );
@@ -63,5 +63,23 @@ describe('custom status', () => {
       assert.equal(answer.status, 400, JSON.stringify(body));
     }
     assert.equal((await call(ana, 'PUT', PATH, { statusType: 'idle', statusText: 'y'.repeat(128) })).status, 200);
+  });
+});
+
+describe('custom status text on a status change', () => {
+  test('a body with only the status keeps the text and emoji; null or empty clears them', async () => {
+    const ana = newUser('keeper');
+    await call(ana, 'PUT', PATH, { statusType: 'online', statusText: 'Raiding', statusEmoji: '🐉' });
+    const idle = await call(ana, 'PUT', PATH, { statusType: 'idle' });
+    assert.deepEqual([idle.body.statusText, idle.body.statusEmoji], ['Raiding', '🐉']);
+    const own = await call(ana, 'GET', `/get_profile?userId=${ana.id}`);
+    assert.deepEqual([own.body.statusType, own.body.statusText], ['idle', 'Raiding']);
+    for (const [body, text, emoji] of [
+      [{ statusType: 'online', statusText: null }, '', '🐉'],
+      [{ statusType: 'online', statusText: 'Back', statusEmoji: '' }, 'Back', ''],
+    ] as const) {
+      const answer = await call(ana, 'PUT', PATH, body);
+      assert.deepEqual([answer.body.statusText, answer.body.statusEmoji], [text, emoji], JSON.stringify(body));
+    }
   });
 });

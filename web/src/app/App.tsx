@@ -11,6 +11,7 @@ import { startupPurge } from './boot/purge';
 import { InitializationError, LoadingScreen } from './boot/screens';
 import { checkStatusGate, type GateType } from './boot/statusGate';
 import { useSignedInUpkeep } from './boot/upkeep';
+import { usePresenceDetection } from './boot/presenceDetection';
 import { useViewport } from './boot/viewport';
 import { Page } from './pages';
 import { reportPageView } from './services/adTag';
@@ -89,6 +90,7 @@ export function App() {
   useTokenRefresh();
   useDeepLinks();
   useSessionEndedNotice();
+  usePresenceDetection();
 
   // 2. Start-up purge.
   useEffect(() => {

@@ -38,7 +38,6 @@ const NOT_BUILT = [
   'Direct message calls',
   'Reaction batch loader',
   'In-call user panel',
-  'Activity detection',
   'Language packs',
   'Task store',
   'Calendar store',

@@ -61,6 +61,7 @@ import {
 } from '../features/mediaEngine';
 import { framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
 import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
+import { loadActivityDetection } from '../features/activity';
 import { dmPorts } from '../features/dm';
 import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
 import {
@@ -499,7 +500,11 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
 
   settingsPorts.set({
     loadNotificationSettings: notBuilt('Notification preferences store', nothing),
-    setActivityDetectionEnabled: notBuilt('Activity detection', nothing),
+    setActivityDetectionEnabled: (enabled) =>
+      void loadActivityDetection().then(
+        (module) => module.setActivityDetectionEnabled(enabled),
+        (error: unknown) => logger.error('Could not load activity detection:', error),
+      ),
   });
 
   serverModalPorts.set({

@@ -1,5 +1,6 @@
 // The right-hand panel of a conversation: the peer's profile, the relationship actions, the
 // current activity, and what the two users share.
+import { useLingui as useI18n } from '@lingui/react';
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useState } from 'react';
 import { Button } from '../../components/Button';
@@ -21,7 +22,9 @@ import {
   type UserProfile,
 } from '../social';
 import { ports } from './ports';
-import { bannerStyle, birthdayText, gameIconUrl, lastSeenText, panelBackground } from './profileStyle';
+import { isRecord, text } from '../../lib/guards';
+import { relativeTime } from '../messageText';
+import { bannerStyle, birthdayText, gameIconUrl, lastSeenText, panelBackground, timeSpan } from './profileStyle';
 import type { Recipient } from './recipient';
 import { shownStatus, useStatusLabel } from './parts';
 
@@ -70,6 +73,62 @@ function SharedList({ title, rows, open }: { title: string; rows: Shared[]; open
         ))}
       </ul>
       {more > 0 && <p className="dm-panel-more">+{more} more</p>}
+    </section>
+  );
+}
+
+const RECENT_SHOWN = 4;
+
+function GenericGameIcon() {
+  return (
+    <svg className="dm-panel-game-icon" data-generic-icon="" viewBox="0 0 24 24" width={32} height={32} aria-hidden="true">
+      <path
+        fill="currentColor"
+        d="M7 7h10a5 5 0 0 1 4.9 6l-.7 3.4a2.5 2.5 0 0 1-4.3 1.2L14.6 15H9.4l-2.3 2.6a2.5 2.5 0 0 1-4.3-1.2L2.1 13A5 5 0 0 1 7 7Zm0 3v1.5H5.5V13H7v1.5h1.5V13H10v-1.5H8.5V10H7Zm8.5 1a1 1 0 1 0 0 2 1 1 0 0 0 0-2Zm2.5-2a1 1 0 1 0 0 2 1 1 0 0 0 0-2Z"
+      />
+    </svg>
+  );
+}
+
+/** The game's icon when both its parts are known and it loads, else the generic one. */
+function GameIcon({ appId, iconHash }: { appId: unknown; iconHash: unknown }) {
+  const url = gameIconUrl(config.apiBackend, appId, iconHash);
+  const [failed, setFailed] = useState<string | null>(null);
+  if (!url || failed === url) return <GenericGameIcon />;
+  return <img className="dm-panel-game-icon" src={url} alt="" width={32} height={32} onError={() => setFailed(url)} />;
+}
+
+function RecentActivity({ entries }: { entries: unknown[] }) {
+  const { t } = useLingui();
+  const { i18n } = useI18n();
+  const now = Date.now();
+  const rows = entries.filter(isRecord).filter((entry) => text(entry.name)).slice(0, RECENT_SHOWN);
+  if (rows.length === 0) return null;
+  const length = (entry: Record<string, unknown>) => {
+    const ended = typeof entry.endedAt === 'string' ? Date.parse(entry.endedAt) : Number.NaN;
+    const started = text(entry.startedAt);
+    if (Number.isNaN(ended)) return started && !Number.isNaN(Date.parse(started)) ? relativeTime(i18n, new Date(started), now) : '';
+    const span = timeSpan(started, ended);
+    if (!span) return '';
+    const { hours, minutes } = span;
+    if (span.total < 1) return t`< 1m`;
+    if (hours === 0) return t`${minutes}m`;
+    return minutes === 0 ? t`${hours}h` : t`${hours}h ${minutes}m`;
+  };
+  return (
+    <section className="dm-panel-section">
+      <h3>
+        <Trans>Recent Activity</Trans>
+      </h3>
+      <ul className="dm-panel-activities">
+        {rows.map((entry, index) => (
+          <li key={`${text(entry.name)}-${text(entry.startedAt)}-${index}`}>
+            <GameIcon appId={entry.appId} iconHash={entry.iconHash} />
+            <span>{text(entry.name)}</span>
+            <span className="dm-panel-more">{length(entry)}</span>
+          </li>
+        ))}
+      </ul>
     </section>
   );
 }
@@ -134,11 +193,18 @@ export function DmProfilePanel({
   );
 
   const background = panelBackground(profile ?? {});
-  const icon = gameIconUrl(config.apiBackend, presence?.activityAppId, presence?.activityIconHash);
   const birthday = profile?.birthday ? birthdayText(profile.birthday) : null;
   const online = shown === 'online' || shown === 'idle' || shown === 'dnd';
   const reportName = name || username || t`User`;
   const activityType: string | null | undefined = presence?.activityType;
+  const span = timeSpan(presence?.activityStartedAt, Date.now());
+  let elapsed: string | null = null;
+  if (span) {
+    const { hours, minutes } = span;
+    if (span.total < 1) elapsed = t`Just started`;
+    else if (hours === 0) elapsed = t`for ${minutes}m`;
+    else elapsed = minutes === 0 ? t`for ${hours}h` : t`for ${hours}h ${minutes}m`;
+  }
   return (
     <div className="dm-panel" style={background ? { background } : undefined}>
       <div className="dm-panel-banner" style={bannerStyle(profile ?? {})} />
@@ -177,8 +243,8 @@ export function DmProfilePanel({
         </p>
       )}
       {presence?.activityName && (
-        <section className="dm-panel-section">
-          {icon && <img src={icon} alt="" width={32} height={32} />}
+        <section className="dm-panel-section dm-panel-activity">
+          <GameIcon appId={presence.activityAppId} iconHash={presence.activityIconHash} />
           <p>
             {activityType === 'streaming'
               ? t`Streaming`
@@ -188,6 +254,7 @@ export function DmProfilePanel({
                   ? t`Watching`
                   : t`Playing`}{' '}
             <strong>{presence.activityName}</strong>
+            {elapsed && <span className="dm-panel-more"> {elapsed}</span>}
           </p>
         </section>
       )}
@@ -212,6 +279,7 @@ export function DmProfilePanel({
           <p>{birthday}</p>
         </section>
       )}
+      <RecentActivity entries={profile?.recentActivities ?? []} />
       <section className="dm-panel-section">
         <h3>
           <Trans>Info</Trans>

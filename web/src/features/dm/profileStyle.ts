@@ -12,6 +12,14 @@ export function gameIconUrl(base: string, appId: unknown, iconHash: unknown): st
   return `${base}/api/game-icon/${appId}/${iconHash}`;
 }
 
+/** Whole hours and minutes from a start time to `to` (ms); null without a readable start. */
+export function timeSpan(from: unknown, to: number): { total: number; hours: number; minutes: number } | null {
+  const at = typeof from === 'string' ? Date.parse(from) : Number.NaN;
+  if (Number.isNaN(at)) return null;
+  const total = Math.max(0, Math.floor((to - at) / 60_000));
+  return { total, hours: Math.floor(total / 60), minutes: total % 60 };
+}
+
 export interface ProfileColours {
   primaryColor?: string;
   secondaryColor?: string;

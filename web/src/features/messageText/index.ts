@@ -1,5 +1,6 @@
 // The message text renderer: Markdown plus the platform's inline syntax, sanitised.
 export { MarkdownRenderer } from './MarkdownRenderer';
+export { relativeTime } from './timestamps';
 export type {
   ChannelResolver,
   MarkdownRendererProps,

@@ -7,7 +7,8 @@ const MINUTE = 60 * SECOND;
 const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
 
-function relative(i18n: I18n, date: Date, now: number): string {
+/** How long ago, in words: minutes, hours or days, later the date. */
+export function relativeTime(i18n: I18n, date: Date, now: number): string {
   const ago = now - date.getTime();
   if (ago < MINUTE) return i18n._(msg`just now`);
   if (ago < HOUR) {
@@ -42,6 +43,6 @@ export function formatTimestamp(i18n: I18n, seconds: number, style: string, now:
     f: () => date.toLocaleString([], { ...longDate, ...shortTime }),
     F: () => date.toLocaleString([], { weekday: 'long', ...longDate, ...shortTime }),
   };
-  const text = texts[style]?.() ?? relative(i18n, date, now);
+  const text = texts[style]?.() ?? relativeTime(i18n, date, now);
   return { text, title: date.toLocaleString() };
 }

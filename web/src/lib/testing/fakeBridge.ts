@@ -119,6 +119,9 @@ export function installFakeBridge(options: FakeBridgeOptions = {}): void {
       desktop.autostart = enabled(args, 'set_autostart_enabled');
       return null;
     },
+    // Nothing running and nothing playing, unless a test's replies say otherwise.
+    get_running_games: () => [],
+    get_spotify_track: () => null,
   };
   const eventCommands: Record<string, (args: Args) => unknown> = {
     'plugin:event|listen': (args) => {

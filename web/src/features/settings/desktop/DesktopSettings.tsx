@@ -31,7 +31,7 @@ export function DesktopSettings({ setPageError }: { setPageError: (text: string 
   };
   const changeGameActivity = (enabled: boolean) => {
     settingsPorts.get().setActivityDetectionEnabled(enabled);
-    setGameActivity(gameDetectionOn());
+    setGameActivity(enabled);
   };
 
   const row = (name: NativePref, title: string, description: string) => (
