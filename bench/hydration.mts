@@ -1,5 +1,7 @@
 // SESSION_READY hydration of 200 servers x 50 channels on the page thread of Chromium, against a
-// plain fold of the same payload into server records and normalised channel maps (the baseline).
+// plain fold of the same payload into the same records (server records, normalised channel maps,
+// categories, unread counts and totals, own member data, read pointers, permission sets: the
+// baseline), and the router's check of the payload alone (validation's share of the hydration).
 //
 //   testserver/node_modules/.bin/tsx bench/hydration.mts            (full run)
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/hydration.mts  (a few rounds, for CI)
@@ -23,7 +25,7 @@ try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/servers/`);
   await page.waitForFunction(() => 'serversProbe' in window);
-  const { hydrateMs, plainMs } = await page.evaluate(
+  const { hydrateMs, plainMs, validateMs } = await page.evaluate(
     ([servers, channels, rounds]) =>
       (
         window as unknown as {
@@ -32,7 +34,7 @@ try {
               s: number,
               c: number,
               r: number,
-            ): { hydrateMs: number[]; plainMs: number[] };
+            ): { hydrateMs: number[]; plainMs: number[]; validateMs: number[] };
           };
         }
       ).serversProbe.benchHydration(servers, channels, rounds),
@@ -45,9 +47,12 @@ try {
     `handleSessionReady : ${median(hydrateMs).toFixed(2)} ms (median), ${Math.max(...hydrateMs).toFixed(2)} ms (longest)`,
   );
   console.log(`plain fold         : ${median(plainMs).toFixed(2)} ms (median)`);
+  console.log(`of which the check: ${median(validateMs).toFixed(2)} ms (median)`);
   console.log(
     `ratio hydration / plain fold: ${median(ratios).toFixed(3)} (median of per-round ratios)`,
   );
+  const unchecked = hydrateMs.map((ms, i) => (ms - validateMs[i]!) / plainMs[i]!);
+  console.log(`ratio without the check / plain fold: ${median(unchecked).toFixed(3)}`);
 } finally {
   await browser.close();
   await site.close();

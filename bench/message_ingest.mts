@@ -65,9 +65,15 @@ try {
   console.log(`ratio store / plain : ${(store / plain).toFixed(2)}`);
   console.log(`no schemas : ${(noSchemas * 1000).toFixed(2)} us per event (the same processor, router without validation)`);
   console.log(`ratio with / without schemas : ${(store / noSchemas).toFixed(2)}`);
+  const total = (pick: (run: IngestFigures) => number) => runs.reduce((sum, run) => sum + pick(run), 0);
+  const longest = (pick: (run: IngestFigures) => number) => Math.max(...runs.map(pick)).toFixed(1);
   console.log(
-    `longest    : dispatch ${Math.max(...runs.map((run) => run.longestEventMs)).toFixed(1)} ms (0.1 ms clock); ` +
-      `long tasks (>=50 ms) ${runs.reduce((sum, run) => sum + run.longTasks, 0)}, longest ${Math.max(...runs.map((run) => run.longestTaskMs)).toFixed(1)} ms`,
+    `longest    : dispatch ${longest((run) => run.longestEventMs)} ms (0.1 ms clock), ` +
+      `${total((run) => run.slowEvents)} over 4 ms in ${ROUNDS * EVENTS}; ` +
+      `long tasks (>=50 ms) ${total((run) => run.longTasks)}, longest ${longest((run) => run.longestTaskMs)} ms`,
+  );
+  console.log(
+    `plain      : longest step ${longest((run) => run.plainLongestEventMs)} ms, ${total((run) => run.plainSlowEvents)} over 4 ms`,
   );
   const bytes = median(held);
   console.log(

@@ -134,14 +134,15 @@ export function handleSessionReady(payload: ReadyPayload): void {
       loaded.add(serverId);
     }
 
+    // Every map here is replaced whole on change, so none of them needs a proxy per entry.
     Object.assign(state, {
-      servers,
-      serverChannels: ref(serverChannels) as Record<string, Channel[]>,
-      serverCategories,
-      unreadCounts,
-      serverUnreadTotals,
-      dmUnreadCounts: payload.dm_unread_counts ?? {},
-      myMemberData,
+      servers: ref(servers),
+      serverChannels: ref(serverChannels),
+      serverCategories: ref(serverCategories),
+      unreadCounts: ref(unreadCounts),
+      serverUnreadTotals: ref(serverUnreadTotals),
+      dmUnreadCounts: ref(payload.dm_unread_counts ?? {}),
+      myMemberData: ref(myMemberData),
       _loadedServers: loaded,
       isLoading: false,
       error: null,
@@ -158,8 +159,8 @@ export function handleSessionReady(payload: ReadyPayload): void {
         const mentionCount = readState.mentionCount ?? 0;
         if (mentionCount > 0) mentions[channelId] = mentionCount;
       }
-      state.localReadMessageIds = readIds;
-      state.mentionCounts = mentions;
+      state.localReadMessageIds = ref(readIds);
+      state.mentionCounts = ref(mentions);
     }
 
     setPermissionSeeds(seeds);

@@ -10,6 +10,7 @@ import {
   ONLINE_GROUP_ID,
   type Member,
   type MemberListHeading,
+  type MemberListGroup,
   type MemberListItem,
   type MemberListMember,
 } from '../../lib/records/types';
@@ -155,49 +156,61 @@ function memberListUpdate(payload: EventPayload<'MEMBER_LIST_UPDATE'>): void {
   }
 }
 
-/** Where each heading of the window sits, in one pass over it. */
-function headingIndexes(items: MemberListItem[]): Map<string, number> {
-  const at = new Map<string, number>();
+/** Where the member sits in the window, the heading above it and the two presence headings. */
+interface Place {
+  index: number;
+  above: string | null;
+  online: number;
+  offline: number;
+}
+
+/**
+ * One pass over the window finds everything a presence change needs; it ends once the member and
+ * both presence headings are found.
+ */
+function locate(items: readonly MemberListItem[], userId: string): Place {
+  const place: Place = { index: -1, above: null, online: -1, offline: -1 };
   for (let i = 0; i < items.length; i += 1) {
     const item = items[i] as MemberListItem;
-    if (item.type === 'group') at.set(item.id, i);
+    if (item.type === 'group') {
+      if (item.id === ONLINE_GROUP_ID && place.online === -1) place.online = i;
+      else if (item.id === OFFLINE_GROUP_ID && place.offline === -1) place.offline = i;
+      if (place.index === -1) place.above = item.id;
+    } else if (place.index === -1 && item.id === userId) {
+      place.index = i;
+    }
+    if (place.index !== -1 && place.online !== -1 && place.offline !== -1) break;
   }
-  return at;
+  return place;
 }
 
 /** Heading counts change by delta in the window and in the heading list, never below 0. */
-function shiftHeading(
-  items: MemberListItem[],
-  headingId: string,
-  delta: number,
-  index: number | undefined,
-): void {
-  if (index !== undefined) {
-    const heading = items[index] as Extract<MemberListItem, { type: 'group' }>;
-    items[index] = { ...heading, count: Math.max(0, heading.count + delta) };
+function shiftHeadings(items: MemberListItem[], place: Place, target: string): void {
+  const delta = (id: string) => (id === target ? 1 : -1);
+  for (const at of [place.online, place.offline]) {
+    if (at === -1) continue;
+    const heading = items[at] as MemberListGroup;
+    items[at] = { ...heading, count: Math.max(0, heading.count + delta(heading.id)) };
   }
-  state.memberListGroups = state.memberListGroups.map((group) =>
-    group.id === headingId ? { ...group, count: Math.max(0, group.count + delta) } : group,
+  state.memberListGroups = ref(
+    state.memberListGroups.map((group) =>
+      group.id === ONLINE_GROUP_ID || group.id === OFFLINE_GROUP_ID
+        ? { ...group, count: Math.max(0, group.count + delta(group.id)) }
+        : group,
+    ),
   );
 }
 
-function headingAbove(items: MemberListItem[], index: number): string | null {
-  for (let i = index - 1; i >= 0; i -= 1) {
-    const item = items[i] as MemberListItem;
-    if (item.type === 'group') return item.id;
-  }
-  return null;
-}
-
-function insertByName(items: MemberListItem[], headingIndex: number, entry: MemberListMember): void {
-  const name = entry.name.toLowerCase();
+/** Where a name goes below a heading: before the first entry whose name sorts after it. */
+function placeByName(items: readonly MemberListItem[], headingIndex: number, name: string): number {
+  const lower = name.toLowerCase();
   let at = headingIndex + 1;
   while (at < items.length) {
     const item = items[at] as MemberListItem;
-    if (item.type === 'group' || item.name.toLowerCase() > name) break;
+    if (item.type === 'group' || item.name.toLowerCase() > lower) break;
     at += 1;
   }
-  items.splice(at, 0, entry);
+  return at;
 }
 
 function presenceUpdate(payload: EventPayload<'PRESENCE_UPDATE'>): void {
@@ -207,36 +220,34 @@ function presenceUpdate(payload: EventPayload<'PRESENCE_UPDATE'>): void {
   }
   const step = isOnline ? 1 : -1;
   const target = isOnline ? ONLINE_GROUP_ID : OFFLINE_GROUP_ID;
-  const other = isOnline ? OFFLINE_GROUP_ID : ONLINE_GROUP_ID;
   const current = state.memberListItems;
-  const index = current.findIndex((item) => item.type === 'member' && item.id === userId);
-  const items = current.slice();
-  if (index === -1) {
+  const place = locate(current, userId);
+  if (place.index === -1) {
     if (!ports().presence.onlineChanged(userId, isOnline)) return;
-    const at = headingIndexes(items);
-    shiftHeading(items, target, 1, at.get(target));
-    shiftHeading(items, other, -1, at.get(other));
+    const items = current.slice();
+    shiftHeadings(items, place, target);
     state.memberListItems = ref(items);
     state.onlineCount = Math.max(0, state.onlineCount + step);
     return;
   }
-  const entry: MemberListMember = { ...(items[index] as MemberListMember), isOnline };
+  const entry: MemberListMember = { ...(current[place.index] as MemberListMember), isOnline };
   if (payload.statusType !== undefined) entry.statusType = payload.statusType;
   if (payload.statusText !== undefined) entry.statusText = payload.statusText;
   if (payload.statusEmoji !== undefined) entry.statusEmoji = payload.statusEmoji;
-  const heading = headingAbove(items, index);
+  const items = current.slice();
+  const heading = place.above;
   if (heading === target || (heading !== ONLINE_GROUP_ID && heading !== OFFLINE_GROUP_ID)) {
-    items[index] = entry;
+    items[place.index] = entry;
     state.memberListItems = ref(items);
     return;
   }
-  items.splice(index, 1);
-  const at = headingIndexes(items);
-  shiftHeading(items, heading, -1, at.get(heading));
-  shiftHeading(items, target, 1, at.get(target));
+  items.splice(place.index, 1);
+  const after = (at: number) => (at > place.index ? at - 1 : at);
+  const moved: Place = { ...place, online: after(place.online), offline: after(place.offline) };
+  shiftHeadings(items, moved, target);
   // A target heading outside the window only counts the entry; the next window shows it.
-  const targetIndex = at.get(target);
-  if (targetIndex !== undefined) insertByName(items, targetIndex, entry);
+  const targetIndex = isOnline ? moved.online : moved.offline;
+  if (targetIndex !== -1) items.splice(placeByName(items, targetIndex, entry.name), 0, entry);
   state.memberListItems = ref(items);
   state.onlineCount = Math.max(0, state.onlineCount + step);
 }

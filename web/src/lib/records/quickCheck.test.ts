@@ -18,6 +18,9 @@ const shape = open({
 const cases: [string, unknown][] = [
   ['a plain record', { id: 'ab', count: 2, ratio: 0.5, kind: 'a', tags: ['t'], item: { type: 'x', x: true }, scores: { s: 1 } }],
   ['unknown fields', { id: 'ab', extra: { deep: [1] } }],
+  ['no id among few fields', { count: 2, extra: 1 }],
+  ['nothing at all', {}],
+  ['a wrong field among few', { id: 'a', kind: 'c', extra: 1 }],
   ['an empty id', { id: '' }],
   ['a long id', { id: 'abcde' }],
   ['a refused id', { id: 'none' }],
@@ -49,6 +52,13 @@ describe('compile', () => {
       expect(parsed.data).toEqual(value);
     }
     if (parsed.success && !Object.hasOwn(value as object, '__proto__')) expect(quick(value)).toBe(true);
+  });
+
+  it('reads a field the prototype also answers as the schema does', () => {
+    const named = open({ id: z.string(), toString: z.string().optional() });
+    for (const value of [{ id: 'a' }, { id: 'a', toString: 'x' }]) {
+      expect(compile(named)!(value)).toBe(named.safeParse(value).success);
+    }
   });
 
   it('answers nothing for a schema that changes what it accepts', () => {

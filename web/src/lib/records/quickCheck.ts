@@ -70,6 +70,15 @@ function arrayCheck(def: Def): QuickCheck | null {
   };
 }
 
+/** Whether a check accepts a field that is absent; a check that cannot say counts as no. */
+function acceptsAbsent(check: QuickCheck): boolean {
+  try {
+    return check(undefined);
+  } catch {
+    return false;
+  }
+}
+
 function objectCheck(schema: z.AnyZodObject, def: Def): QuickCheck | null {
   const catchall = (def.catchall as z.ZodTypeAny)._def as Def;
   if (def.unknownKeys !== 'passthrough' || catchall.typeName !== z.ZodFirstPartyTypeKind.ZodNever) return null;
@@ -81,9 +90,24 @@ function objectCheck(schema: z.AnyZodObject, def: Def): QuickCheck | null {
     keys.push(key);
     checks.push(check);
   }
+  const byKey = new Map(keys.map((key, i) => [key, checks[i]!]));
+  const required = keys.filter((key) => !acceptsAbsent(byKey.get(key)!));
+  // A field the prototype answers would read differently once absent; such shapes read every field.
+  const ownFieldsOnly = !keys.some((key) => key in Object.prototype);
   return (value) => {
     if (!isPlainObject(value)) return false;
-    for (let i = 0; i < keys.length; i++) if (!checks[i]!(value[keys[i]!])) return false;
+    const present = Object.keys(value);
+    if (!ownFieldsOnly || present.length >= keys.length) {
+      for (let i = 0; i < keys.length; i++) if (!checks[i]!(value[keys[i]!])) return false;
+      return true;
+    }
+    // Records often carry a few of many optional fields: reading only those is the same answer.
+    for (let i = 0; i < required.length; i++) if (!Object.hasOwn(value, required[i]!)) return false;
+    for (let i = 0; i < present.length; i++) {
+      const key = present[i]!;
+      const check = byKey.get(key);
+      if (check && !check(value[key])) return false;
+    }
     return true;
   };
 }

@@ -15,6 +15,7 @@ import {
   serverStoreState,
   showMemberList,
 } from '../../features/servers';
+import { presenceProc } from '../../features/presence';
 import { bootProbe } from '../boot';
 
 bootProbe();
@@ -36,9 +37,11 @@ function render() {
 subscribe(authState, render);
 subscribe(serverStoreState, render);
 
-// The same processors behind a router that skips the schemas: the validation's share of the cost.
+// The same processors, in the order compose() registers them, behind a router that skips the
+// schemas: the validation's share of the cost.
 const uncheckedRouter = new EventRouter({ covers: () => true, check: (_event, value) => ({ ok: true, value }) });
 uncheckedRouter.register('MEMBER_LIST_UPDATE', memberProc.MEMBER_LIST_UPDATE as Processor);
+uncheckedRouter.register('PRESENCE_UPDATE', presenceProc.PRESENCE_UPDATE as Processor);
 uncheckedRouter.register('PRESENCE_UPDATE', memberProc.PRESENCE_UPDATE as Processor);
 uncheckedRouter.register(
   'SERVER_MEMBER_NICKNAME_UPDATE',
@@ -145,17 +148,21 @@ function plainBaseline(names: string[], count: number) {
     if (item) Object.assign(item, { statusText: `status ${i}` });
   }
   const plainUpdateMs = (performance.now() - started) / count;
+  // Presence is kept per user and the list is ordered by lower-cased name, as in the store.
+  const presence = new Map<string, { userId: string; isOnline: boolean }>();
   started = performance.now();
   for (let i = 0; i < count; i++) {
     const id = `m${((i * 13) % names.length)}`;
     const isOnline = i % 2 === 0;
+    presence.set(id, { ...presence.get(id), userId: id, isOnline });
     const at = items.findIndex((m) => m.id === id);
     const entry = items[at];
     if (!entry || entry.isOnline === isOnline) continue;
     items.splice(at, 1);
     entry.isOnline = isOnline;
     let to = items.findIndex((m) => m.id === (isOnline ? '__online__' : '__offline__')) + 1;
-    while (to < items.length && !items[to]?.group && (items[to]?.name ?? '') < entry.name) to++;
+    const name = entry.name.toLowerCase();
+    while (to < items.length && !items[to]?.group && (items[to]?.name ?? '').toLowerCase() <= name) to++;
     items.splice(to, 0, entry);
   }
   const plainPresenceMs = (performance.now() - started) / count;

@@ -94,15 +94,24 @@ function nextTask(): Promise<void> {
   });
 }
 
-/** Runs `step` on each payload in a task of its own; answers each batch's wall time per event. */
+/** A task of the page thread longer than this holds up a frame. */
+const SLOW_MS = 4;
+
+/**
+ * Runs `step` on each payload in a task of its own; answers each batch's wall time per event, the
+ * longest step and how many steps took more than SLOW_MS.
+ */
 async function inTasks<T>(payloads: T[], batch: number, step: (payload: T) => void) {
   const batches: number[] = [];
   let longestMs = 0;
+  let slow = 0;
   let batchStart = performance.now();
   for (let i = 0; i < payloads.length; i++) {
     const started = performance.now();
     step(payloads[i] as T);
-    longestMs = Math.max(longestMs, performance.now() - started);
+    const took = performance.now() - started;
+    longestMs = Math.max(longestMs, took);
+    if (took > SLOW_MS) slow += 1;
     await nextTask();
     if ((i + 1) % batch === 0) {
       const now = performance.now();
@@ -110,7 +119,7 @@ async function inTasks<T>(payloads: T[], batch: number, step: (payload: T) => vo
       batchStart = now;
     }
   }
-  return { batches, longestMs };
+  return { batches, longestMs, slow };
 }
 
 // The same processor behind a router that skips the schemas: the validation's share of the cost.
@@ -164,6 +173,9 @@ async function benchIngest(
     batchEventMs: store.batches,
     plainBatchEventMs: plain.batches,
     longestEventMs: store.longestMs,
+    slowEvents: store.slow,
+    plainLongestEventMs: plain.longestMs,
+    plainSlowEvents: plain.slow,
     longTasks: longTasks.length,
     longestTaskMs: Math.max(0, ...longTasks),
   };

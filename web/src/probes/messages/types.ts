@@ -20,6 +20,11 @@ export interface IngestFigures {
   plainBatchEventMs: number[];
   /** The longest single dispatch, on the page's coarse clock. */
   longestEventMs: number;
+  /** Dispatches of more than 4 ms. */
+  slowEvents: number;
+  /** The same two for the plain baseline. */
+  plainLongestEventMs: number;
+  plainSlowEvents: number;
   /** Tasks of 50 ms or more the long-task observer saw during the store's burst, and the longest. */
   longTasks: number;
   longestTaskMs: number;

@@ -2,7 +2,10 @@
 // server; never part of the web client.
 import { subscribe } from 'valtio';
 import { activateEnglish } from '../../i18n/catalogs';
+import { computePermissions, toPermissionSeed } from '../../lib/permissions/permissions';
+import { eventSchema } from '../../lib/records/eventSchemas';
 import { normaliseHydratedChannel, normaliseServer } from '../../lib/records/normalise';
+import { checkRecord } from '../../lib/records/validate';
 import { authState, initialize, login } from '../../features/auth';
 import { serverActions, serverStoreState } from '../../features/servers';
 import { eventRouter } from '../../realtime/eventRouter';
@@ -98,28 +101,88 @@ function syntheticReady(serverCount: number, channelCount: number) {
   return { servers, dm_unread_counts: {}, read_states: {} };
 }
 
-function plainFold(payload: ReturnType<typeof syntheticReady>): number {
+type PlainEntry = {
+  server: Record<string, unknown>;
+  channels: Record<string, unknown>[];
+  categories?: unknown[];
+  permission_seed?: unknown;
+  unread_counts?: Record<string, number>;
+  my_member?: { nickname?: string; serverTag?: string; avatarUrl?: string | null } | null;
+};
+
+/**
+ * The same records from the same payload without the store: server records, normalised channel
+ * maps, categories, positive unread counts and their totals, the own member data worth keeping,
+ * read pointers and mention counts, and each server's permission sets from its seed.
+ */
+function plainFold(payload: ReturnType<typeof syntheticReady>, userId: string): number {
   const list = [];
   const channels: Record<string, unknown[]> = {};
+  const categories: Record<string, unknown[]> = {};
+  const unread: Record<string, number> = {};
+  const totals: Record<string, number> = {};
+  const members: Record<string, unknown> = {};
+  const permissions: Record<string, Record<string, bigint>> = {};
   for (const [serverId, value] of Object.entries(payload.servers)) {
-    const entry = value as { server: Record<string, unknown>; channels: Record<string, unknown>[] };
+    const entry = value as PlainEntry;
     list.push(normaliseServer({ ...entry.server, id: serverId }));
     channels[serverId] = entry.channels.map((raw) => normaliseHydratedChannel(raw, serverId));
+    categories[serverId] = entry.categories ?? [];
+    let total = 0;
+    for (const [channelId, count] of Object.entries(entry.unread_counts ?? {})) {
+      if (count > 0) {
+        unread[channelId] = count;
+        total += count;
+      }
+    }
+    totals[serverId] = total;
+    const member = entry.my_member;
+    if (member && (member.nickname || member.serverTag || member.avatarUrl)) members[serverId] = member;
+    if (entry.permission_seed !== undefined) {
+      const seed = toPermissionSeed(entry.permission_seed);
+      const sets: Record<string, bigint> = { server: computePermissions(seed, userId) };
+      for (const channelId of Object.keys(seed.channelOverwrites)) {
+        sets[channelId] = computePermissions(seed, userId, channelId);
+      }
+      permissions[serverId] = sets;
+    }
   }
-  return list.length + Object.keys(channels).length;
+  const readIds: Record<string, string> = {};
+  const mentions: Record<string, number> = {};
+  for (const [channelId, state] of Object.entries(payload.read_states as Record<string, { lastReadMessageId?: string; mentionCount?: number }>)) {
+    if (state.lastReadMessageId) readIds[channelId] = state.lastReadMessageId;
+    if ((state.mentionCount ?? 0) > 0) mentions[channelId] = state.mentionCount!;
+  }
+  return (
+    list.length +
+    Object.keys(channels).length +
+    Object.keys(categories).length +
+    Object.keys(unread).length +
+    Object.keys(totals).length +
+    Object.keys(members).length +
+    Object.keys(permissions).length +
+    Object.keys(readIds).length +
+    Object.keys(mentions).length
+  );
 }
 
 function benchHydration(servers: number, channels: number, rounds: number) {
   const payload = syntheticReady(servers, channels);
   const hydrateMs: number[] = [];
   const plainMs: number[] = [];
+  const validateMs: number[] = [];
+  const schema = eventSchema('SESSION_READY')!;
   let sink = 0;
   // Seeds are computed for a signed-in user; the bench stands in for one.
   asStandInUser('u-bench', () => {
     for (let r = 0; r <= rounds; r++) {
       let started = performance.now();
-      sink += plainFold(payload);
+      sink += plainFold(payload, 'u-bench');
       const plain = performance.now() - started;
+      // The check the router makes before the store sees the payload: validation's share.
+      started = performance.now();
+      sink += checkRecord(schema, payload).ok ? 1 : 0;
+      const validate = performance.now() - started;
       started = performance.now();
       eventRouter.dispatch('SESSION_READY', payload);
       const hydrate = performance.now() - started;
@@ -128,9 +191,10 @@ function benchHydration(servers: number, channels: number, rounds: number) {
       if (r > 0) {
         plainMs.push(plain);
         hydrateMs.push(hydrate);
+        validateMs.push(validate);
       }
     }
   });
   if (sink < 0) throw new Error('unreachable');
-  return { hydrateMs, plainMs };
+  return { hydrateMs, plainMs, validateMs };
 }

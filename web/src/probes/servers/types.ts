@@ -20,14 +20,14 @@ export interface ServersProbe {
   remove(serverId: string): Promise<{ success: boolean; error?: string }>;
   /**
    * Hydrates a synthetic SESSION_READY of servers x channels `rounds` times, and runs the same
-   * payload through a plain fold (server records and normalised channel maps, no store): the
-   * page-thread time of each, in ms.
+   * payload through a plain fold (the same records and permission sets, no store) and through the
+   * router's check alone: the page-thread time of each, in ms.
    */
   benchHydration(
     servers: number,
     channels: number,
     rounds: number,
-  ): { hydrateMs: number[]; plainMs: number[] };
+  ): { hydrateMs: number[]; plainMs: number[]; validateMs: number[] };
 }
 
 declare global {
