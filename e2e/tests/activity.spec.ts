@@ -7,7 +7,7 @@ import { installFakeBridge } from '../../web/src/lib/testing/fakeBridge';
 import { pointGatewayAt, seedStorage } from '../lib/app';
 import { createAccount, loginOverRest } from '../lib/auth';
 import { expect, test } from '../lib/fixtures';
-import { received, restAs } from '../lib/platform';
+import { gatewayConnections, received, restAs } from '../lib/platform';
 
 type Account = Awaited<ReturnType<typeof createAccount>>;
 
@@ -37,6 +37,8 @@ async function watcher(browser: Browser, platform: PlatformServer, baseURL: stri
   await signIn(page, platform, baseURL, ben);
   await page.goto(`/dm/${ana.id}`);
   await expect(page.locator('.dm-panel')).toContainText('Ana Player');
+  // Connected before Ana's client starts, so what Ana does reaches Ben live.
+  await expect.poll(async () => (await gatewayConnections(platform, ben.id)).some((c) => c.sessionId !== null)).toBe(true);
   return { context, panel: page.locator('.dm-panel') };
 }
 
@@ -84,16 +86,18 @@ test('idle after two minutes on a hidden page, and online again at the next inpu
     await page.goto('/dashboard');
     await expect(page.getByRole('region', { name: 'User panel' })).toContainText('Ana Player');
 
+    // Stopped, so the checks (every 60 s) run only as the test moves the clock, each at its time.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     // Headless Chromium keeps every page visible (a second tab or a minimised window changes
     // nothing), so the page reports itself hidden the way the browser would and says so.
     await page.evaluate(() => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
       document.dispatchEvent(new Event('visibilitychange'));
     });
-    await page.clock.fastForward(60_000);
-    await page.clock.fastForward(60_000);
+    // Every check within two minutes of the hiding finds it not yet over; the next one does.
+    await page.clock.runFor(120_000);
     expect(await requestsTo(platform, '/api/users/status/custom')).toEqual([]);
-    await page.clock.fastForward(60_000);
+    await page.clock.runFor(60_000);
     await expect(other.panel.locator('.dm-panel-status')).toHaveText('Idle');
     expect(await requestsTo(platform, '/api/users/status/custom')).toEqual([['PUT', { statusType: 'idle' }]]);
 

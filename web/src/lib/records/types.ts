@@ -8,7 +8,7 @@ export type Timestamp = string;
 /** The activity fields a presence carries (the game or music being played). */
 export interface ActivityFields {
   activityName?: string | null;
-  activityType?: 'playing' | 'listening' | null;
+  activityType?: 'playing' | 'listening' | 'streaming' | 'watching' | null;
   activityStartedAt?: Timestamp | null;
   activityAppId?: string | null;
   activityIconHash?: string | null;

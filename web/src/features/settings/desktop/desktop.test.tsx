@@ -95,6 +95,8 @@ describe('Desktop Settings', () => {
     expect(switchNamed('Game Activity').getAttribute('aria-checked')).toBe('false');
     fireEvent.click(switchNamed('Game Activity'));
     expect(setActivityDetectionEnabled).toHaveBeenCalledWith(true);
+    // At once, though activity detection loads (and stores the flag) only later.
+    expect(switchNamed('Game Activity').getAttribute('aria-checked')).toBe('true');
   });
 });
 
