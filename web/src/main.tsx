@@ -5,8 +5,11 @@ import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
 import { App } from './app/App';
 import { compose } from './app/composition';
+import { preloadPage } from './app/pages';
+import { signedOutPageAt } from './app/routes/signedOutPages';
 import './app/app.css';
 import { ErrorBoundary } from './app/boot/ErrorBoundary';
+import { getRefreshToken } from './features/auth';
 import { applyStoredMode, ThemeProvider } from './features/theme';
 import { loadAdTag } from './app/services/adTag';
 import { activateEnglish, i18n } from './i18n/catalogs';
@@ -14,6 +17,11 @@ import { createLogger } from './lib/logger';
 import { describeError } from './lib/result';
 
 const logger = createLogger('main');
+
+// Signed out, the page to show loads beside the start-up below, so the first frame after the
+// splash is that page and not its loading line.
+const startPage = getRefreshToken() ? null : signedOutPageAt(window.location.pathname);
+if (startPage) preloadPage(startPage);
 
 const queryClient = new QueryClient({
   defaultOptions: {
