@@ -1,5 +1,4 @@
 import { I18nProvider } from '@lingui/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
@@ -9,6 +8,7 @@ import { preloadPage } from './app/pages';
 import { signedOutPageAt } from './app/routes/signedOutPages';
 import './app/app.css';
 import { ErrorBoundary } from './app/boot/ErrorBoundary';
+import { RequestCacheProvider } from './app/boot/requestCache';
 import { getRefreshToken } from './features/auth';
 import { applyStoredMode, ThemeProvider } from './features/theme';
 import { loadAdTag } from './app/services/adTag';
@@ -23,21 +23,9 @@ const logger = createLogger('main');
 const startPage = getRefreshToken() ? null : signedOutPageAt(window.location.pathname);
 if (startPage) preloadPage(startPage);
 
-const queryClient = new QueryClient({
-  defaultOptions: {
-    queries: {
-      staleTime: 120_000,
-      gcTime: 300_000,
-      retry: 2,
-      refetchOnWindowFocus: false,
-      refetchOnReconnect: false,
-    },
-    mutations: { retry: 1 },
-  },
-});
-
-// Everything is joined, processors included, before any connection opens.
-compose({ queryClient });
+// Everything is joined, processors included, before any connection opens; the signed-in side
+// (with the request cache's client) joins with the first session.
+compose({});
 applyStoredMode();
 loadAdTag();
 
@@ -67,13 +55,13 @@ async function boot(): Promise<void> {
     <StrictMode>
       <I18nProvider i18n={i18n}>
         <ErrorBoundary name="Root">
-          <QueryClientProvider client={queryClient}>
+          <RequestCacheProvider>
             <BrowserRouter>
               <ThemeProvider>
                 <App />
               </ThemeProvider>
             </BrowserRouter>
-          </QueryClientProvider>
+          </RequestCacheProvider>
         </ErrorBoundary>
       </I18nProvider>
     </StrictMode>,

@@ -27,6 +27,7 @@ import { showConfirm, showError, showSuccess } from './services/alerts';
 import { openModal } from './services/modals';
 import { navigateTo, registerServerLookup, resolveChannelForServer, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
+import { provideRequestCache } from './boot/requestCache';
 
 const logger = createLogger('composition');
 
@@ -37,7 +38,11 @@ const LazyChannelList = lazy(() => import('./frame/channelList/ChannelList').the
 export type SignedInParts = typeof import('./signedInParts');
 
 export interface CompositionOptions {
-  queryClient: QueryCache | null;
+  /**
+   * The request cache the processors invalidate; null for none. Left out: the client's own, built
+   * when the signed-in side joins and handed to the root view's provider.
+   */
+  queryClient?: QueryCache | null;
   /** The test pages' stand-in for the dialogs and navigation; the real ones otherwise. */
   app?: AppPort;
   /** The test pages' media room; the media library's own Room otherwise. */
@@ -210,9 +215,10 @@ export function compose({ queryClient, app, createRoom, signedIn }: CompositionO
 /** Joins the signed-in side: every store's ports, resets and processors, in their order. */
 function joinSignedIn(
   parts: SignedInParts,
-  { queryClient, createRoom }: Pick<CompositionOptions, 'queryClient' | 'createRoom'>,
+  options: Pick<CompositionOptions, 'queryClient' | 'createRoom'>,
   { notBuilt, notBuiltProcessor: notBuiltProcessorOf }: Entries,
 ): void {
+  const { createRoom } = options;
   const {
     attemptVoiceReconnect,
     callPorts,
@@ -341,6 +347,12 @@ function joinSignedIn(
   const { followCallUser, removeCallParticipant, clearCallIntentOfServer, currentCallOfDevice } = callEntries(parts);
   const notBuiltProcessor = (what: string, events: readonly EventName[]) =>
     notBuiltProcessorOf(what, events, droppingProcessor);
+  let queryClient = options.queryClient ?? null;
+  if (options.queryClient === undefined) {
+    const ownCache = parts.createRequestCache();
+    provideRequestCache(ownCache);
+    queryClient = ownCache;
+  }
 
   // The authentication session, as the gateway and the permission store read it.
   registerRealtimeSession({

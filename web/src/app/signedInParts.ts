@@ -123,3 +123,4 @@ export { socketService } from '../realtime/socketService';
 export { threadProc } from '../realtime/threadProc';
 export { appUpdateProc } from './services/appUpdate';
 export { wireMessageCatchUp } from './services/messageCatchUp';
+export { createRequestCache } from './boot/requestCacheClient';

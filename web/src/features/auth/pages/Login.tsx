@@ -1,7 +1,6 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import { Trans, useLingui } from '@lingui/react/macro';
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { useForm } from 'react-hook-form';
+import { useEffect, useRef, useState } from 'react';
+import { useForm, type FieldErrors, type Resolver } from 'react-hook-form';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { Button } from '../../../components/Button';
 import { Field, PasswordField } from '../../../components/Field';
@@ -12,7 +11,7 @@ import { authPost } from '../authPost';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { useAuthStore, type AccountPendingDeletion } from '..';
 import { AuthLayout, Notice } from '../../../components/AuthLayout';
-import { filterCode, isCodeValid, loginSchema } from './forms';
+import { filterCode, isCodeValid, loginProblems, type LoginFields } from './forms';
 import { judgeReturnTo } from './redirect';
 import { errorText } from '../../../lib/result';
 
@@ -226,6 +225,14 @@ function SecondFactor({
   );
 }
 
+// The form's rules as the form library reads them.
+const loginResolver: Resolver<LoginFields> = async (values) => {
+  const problems = Object.entries(loginProblems(values));
+  if (problems.length === 0) return { values, errors: {} };
+  const errors = Object.fromEntries(problems.map(([name, message]) => [name, { type: 'validate', message }]));
+  return { values: {}, errors: errors as FieldErrors<LoginFields> };
+};
+
 export default function Login() {
   const { t } = useLingui();
   const navigate = useNavigate();
@@ -255,12 +262,11 @@ export default function Login() {
     return typeof state?.returnUrl === 'string' ? state.returnUrl : null;
   });
   const returnTarget = returnTo ?? stateReturnUrl;
-  const schema = useMemo(() => loginSchema(), []);
   const {
     register,
     handleSubmit,
     formState: { errors, isSubmitting },
-  } = useForm({ resolver: zodResolver(schema), defaultValues: { email: carriedEmail, password: '' } });
+  } = useForm<LoginFields>({ resolver: loginResolver, defaultValues: { email: carriedEmail, password: '' } });
 
   useEffect(() => {
     resetError();
