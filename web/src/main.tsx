@@ -18,10 +18,10 @@ import { describeError } from './lib/result';
 
 const logger = createLogger('main');
 
-// Signed out, the page to show loads beside the start-up below, so the first frame after the
-// splash is that page and not its loading line.
+// Signed out, the page to show loads beside the start-up below and the first render waits for it,
+// so the first frame after the splash is that page and not its loading line.
 const startPage = getRefreshToken() ? null : signedOutPageAt(window.location.pathname);
-if (startPage) preloadPage(startPage);
+const startPageLoaded = startPage ? preloadPage(startPage) : Promise.resolve();
 
 // Everything is joined, processors included, before any connection opens; the signed-in side
 // (with the request cache's client) joins with the first session.
@@ -46,7 +46,7 @@ function showFailure(error: unknown): void {
 }
 
 async function boot(): Promise<void> {
-  await activateEnglish();
+  await Promise.all([activateEnglish(), startPageLoaded]);
   const container = document.getElementById('root');
   if (!container) throw new Error('Root element not found');
   // The first render replaces the inline splash.

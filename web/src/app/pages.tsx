@@ -90,10 +90,14 @@ function pageComponent(name: PageName): LazyExoticComponent<ComponentType<PagePr
   return Component;
 }
 
-/** Starts loading a page's module ahead of its first visit. */
-export function preloadPage(name: PageName): void {
+/** Starts loading a page's module ahead of its first visit; settles when it is in (or failed). */
+export function preloadPage(name: PageName): Promise<void> {
   const load = PAGE_LOADERS[name];
-  if (load) loadPage(name, load).catch(() => undefined);
+  if (!load) return Promise.resolve();
+  return loadPage(name, load).then(
+    () => undefined,
+    () => undefined,
+  );
 }
 
 /** The page, loaded on first use; an empty state naming it while its module has not been added. */

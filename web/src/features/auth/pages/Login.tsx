@@ -1,6 +1,5 @@
 import { Trans, useLingui } from '@lingui/react/macro';
 import { useEffect, useRef, useState } from 'react';
-import { useForm, type FieldErrors, type Resolver } from 'react-hook-form';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { Button } from '../../../components/Button';
 import { Field, PasswordField } from '../../../components/Field';
@@ -11,7 +10,8 @@ import { authPost } from '../authPost';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { useAuthStore, type AccountPendingDeletion } from '..';
 import { AuthLayout, Notice } from '../../../components/AuthLayout';
-import { filterCode, isCodeValid, loginProblems, type LoginFields } from './forms';
+import { filterCode, isCodeValid } from './forms';
+import { useSignInForm } from './signInForm';
 import { judgeReturnTo } from './redirect';
 import { errorText } from '../../../lib/result';
 
@@ -225,14 +225,6 @@ function SecondFactor({
   );
 }
 
-// The form's rules as the form library reads them.
-const loginResolver: Resolver<LoginFields> = async (values) => {
-  const problems = Object.entries(loginProblems(values));
-  if (problems.length === 0) return { values, errors: {} };
-  const errors = Object.fromEntries(problems.map(([name, message]) => [name, { type: 'validate', message }]));
-  return { values: {}, errors: errors as FieldErrors<LoginFields> };
-};
-
 export default function Login() {
   const { t } = useLingui();
   const navigate = useNavigate();
@@ -262,11 +254,7 @@ export default function Login() {
     return typeof state?.returnUrl === 'string' ? state.returnUrl : null;
   });
   const returnTarget = returnTo ?? stateReturnUrl;
-  const {
-    register,
-    handleSubmit,
-    formState: { errors, isSubmitting },
-  } = useForm<LoginFields>({ resolver: loginResolver, defaultValues: { email: carriedEmail, password: '' } });
+  const { register, handleSubmit, errors, isSubmitting } = useSignInForm({ email: carriedEmail, password: '' });
 
   useEffect(() => {
     resetError();
@@ -382,7 +370,7 @@ export default function Login() {
               type="email"
               autoComplete="email"
               autoFocus={!carriedEmail}
-              error={errors.email?.message}
+              error={errors.email}
               {...register('email')}
             />
             <PasswordField
@@ -390,7 +378,7 @@ export default function Login() {
               withToggle={false}
               autoComplete="current-password"
               autoFocus={!!carriedEmail}
-              error={errors.password?.message}
+              error={errors.password}
               {...register('password')}
             />
             <Button type="submit" variant="primary" size="lg" block busy={isSubmitting}>

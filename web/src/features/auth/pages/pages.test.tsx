@@ -124,6 +124,41 @@ describe('sign-in notices', () => {
   });
 });
 
+describe('sign-in fields', () => {
+  const email = () => screen.getByLabelText('Email') as HTMLInputElement;
+  const password = () => document.querySelector('input[name="password"]') as HTMLInputElement;
+
+  test('a refused submit names each problem and focuses the first; after it, each change checks again', async () => {
+    const login = vi.spyOn(authActions, 'login').mockResolvedValue(false);
+    at('/login', <Login />);
+    fireEvent.submit(document.querySelector('form')!);
+    await flush();
+    expect(screen.getByText('Email is required')).toBeTruthy();
+    expect(screen.getByText('Password is required')).toBeTruthy();
+    expect(document.activeElement).toBe(email());
+    fireEvent.change(email(), { target: { value: 'ana' } });
+    expect(screen.getByText('Invalid email address')).toBeTruthy();
+    fireEvent.change(email(), { target: { value: 'ana@example.test' } });
+    expect(screen.queryByText('Invalid email address')).toBeNull();
+    expect(screen.getByText('Password is required')).toBeTruthy();
+    expect(login).not.toHaveBeenCalled();
+  });
+
+  test('what was typed survives the second-factor step and back', async () => {
+    vi.spyOn(authActions, 'login').mockResolvedValue({ email: 'ana@example.test', password: 'pw' } as never);
+    at('/login', <Login />);
+    fireEvent.change(email(), { target: { value: 'ana@example.test' } });
+    fireEvent.change(password(), { target: { value: 'pw' } });
+    fireEvent.submit(document.querySelector('form')!);
+    await flush();
+    await flush();
+    expect(document.querySelector('form input[name="email"]')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    expect(email().value).toBe('ana@example.test');
+    expect(password().value).toBe('pw');
+  });
+});
+
 describe('return address of an invitation', () => {
   test.each([
     ['/invite/abc', '/invite/abc', 'Redirecting to authorization...'],
