@@ -1,7 +1,8 @@
-// The composition root: builds and joins every store, service and processor, once, before the
-// first render and before any connection opens. Every entry a lower layer asks for is filled
-// here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
-// is missing is this file.
+// The composition root: builds and joins every store, service and processor, once, before any
+// connection opens: what the signed-out pages need before the first render, the signed-in side
+// (signedInParts.ts) when the first session starts, before the gateway connects. Every entry a
+// lower layer asks for is filled here; an entry whose feature is not built yet is a notBuilt(...)
+// line below, so the list of what is missing is this file.
 import { lazy } from 'react';
 import { subscribe } from 'valtio';
 import { subscribeKey } from 'valtio/utils';
@@ -55,7 +56,10 @@ export interface CompositionOptions {
 }
 
 export interface Composition {
-  /** What the entries below stand in for, in the order compose() met them; the signed-in side's join the list as that side joins. */
+  /**
+   * What the entries below stand in for, in the order compose() met them; the signed-in side's
+   * entries join the list when that side joins.
+   */
   notBuilt: readonly string[];
 }
 
