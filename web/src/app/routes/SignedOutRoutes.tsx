@@ -1,7 +1,7 @@
 // Routes while nobody is signed in.
-import { Navigate, Route, Routes } from 'react-router';
+import { Route, Routes } from 'react-router';
 import { Page } from '../pages';
-import { ServerPreviewRedirect } from './redirects';
+import { ServerPreviewRedirect, SignInRedirect } from './redirects';
 import { SERVER_PREVIEW_PATH, SIGNED_OUT_PAGES } from './signedOutPages';
 
 export default function SignedOutRoutes() {
@@ -11,7 +11,7 @@ export default function SignedOutRoutes() {
         <Route key={path} path={path} element={<Page name={name} />} />
       ))}
       <Route path={SERVER_PREVIEW_PATH} element={<ServerPreviewRedirect />} />
-      <Route path="*" element={<Navigate to="/login" replace />} />
+      <Route path="*" element={<SignInRedirect />} />
     </Routes>
   );
 }

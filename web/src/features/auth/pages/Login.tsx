@@ -264,6 +264,18 @@ export default function Login() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  // A page that signs the user out may send its message once this page already shows (the signed-out
+  // routes draw at once): it shows then, once, as on entry.
+  const entryState = useRef(location.state);
+  useEffect(() => {
+    if (location.state === entryState.current) return;
+    const state = location.state as { successMessage?: unknown } | null;
+    if (typeof state?.successMessage !== 'string') return;
+    setSuccessMessage(state.successMessage);
+    navigate(location.pathname + location.search, { replace: true, state: null });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [location.state]);
+
   const redirectTo = (target: string, failureText: string) => {
     handingOff = true;
     try {

@@ -1,7 +1,7 @@
 import { I18nProvider } from '@lingui/react';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { MemoryRouter, Route, Routes, useLocation, useNavigate } from 'react-router';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { activateEnglish, i18n } from '../../../i18n/catalogs';
 import { groupPacks } from '../../onboarding/services';
@@ -156,6 +156,26 @@ describe('sign-in fields', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
     expect(email().value).toBe('ana@example.test');
     expect(password().value).toBe('pw');
+  });
+});
+
+describe('a message sent to the sign-in page after it shows', () => {
+  function SignOutElsewhere() {
+    const navigate = useNavigate();
+    return (
+      <button type="button" onClick={() => navigate('/login', { replace: true, state: { successMessage: 'Scheduled' } })}>
+        elsewhere
+      </button>
+    );
+  }
+
+  test('shows once, like one given on entry', async () => {
+    at('/login', <><Login /><SignOutElsewhere /></>);
+    expect(document.querySelector('.auth-notice')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'elsewhere' }));
+    await flush();
+    expect(document.querySelector('.auth-notice')?.textContent).toBe('Scheduled');
+    expect(document.querySelectorAll('.auth-notice')).toHaveLength(1);
   });
 });
 
