@@ -60,7 +60,7 @@ async function shellRun(): Promise<{ paint: number | null; form: number } | null
     const { width, height } = windowSize(id);
     const size = `${width}x${height}`;
     // Calibrating takes a while; the launch that calibrates is not kept.
-    if (!calibrations.has(size)) calibrations.set(size, await calibrate(browser, `${bare.url}/`, `${app.url}/`, width, height));
+    if (!calibrations.has(size)) calibrations.set(size, await calibrate(browser, `${bare.url}/`, `${app.url}/`, width, height, { shell: true }));
     return watchWindow(id, calibrations.get(size)!, start, 20_000);
   } finally {
     child.kill('SIGTERM');

@@ -157,11 +157,12 @@ async function once(kind: Kind): Promise<Reading | null> {
     const id = findWindow('Vornel', start, 20_000);
     if (!id) return null;
     const { width, height } = windowSize(id);
-    const size = `${width}x${height}`;
-    if (!calibrations.has(size)) {
-      calibrations.set(size, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height));
+    // The shell draws its own title bar above the page; the others do not.
+    const key = `${kind === 'shell' ? 'shell' : 'page'} ${width}x${height}`;
+    if (!calibrations.has(key)) {
+      calibrations.set(key, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height, { shell: kind === 'shell' }));
     }
-    const seen = watchWindow(id, calibrations.get(size)!, start, 20_000);
+    const seen = watchWindow(id, calibrations.get(key)!, start, 20_000);
     if (!seen) return null;
     await sleep(IDLE_SECONDS * 1000);
     return { formMs: seen.form, ...memory(child.pid!) };

@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser } from '../e2e/node_modules/playwright-core/index.mjs';
+import { installFakeBridge } from '../web/src/lib/testing/fakeBridge';
 
 // The sign-in form can be used: its fields and its submit button are there and enabled, and
 // neither the splash nor a route's loading fallback shows. Plain text for the page: the runner's
@@ -60,16 +61,21 @@ const hex = (rgb: string) =>
 // No named helpers in the page's functions (see formUsable).
 // Draws the splash (`splashUrl`: the document without its scripts) and the sign-in form (`appUrl`)
 // in Chromium at the window's size and notes where and in which colours a window must show them.
+// For the shell the page runs behind the stand-in bridge, so it draws the shell's title bar and the
+// form sits where the shell draws it.
 export async function calibrate(
   browser: Browser,
   splashUrl: string,
   appUrl: string,
   width: number,
   height: number,
+  { shell }: { shell: boolean },
 ): Promise<Marks> {
   const context = await browser.newContext({ viewport: { width, height } });
   try {
     const page = await context.newPage();
+    // As text, with the naming helper the runner's transform wraps inner functions in (see formUsable).
+    if (shell) await page.addInitScript({ content: `var __name = (f) => f; (${installFakeBridge.toString()})({});` });
     await page.goto(splashUrl);
     const bar = await page.evaluate(() => {
       const element = document.querySelector('.splash-bar')!;

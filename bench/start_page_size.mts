@@ -1,9 +1,13 @@
-// Compressed size of what the start page (/login, signed out) loads: the JavaScript and the style
-// sheets Chromium fetches until the sign-in form shows, each file brotli-compressed as the shell's
-// asset store keeps it. Baseline: a copy of main's web/dist given in BASELINE_DIST, measured the same way.
+// Compressed size of what the start page (/login, signed out) loads before the sign-in form is
+// usable (its fields and submit button present and enabled, no splash and no loading fallback):
+// every script and style sheet in the page's own resource timing that started by then, each file
+// brotli-compressed as the shell's asset store keeps it. Several loads, so a chunk that only some
+// loads fetch in time still counts. Baseline: another build given in BASELINE_DIST (e.g. a copy of
+// main's web/dist), measured the same way.
 //
 //   (cd web && npm run -s build) && testserver/node_modules/.bin/tsx bench/start_page_size.mts
 //   BASELINE_DIST=/tmp/dist-before testserver/node_modules/.bin/tsx bench/start_page_size.mts
+//   BENCH_SMOKE=1 …   (one load)
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants } from 'node:zlib';
@@ -11,11 +15,14 @@ import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { startStaticServer } from '../testserver/src/staticServer';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { top } from './lib.mts';
+import { formUsable } from './screen.mts';
+
+const LOADS = process.env.BENCH_SMOKE === '1' ? 1 : 5;
 
 interface Sizes {
   js: number;
   css: number;
-  files: number;
+  files: string[];
 }
 
 const brotli = (bytes: Buffer) =>
@@ -26,18 +33,26 @@ async function measure(dist: string): Promise<Sizes> {
   const browser = await chromium.launch(chromiumLaunchOptions());
   const paths = new Set<string>();
   try {
-    const page = await browser.newPage();
-    page.on('request', (request) => {
-      const path = new URL(request.url()).pathname;
-      if (/^\/assets\/.+\.(js|css)$/.test(path)) paths.add(path);
-    });
-    await page.goto(`${server.url}/login`);
-    await page.locator('input[type="email"]').waitFor();
+    for (let load = 0; load < LOADS; load += 1) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.goto(`${server.url}/login`, { waitUntil: 'commit' });
+      await page.waitForFunction(formUsable, undefined, { polling: 'raf' });
+      const fetched = await page.evaluate(() => {
+        const until = performance.now();
+        return performance
+          .getEntriesByType('resource')
+          .filter((entry) => entry.startTime <= until)
+          .map((entry) => new URL(entry.name).pathname);
+      });
+      for (const path of fetched) if (/^\/assets\/.+\.(js|css)$/.test(path)) paths.add(path);
+      await context.close();
+    }
   } finally {
     await browser.close();
     await server.close();
   }
-  const sizes: Sizes = { js: 0, css: 0, files: paths.size };
+  const sizes: Sizes = { js: 0, css: 0, files: [...paths].sort() };
   for (const path of paths) {
     const bytes = brotli(readFileSync(join(dist, path)));
     if (path.endsWith('.css')) sizes.css += bytes;
@@ -47,7 +62,7 @@ async function measure(dist: string): Promise<Sizes> {
 }
 
 const line = (name: string, s: Sizes) =>
-  `${name}: JavaScript ${s.js} B, CSS ${s.css} B brotli (${s.files} files)`;
+  `${name}: JavaScript ${s.js} B, CSS ${s.css} B brotli (${s.files.length} files: ${s.files.map((f) => f.replace('/assets/', '')).join(', ')})`;
 
 const now = await measure(join(top, 'web/dist'));
 console.log(line('start page', now));

@@ -56,7 +56,7 @@ async function signedInAndLoaded({ page, platform, baseURL }: GalleryContext) {
   await page.goto('/dashboard');
   await page.waitForFunction(() => {
     const loaded = performance.getEntriesByType('resource').map((entry) => entry.name);
-    return ['/assets/SignedInRoutes-', '/assets/redirects-'].every((chunk) => loaded.some((name) => name.includes(chunk)));
+    return ['/assets/SignedInRoutes-', '/assets/signedInParts-'].every((chunk) => loaded.some((name) => name.includes(chunk)));
   });
 }
 

@@ -248,7 +248,7 @@ test('a connection dropped by the server shows the reconnect bar, which clears o
 });
 
 test('a missing chunk reloads the page once, then shows the error view', async ({ page }) => {
-  await page.route('**/assets/SignedOutRoutes-*.js', (route) => route.abort());
+  await page.route('**/assets/Login-*.js', (route) => route.abort());
   let loads = 0;
   page.on('load', () => (loads += 1));
   await page.goto('/login');

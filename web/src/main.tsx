@@ -1,12 +1,15 @@
 import { I18nProvider } from '@lingui/react';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
 import { App } from './app/App';
 import { compose } from './app/composition';
+import { preloadPage } from './app/pages';
+import { signedOutPageAt } from './app/routes/signedOutPages';
 import './app/app.css';
 import { ErrorBoundary } from './app/boot/ErrorBoundary';
+import { RequestCacheProvider } from './app/boot/requestCache';
+import { getRefreshToken } from './features/auth';
 import { applyStoredMode, ThemeProvider } from './features/theme';
 import { loadAdTag } from './app/services/adTag';
 import { activateEnglish, i18n } from './i18n/catalogs';
@@ -15,21 +18,14 @@ import { describeError } from './lib/result';
 
 const logger = createLogger('main');
 
-const queryClient = new QueryClient({
-  defaultOptions: {
-    queries: {
-      staleTime: 120_000,
-      gcTime: 300_000,
-      retry: 2,
-      refetchOnWindowFocus: false,
-      refetchOnReconnect: false,
-    },
-    mutations: { retry: 1 },
-  },
-});
+// Signed out, the page to show loads beside the start-up below and the first render waits for it,
+// so the first frame after the splash is that page and not its loading line.
+const startPage = getRefreshToken() ? null : signedOutPageAt(window.location.pathname);
+const startPageLoaded = startPage ? preloadPage(startPage) : Promise.resolve();
 
-// Everything is joined, processors included, before any connection opens.
-compose({ queryClient });
+// Everything is joined, processors included, before any connection opens; the signed-in side
+// (with the request cache's client) joins with the first session.
+compose({});
 applyStoredMode();
 loadAdTag();
 
@@ -50,7 +46,7 @@ function showFailure(error: unknown): void {
 }
 
 async function boot(): Promise<void> {
-  await activateEnglish();
+  await Promise.all([activateEnglish(), startPageLoaded]);
   const container = document.getElementById('root');
   if (!container) throw new Error('Root element not found');
   // The first render replaces the inline splash.
@@ -59,13 +55,13 @@ async function boot(): Promise<void> {
     <StrictMode>
       <I18nProvider i18n={i18n}>
         <ErrorBoundary name="Root">
-          <QueryClientProvider client={queryClient}>
+          <RequestCacheProvider>
             <BrowserRouter>
               <ThemeProvider>
                 <App />
               </ThemeProvider>
             </BrowserRouter>
-          </QueryClientProvider>
+          </RequestCacheProvider>
         </ErrorBoundary>
       </I18nProvider>
     </StrictMode>,

@@ -3,21 +3,18 @@ import { lazy, Suspense, useEffect, useState } from 'react';
 import { useLocation } from 'react-router';
 import { initialize, useAuthStore, useTokenRefresh } from '../features/auth';
 import { loadActiveTheme } from '../features/theme';
-import { vpnActions } from '../features/vpn';
 import { createLogger } from '../lib/logger';
 import { initializeCacheManagement } from './boot/cacheManager';
-import { startMessageSession } from './composition';
+import { joinSignedInSide, startMessageSession } from './composition';
 import { startupPurge } from './boot/purge';
 import { InitializationError, LoadingScreen } from './boot/screens';
 import { checkStatusGate, type GateType } from './boot/statusGate';
-import { useSignedInUpkeep } from './boot/upkeep';
 import { usePresenceDetection } from './boot/presenceDetection';
 import { useViewport } from './boot/viewport';
 import { Page } from './pages';
 import { reportPageView } from './services/adTag';
 import { AppUpdateOverlay } from './services/AppUpdateOverlay';
 import { useDeepLinks } from './services/deepLinks';
-import { OfflineBanner, ReconnectOverlay, useConnectionStatus } from './services/connection';
 import { ContextMenuHost } from './services/contextMenu';
 import { ExternalLinkDialog } from './services/ExternalLinkDialog';
 import { useSessionEndedNotice } from './services/sessionEnded';
@@ -28,11 +25,17 @@ import { describeError } from '../lib/result';
 import { isDesktopShell } from '../lib/bridge';
 import { DesktopTitleBar } from './frame/DesktopTitleBar';
 import { TAB_BAR_HEIGHT } from './frame/tabBarHeight';
+import SignedOutRoutes from './routes/SignedOutRoutes';
 
 const logger = createLogger('App');
 
-const SignedInRoutes = lazy(() => import('./routes/SignedInRoutes'));
-const SignedOutRoutes = lazy(() => import('./routes/SignedOutRoutes'));
+// The signed-in views render only once the signed-in side has joined (their stores' ports set).
+function withSignedInSide<T>(module: Promise<T>): Promise<T> {
+  return Promise.all([module, joinSignedInSide()]).then(([loaded]) => loaded);
+}
+
+const SignedInRoutes = lazy(() => withSignedInSide(import('./routes/SignedInRoutes')));
+const SignedInLayers = lazy(() => withSignedInSide(import('./boot/SignedInLayers')));
 const TabBar = lazy(() => import('./frame/TabBar').then((module) => ({ default: module.TabBar })));
 
 export const LOADING_CAP_MS = 5_000;
@@ -58,18 +61,6 @@ function GatePage({ gate }: { gate: GateType }) {
     <div className="gate" data-gate={gate}>
       {gate === 'onboarding_incomplete' ? <Page name="Onboarding" /> : <Page name="Verification" reason={gate} />}
     </div>
-  );
-}
-
-function SignedInLayers({ userId }: { userId: string }) {
-  useSignedInUpkeep(userId);
-  const status = useConnectionStatus();
-  const top = TITLE_BAR_HEIGHT;
-  return (
-    <>
-      <OfflineBanner status={status} top={top} />
-      <ReconnectOverlay status={status} top={top} />
-    </>
   );
 }
 
@@ -103,7 +94,12 @@ export function App() {
   useEffect(() => {
     if (vpnRecoveryStarted) return;
     vpnRecoveryStarted = true;
-    void vpnActions.runStartupRecovery();
+    // It has work only inside the shell; a browser never loads the VPN store for it.
+    if (isDesktopShell) {
+      import('../features/vpn')
+        .then(({ vpnActions }) => vpnActions.runStartupRecovery())
+        .catch((error: unknown) => logger.warn('VPN start-up recovery failed:', error));
+    }
   }, []);
 
   // 3. Viewport.
@@ -139,7 +135,9 @@ export function App() {
       return;
     }
     let live = true;
-    void checkStatusGate().then((type) => live && setGate({ userId, type }));
+    // A failed load of the signed-in side shows at the routes, which load it again.
+    const joined = joinSignedInSide().catch(() => undefined);
+    void Promise.all([checkStatusGate(), joined]).then(([type]) => live && setGate({ userId, type }));
     return () => {
       live = false;
     };
@@ -173,7 +171,11 @@ export function App() {
         />
       )}
       <ToastArea top={TITLE_BAR_HEIGHT} />
-      {isAuthenticated && userId && <SignedInLayers userId={userId} />}
+      {isAuthenticated && userId && (
+        <Suspense fallback={null}>
+          <SignedInLayers userId={userId} top={TITLE_BAR_HEIGHT} />
+        </Suspense>
+      )}
       <AppUpdateOverlay />
       <Suspense fallback={null}>{content}</Suspense>
       {isAuthenticated && <ModalStack />}

@@ -13,6 +13,7 @@ import { eventRouter } from '../realtime/eventRouter';
 import { EVENT_NAMES, EVENTS_WITHOUT_PROCESSOR } from '../realtime/events';
 import { EVENT_SCHEMAS } from '../lib/records/eventSchemas';
 import { compose, type Composition } from './composition';
+import * as signedIn from './signedInParts';
 import { resolveChannelForServer } from './services/navigation';
 
 // What composition.ts still stands in for. An entry whose feature lands leaves this list in the
@@ -49,7 +50,7 @@ let composition: Composition;
 beforeAll(() => {
   // Before compose() nothing is joined: a store that asks throws instead of doing nothing.
   expect(() => app()).toThrow('App port is not set');
-  composition = compose({ queryClient: null, app: silentAppPort() });
+  composition = compose({ queryClient: null, app: silentAppPort(), signedIn });
 });
 
 afterEach(() => {

@@ -1,7 +1,8 @@
-// The composition root: builds and joins every store, service and processor, once, before the
-// first render and before any connection opens. Every entry a lower layer asks for is filled
-// here; an entry whose feature is not built yet is a notBuilt(...) line below, so the list of what
-// is missing is this file.
+// The composition root: builds and joins every store, service and processor, once, before any
+// connection opens: what the signed-out pages need before the first render, the signed-in side
+// (signedInParts.ts) when the first session starts, before the gateway connects. Every entry a
+// lower layer asks for is filled here; an entry whose feature is not built yet is a notBuilt(...)
+// line below, so the list of what is missing is this file.
 import { lazy } from 'react';
 import { subscribe } from 'valtio';
 import { subscribeKey } from 'valtio/utils';
@@ -9,169 +10,85 @@ import {
   authState,
   followOtherTabs,
   getJWT,
+  getRefreshToken,
   refreshAccessToken,
   resetAuthProfiles,
   sessionServicesPort,
 } from '../features/auth';
-import {
-  attemptVoiceReconnect,
-  callPorts,
-  clearCallIntent,
-  callProc,
-  callState,
-  connectionState,
-  callVoiceProc,
-  createCall,
-  initializeSocket,
-  installCallWindowListeners,
-  joinCall,
-  leaveCall,
-  resetCallStore,
-  setCurrentUserId,
-  VoiceReconnect,
-} from '../features/calls';
-import { channelListPorts, resetVoiceOccupancy, voiceOccupantProc } from '../features/channelList';
-import {
-  applyEffectiveMute,
-  applySelectedDevicesToActiveCall,
-  isEffectivelyMuted,
-  liveMicrophone,
-  livekitState,
-  restartMicrophone,
-  restartScreenShare,
-  applyPermissionMute,
-  applyServerDeafen,
-  applyServerMute,
-  cleanup as cleanupMediaRoom,
-  connectToRoom,
-  disconnectFromRoom,
-  enginePorts,
-  hasLiveRoom,
-  initializeRoom,
-  persistVoiceMediaState,
-  releaseRoom,
-  resetMediaEngine,
-  resetMediaState,
-  setRoomFactory,
-  setSelfStream,
-  setSelfVideo,
-  voiceFlags,
-  voiceMediaState,
-  type RoomFactory,
-} from '../features/mediaEngine';
-import { framePorts, railServersChanged, railSessionReady, resetRail, resetTabs } from '../features/frame';
-import { channelViewPorts, ForwardMessageModal, togglePin } from '../features/channelView';
 import { loadActivityDetection } from '../features/activity';
-import { dmPorts } from '../features/dm';
-import { composerPorts, resetDrafts, resetTyping, setTypingSelf, typingProc } from '../features/composer';
-import {
-  applyMicrophoneVolume,
-  applyVolumeSettings,
-  enumerateDevices,
-  mediaSettingsPorts,
-  persistSettings,
-  settingsState,
-  settingsStoreAdapter,
-} from '../features/mediaSettings';
-import { messagePorts } from '../features/messages/ports';
-import { fetchNewerOnReconnect } from '../features/messages/history';
-import { flushPendingAcks } from '../features/messages/readAck';
-import { clearAllMessages, messageState } from '../features/messages/state';
-import { messageBuffersForServers, messageReconnectSources, resetMessages } from '../features/messages/provides';
-import { messageProc } from '../features/messages/messageProc';
-import { messageTextPorts } from '../features/messageText/ports';
-import { watchOnlineState } from '../features/messages/sendQueue';
-import { onboardingServicesPort } from '../features/onboarding/services';
-import { onlineChanged, presenceProc, resetPresence, setPresenceBatch } from '../features/presence';
-import {
-  deleteDmConversation,
-  fetchFriendPresences,
-  friendProc,
-  friendState,
-  getConversations,
-  initializeFriendsData,
-  loadNotes,
-  resetSocialState,
-  socialSnapshot,
-  subscribeSocial,
-  updateConversationLastMessage,
-  userProc,
-} from '../features/social';
-import { formatJoinError, ServerModal, serverModalPorts } from '../features/serverModal';
-import { settingsPorts } from '../features/settings';
-import { userPanelPorts } from '../features/userPanel';
+import type { RoomFactory } from '../features/mediaEngine';
 import { setMode, themeState } from '../features/theme';
-import {
-  installPermissionDiagnostics,
-  permissionProc,
-  permissionServerHost,
-  permissionSession,
-  resetPermissionState,
-} from '../features/permissions';
-import {
-  channelLayoutOf,
-  channelProc,
-  countProc,
-  handleSessionReady,
-  isManualUnread,
-  leaveMemberList,
-  onMemberListScroll,
-  showMemberList,
-  markChannelAsRead,
-  memberProc,
-  resetServerDomain,
-  serverPorts,
-  serverProc,
-  serverStoreState,
-  setManualUnread,
-} from '../features/servers';
 import { registerSession } from '../lib/api/apiFetch';
 import { appPort, type AppPort } from '../lib/appPort';
 import { createLogger } from '../lib/logger';
 import { registerUserScopedReset } from '../lib/userScope';
-import { droppingProcessor, installValidationDiagnostics, type QueryCache } from '../realtime/eventRouter';
+import type { QueryCache } from '../realtime/eventRouter';
 import type { EventName } from '../realtime/events';
-import {
-  accepted,
-  type Handler,
-  type NamedProcessor,
-  type ProcessorTable,
-} from '../realtime/processors';
-import { initRealtime } from '../realtime/realtime';
-import { reconnectProc, reconnectSources } from '../realtime/reconnectProc';
-import { registerRealtimeSession } from '../realtime/session';
-import { socketService } from '../realtime/socketService';
-import { threadProc } from '../realtime/threadProc';
+import type { Handler, NamedProcessor, ProcessorTable } from '../realtime/processors';
 import { showConfirm, showError, showSuccess } from './services/alerts';
-import { appUpdateProc } from './services/appUpdate';
 import { openModal } from './services/modals';
-import { wireMessageCatchUp } from './services/messageCatchUp';
 import { navigateTo, registerServerLookup, resolveChannelForServer, saveLastVisitedChannel } from './services/navigation';
 import { own } from '../lib/guards';
+import { provideRequestCache } from './boot/requestCache';
 
 const logger = createLogger('composition');
 
 // The channel list is drawn only on a server's page, so it loads with the first one.
 const LazyChannelList = lazy(() => import('./frame/channelList/ChannelList').then((module) => ({ default: module.ChannelList })));
 
+/** The signed-in side: the stores, their processors and the realtime client. */
+export type SignedInParts = typeof import('./signedInParts');
+
 export interface CompositionOptions {
-  queryClient: QueryCache | null;
+  /**
+   * The request cache the processors invalidate; null for none. Left out: the client's own, built
+   * when the signed-in side joins and handed to the root view's provider.
+   */
+  queryClient?: QueryCache | null;
   /** The test pages' stand-in for the dialogs and navigation; the real ones otherwise. */
   app?: AppPort;
   /** The test pages' media room; the media library's own Room otherwise. */
   createRoom?: RoomFactory;
+  /**
+   * The signed-in side, already loaded (tests and test pages): joined at once. Without it, that
+   * side loads and joins with the first session (or at start when a session is stored).
+   */
+  signedIn?: SignedInParts;
 }
 
 export interface Composition {
-  /** What the entries below stand in for, in the order compose() met them. */
+  /**
+   * What the entries below stand in for, in the order compose() met them; the signed-in side's
+   * entries join the list when that side joins.
+   */
   notBuilt: readonly string[];
 }
 
-let composed = false;
+type Entries = ReturnType<typeof notBuiltEntries>;
 
-/** The root view's start-up: a new browser session starts without the previous one's messages. */
+let composed = false;
+let loadSignedInSide: (() => Promise<SignedInParts>) | null = null;
+let signedInSide: Promise<SignedInParts> | null = null;
+
+/**
+ * The signed-in side, loaded and joined once: the gateway connects, and the signed-in views
+ * render, only after it. A failed load is tried again by the next caller.
+ */
+export function joinSignedInSide(): Promise<SignedInParts> {
+  if (!loadSignedInSide) return Promise.reject(new Error('compose() has not run'));
+  signedInSide ??= loadSignedInSide().catch((error: unknown) => {
+    signedInSide = null;
+    throw error;
+  });
+  return signedInSide;
+}
+
+/**
+ * The root view's start-up: a new browser session starts without the previous one's messages.
+ * A message store not loaded yet starts empty anyway.
+ */
 export function startMessageSession(isNewSession: boolean): void {
-  if (isNewSession) clearAllMessages();
+  if (isNewSession) void signedInSide?.then(({ clearAllMessages }) => clearAllMessages(), () => undefined);
 }
 
 /** Builds the entries of features not built yet: each logs once that it is not built yet. */
@@ -189,7 +106,11 @@ function notBuiltEntries() {
     };
   }
   /** A processor whose store is not built: its events are taken and dropped. */
-  function notBuiltProcessor(what: string, events: readonly EventName[]): ProcessorTable {
+  function notBuiltProcessor(
+    what: string,
+    events: readonly EventName[],
+    droppingProcessor: SignedInParts['droppingProcessor'],
+  ): ProcessorTable {
     const drop = droppingProcessor(notBuilt(what, () => undefined));
     return Object.fromEntries(events.map((event) => [event, drop]));
   }
@@ -209,47 +130,236 @@ function realAppPort(): AppPort {
   };
 }
 
-/** The call store answers for the signed-in user, followed across every change of session. */
-function followCallUser(): void {
-  const setCallStateUserId = () => setCurrentUserId(authState.user?.$id ?? null);
-  setCallStateUserId();
-  subscribe(authState, setCallStateUserId);
+/** What the server store and the frame ask of the call store. */
+function callEntries({ callState, clearCallIntent, setCurrentUserId }: SignedInParts) {
+  /** The call store answers for the signed-in user, followed across every change of session. */
+  function followCallUser(): void {
+    const setCallStateUserId = () => setCurrentUserId(authState.user?.$id ?? null);
+    setCallStateUserId();
+    subscribe(authState, setCallStateUserId);
+  }
+
+  function removeCallParticipant(userId: string): void {
+    const device = callState.device;
+    device.participants = device.participants.filter((entry) => entry.userId !== userId);
+    const callId = device.currentCallId;
+    const call = callId ? callState.activeCalls[callId] : undefined;
+    if (call) delete call.participants[userId];
+  }
+
+  /** Leaving the server of the current call drops the call intent. */
+  function clearCallIntentOfServer(serverId: string): void {
+    const { currentCall, currentCallId } = callState.device;
+    const call = currentCall ?? (currentCallId ? callState.activeCalls[currentCallId] : undefined);
+    if (call?.serverId === serverId) clearCallIntent();
+  }
+
+  function currentCallOfDevice() {
+    const { currentCall, currentCallId } = callState.device;
+    if (!currentCall && !currentCallId) return null;
+    const context = currentCall?.context;
+    return {
+      callId: currentCallId ?? currentCall?.id ?? null,
+      channelId: typeof context?.channelId === 'string' ? context.channelId : null,
+    };
+  }
+  return { followCallUser, removeCallParticipant, clearCallIntentOfServer, currentCallOfDevice };
 }
 
-function removeCallParticipant(userId: string): void {
-  const device = callState.device;
-  device.participants = device.participants.filter((entry) => entry.userId !== userId);
-  const callId = device.currentCallId;
-  const call = callId ? callState.activeCalls[callId] : undefined;
-  if (call) delete call.participants[userId];
-}
-
-/** Leaving the server of the current call drops the call intent. */
-function clearCallIntentOfServer(serverId: string): void {
-  const { currentCall, currentCallId } = callState.device;
-  const call = currentCall ?? (currentCallId ? callState.activeCalls[currentCallId] : undefined);
-  if (call?.serverId === serverId) clearCallIntent();
-}
-
-function currentCallOfDevice() {
-  const { currentCall, currentCallId } = callState.device;
-  if (!currentCall && !currentCallId) return null;
-  const context = currentCall?.context;
-  return {
-    callId: currentCallId ?? currentCall?.id ?? null,
-    channelId: typeof context?.channelId === 'string' ? context.channelId : null,
-  };
-}
-
-export function compose({ queryClient, app, createRoom }: CompositionOptions): Composition {
+export function compose({ queryClient, app, createRoom, signedIn }: CompositionOptions): Composition {
   if (composed) throw new Error('compose() runs once per page');
   composed = true;
-  const { names, notBuilt, notBuiltProcessor } = notBuiltEntries();
+  const entries = notBuiltEntries();
+  const { names, notBuilt } = entries;
 
   appPort.set(app ?? realAppPort());
 
-  // The authentication session, as the REST client, the gateway and the permission store read it.
+  // The authentication session, as the REST client reads it; the gateway and the permission
+  // store get it when the signed-in side joins.
   registerSession({ getJWT, refreshAccessToken });
+  followOtherTabs();
+
+  // What a session brings up. The gateway connects and disconnects here for the auth actions,
+  // once the signed-in side (its processors included) has joined.
+  sessionServicesPort.set({
+    connectGateway: async (userId) => {
+      const { socketService } = await joinSignedInSide();
+      socketService.connect(userId);
+    },
+    disconnectGateway: async () => {
+      const side = await signedInSide;
+      side?.socketService.disconnect();
+    },
+    initializeVoiceState: notBuilt('Voice state', nothing),
+    initializeSocket: async () => {
+      const { initializeSocket } = await joinSignedInSide();
+      await initializeSocket();
+    },
+    loadPreferences: notBuilt('Notification preferences store', nothing),
+  });
+
+  // Everything of the signed-in user; every sign-out path calls resetUserScopedState().
+  registerUserScopedReset('authProfiles', resetAuthProfiles);
+
+  const join = (parts: SignedInParts) => {
+    joinSignedIn(parts, { queryClient, createRoom }, entries);
+    return parts;
+  };
+  if (signedIn) {
+    join(signedIn);
+    loadSignedInSide = () => Promise.resolve(signedIn);
+    signedInSide = Promise.resolve(signedIn);
+  } else {
+    loadSignedInSide = () => import('./signedInParts').then(join);
+    // A stored session is about to be restored: load the signed-in side beside the refresh.
+    if (getRefreshToken()) void joinSignedInSide().catch(() => undefined);
+  }
+  return { notBuilt: names };
+}
+
+/** Joins the signed-in side: every store's ports, resets and processors, in their order. */
+function joinSignedIn(
+  parts: SignedInParts,
+  options: Pick<CompositionOptions, 'queryClient' | 'createRoom'>,
+  { notBuilt, notBuiltProcessor: notBuiltProcessorOf }: Entries,
+): void {
+  const { createRoom } = options;
+  const {
+    attemptVoiceReconnect,
+    callPorts,
+    callProc,
+    connectionState,
+    callVoiceProc,
+    createCall,
+    installCallWindowListeners,
+    joinCall,
+    leaveCall,
+    resetCallStore,
+    VoiceReconnect,
+    channelListPorts,
+    resetVoiceOccupancy,
+    voiceOccupantProc,
+    applyEffectiveMute,
+    applySelectedDevicesToActiveCall,
+    isEffectivelyMuted,
+    liveMicrophone,
+    livekitState,
+    restartMicrophone,
+    restartScreenShare,
+    applyPermissionMute,
+    applyServerDeafen,
+    applyServerMute,
+    cleanupMediaRoom,
+    connectToRoom,
+    disconnectFromRoom,
+    enginePorts,
+    hasLiveRoom,
+    initializeRoom,
+    persistVoiceMediaState,
+    releaseRoom,
+    resetMediaEngine,
+    resetMediaState,
+    setRoomFactory,
+    setSelfStream,
+    setSelfVideo,
+    voiceFlags,
+    voiceMediaState,
+    framePorts,
+    railServersChanged,
+    railSessionReady,
+    resetRail,
+    resetTabs,
+    channelViewPorts,
+    ForwardMessageModal,
+    togglePin,
+    dmPorts,
+    composerPorts,
+    resetDrafts,
+    resetTyping,
+    setTypingSelf,
+    typingProc,
+    applyMicrophoneVolume,
+    applyVolumeSettings,
+    enumerateDevices,
+    mediaSettingsPorts,
+    persistSettings,
+    settingsState,
+    settingsStoreAdapter,
+    messagePorts,
+    fetchNewerOnReconnect,
+    flushPendingAcks,
+    messageState,
+    messageBuffersForServers,
+    messageReconnectSources,
+    resetMessages,
+    messageProc,
+    messageTextPorts,
+    watchOnlineState,
+    onboardingServicesPort,
+    onlineChanged,
+    presenceProc,
+    resetPresence,
+    setPresenceBatch,
+    deleteDmConversation,
+    fetchFriendPresences,
+    friendProc,
+    friendState,
+    getConversations,
+    initializeFriendsData,
+    loadNotes,
+    resetSocialState,
+    socialSnapshot,
+    subscribeSocial,
+    updateConversationLastMessage,
+    userProc,
+    formatJoinError,
+    ServerModal,
+    serverModalPorts,
+    settingsPorts,
+    userPanelPorts,
+    installPermissionDiagnostics,
+    permissionProc,
+    permissionServerHost,
+    permissionSession,
+    resetPermissionState,
+    channelLayoutOf,
+    channelProc,
+    countProc,
+    handleSessionReady,
+    isManualUnread,
+    leaveMemberList,
+    onMemberListScroll,
+    showMemberList,
+    markChannelAsRead,
+    memberProc,
+    resetServerDomain,
+    serverPorts,
+    serverProc,
+    serverStoreState,
+    setManualUnread,
+    droppingProcessor,
+    installValidationDiagnostics,
+    accepted,
+    initRealtime,
+    reconnectProc,
+    reconnectSources,
+    registerRealtimeSession,
+    socketService,
+    threadProc,
+    appUpdateProc,
+    wireMessageCatchUp,
+  } = parts;
+  const { followCallUser, removeCallParticipant, clearCallIntentOfServer, currentCallOfDevice } = callEntries(parts);
+  const notBuiltProcessor = (what: string, events: readonly EventName[]) =>
+    notBuiltProcessorOf(what, events, droppingProcessor);
+  let queryClient = options.queryClient ?? null;
+  if (options.queryClient === undefined) {
+    const ownCache = parts.createRequestCache();
+    provideRequestCache(ownCache);
+    queryClient = ownCache;
+  }
+
+  // The authentication session, as the gateway and the permission store read it.
   registerRealtimeSession({
     getJWT,
     currentToken: () => authState.jwt,
@@ -260,18 +370,6 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     subscribe: (listener) => subscribe(authState, listener),
   });
   permissionSession.set(() => authState.user?.$id ?? null);
-  followOtherTabs();
-
-  // What a session brings up. The gateway connects and disconnects here for the auth actions.
-  sessionServicesPort.set({
-    connectGateway: (userId) => {
-      socketService.connect(userId);
-    },
-    disconnectGateway: () => socketService.disconnect(),
-    initializeVoiceState: notBuilt('Voice state', nothing),
-    initializeSocket,
-    loadPreferences: notBuilt('Notification preferences store', nothing),
-  });
 
   const memberListRange = (serverId: string) => serverStoreState.memberListRange[serverId] ?? null;
 
@@ -518,8 +616,6 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
     setThemeMode: setMode,
   });
 
-  // Everything of the signed-in user; every sign-out path calls resetUserScopedState().
-  registerUserScopedReset('authProfiles', resetAuthProfiles);
   registerUserScopedReset('permissions', resetPermissionState);
   registerUserScopedReset('servers', resetServerDomain);
   registerUserScopedReset('messages', resetMessages);
@@ -623,6 +719,4 @@ export function compose({ queryClient, app, createRoom }: CompositionOptions): C
       markChannelAsRead,
     },
   });
-
-  return { notBuilt: names };
 }

@@ -16,6 +16,7 @@ import type { User } from '../lib/records/types';
 import { silentAppPort } from '../lib/testing/silentApp';
 import { eventRouter } from '../realtime/eventRouter';
 import { compose } from './composition';
+import * as signedIn from './signedInParts';
 
 type Payload = Record<string, unknown>;
 
@@ -341,7 +342,7 @@ const bufferMessage = (id: string) =>
   getBuffer('c1')?.messages.find((entry) => entry.id === id);
 
 beforeAll(() => {
-  compose({ queryClient: null, app: silentAppPort() });
+  compose({ queryClient: null, app: silentAppPort(), signedIn });
   authState.user = { id: 'u1', $id: 'u1' } as User;
   authState.jwt = tokenFor(3600);
   eventRouter.setContext({ userId: 'u1' });

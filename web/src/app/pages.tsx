@@ -57,7 +57,17 @@ export const PAGE_LOADERS: Partial<Record<PageName, () => Promise<PageModule>>> 
   'Direct Message': () => import('../features/dm/DirectMessage') as Promise<PageModule>,
 };
 
-const lazyPages = new Map<PageName, LazyExoticComponent<ComponentType<PageProps>>>();
+const lazyPages = new Map<PageName, LazyExoticComponent<ComponentType<PageProps>> | ComponentType<PageProps>>();
+// Pages whose module has arrived: the first render of such a page draws it at once, without the
+// loading line for a frame.
+const loadedPages = new Map<PageName, ComponentType<PageProps>>();
+
+function loadPage(name: PageName, load: () => Promise<PageModule>): Promise<PageModule> {
+  return load().then((module) => {
+    loadedPages.set(name, module.default);
+    return module;
+  });
+}
 
 function PageLoading({ name }: { name: PageName }) {
   return (
@@ -68,25 +78,31 @@ function PageLoading({ name }: { name: PageName }) {
   );
 }
 
-function lazyPage(name: PageName): LazyExoticComponent<ComponentType<PageProps>> | null {
+// One component per page for the page's life, so a page never remounts when its module arrives.
+function pageComponent(name: PageName): LazyExoticComponent<ComponentType<PageProps>> | ComponentType<PageProps> | null {
   const load = PAGE_LOADERS[name];
   if (!load) return null;
   let Component = lazyPages.get(name);
   if (!Component) {
-    Component = lazy(load);
+    Component = loadedPages.get(name) ?? lazy(() => loadPage(name, load));
     lazyPages.set(name, Component);
   }
   return Component;
 }
 
-/** Starts loading a page's module ahead of its first visit. */
-export function preloadPage(name: PageName): void {
-  void PAGE_LOADERS[name]?.().catch(() => undefined);
+/** Starts loading a page's module ahead of its first visit; settles when it is in (or failed). */
+export function preloadPage(name: PageName): Promise<void> {
+  const load = PAGE_LOADERS[name];
+  if (!load) return Promise.resolve();
+  return loadPage(name, load).then(
+    () => undefined,
+    () => undefined,
+  );
 }
 
 /** The page, loaded on first use; an empty state naming it while its module has not been added. */
 export function Page({ name, ...props }: { name: PageName } & PageProps) {
-  const Component = lazyPage(name);
+  const Component = pageComponent(name);
   if (!Component) return <PageNotBuilt name={name} />;
   // The direct-message page shows nothing while it loads.
   const fallback = name === 'Direct Message' ? null : <PageLoading name={name} />;

@@ -2,6 +2,7 @@
 // server under test (?api=<base>, ?rt=<address>), with dialogs and navigation that the page may
 // record instead of showing.
 import { compose, type Composition, type CompositionOptions } from '../app/composition';
+import * as signedIn from '../app/signedInParts';
 import { permissionSession } from '../features/permissions';
 import type { AppPort } from '../lib/appPort';
 import { silentAppPort } from '../lib/testing/silentApp';
@@ -12,7 +13,7 @@ export function bootProbe(
   extra: Pick<CompositionOptions, 'createRoom'> = {},
 ): Composition {
   pointAtTestServer();
-  return compose({ queryClient: null, app: { ...silentAppPort(), ...app }, ...extra });
+  return compose({ queryClient: null, app: { ...silentAppPort(), ...app }, signedIn, ...extra });
 }
 
 /** Runs `work` with the permission store computing for `userId`, as a benchmark needs. */

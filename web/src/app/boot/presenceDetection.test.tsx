@@ -1,4 +1,4 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { QueryClient, QueryClientContext, QueryClientProvider } from '@tanstack/react-query';
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { StrictMode, type ReactNode } from 'react';
 import { afterEach, expect, it, vi } from 'vitest';
@@ -52,4 +52,19 @@ it('starts nothing while signed out', async () => {
   unmount();
   await Promise.resolve();
   expect(calls.filter((c) => c.startsWith('start'))).toEqual([]);
+});
+
+it('waits for the request cache client that comes with the signed-in side', async () => {
+  authState.user = { id: 'u2', $id: 'u2' } as User;
+  authState.isAuthenticated = true;
+  let client: QueryClient | undefined;
+  const late = ({ children }: { children: ReactNode }) => (
+    <QueryClientContext.Provider value={client}>{children}</QueryClientContext.Provider>
+  );
+  const { rerender } = renderHook(() => usePresenceDetection(), { wrapper: late });
+  await Promise.resolve();
+  expect(calls).toEqual([]);
+  client = queryClient;
+  rerender();
+  await waitFor(() => expect(calls.sort()).toEqual(['start activity', 'start idle u2']));
 });

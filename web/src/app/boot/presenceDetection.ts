@@ -1,6 +1,6 @@
 // Activity and idle detection run once per sign-in and stop at sign-out or when the root view goes.
-import { useQueryClient } from '@tanstack/react-query';
-import { useEffect, useRef } from 'react';
+import { QueryClientContext } from '@tanstack/react-query';
+import { useContext, useEffect, useRef } from 'react';
 import { loadActivityDetection, loadIdleDetection } from '../../features/activity';
 import { authState, useAuthStore } from '../../features/auth';
 import { createLogger } from '../../lib/logger';
@@ -11,7 +11,8 @@ const failed = (error: unknown) => logger.error('Could not load presence detecti
 
 export function usePresenceDetection(): void {
   const isAuthenticated = useAuthStore((s) => s.isAuthenticated);
-  const queryClient = useQueryClient();
+  // The request cache's client arrives with the signed-in side; until then there is none.
+  const queryClient = useContext(QueryClientContext);
   const started = useRef(false);
 
   useEffect(() => {

@@ -1,20 +1,8 @@
 // Routes while nobody is signed in.
-import { Navigate, Route, Routes } from 'react-router';
-import { Page, type PageName } from '../pages';
-import { ServerPreviewRedirect } from './redirects';
-
-const SIGNED_OUT_PAGES: readonly [string, PageName][] = [
-  ['/login', 'Login'],
-  ['/register', 'Register'],
-  ['/forgot-password', 'Forgot Password'],
-  ['/reset-password', 'Reset Password'],
-  ['/verify-email', 'Email Verification'],
-  ['/oauth2/callback', 'OAuth Callback'],
-  ['/oauth2/authorize', 'OAuth Authorization'],
-  ['/event_join', 'Event'],
-  ['/invite/:inviteCode', 'Invite'],
-  ['/profile/:userId', 'Profile'],
-];
+import { Route, Routes } from 'react-router';
+import { Page } from '../pages';
+import { ServerPreviewRedirect, SignInRedirect } from './redirects';
+import { SERVER_PREVIEW_PATH, SIGNED_OUT_PAGES } from './signedOutPages';
 
 export default function SignedOutRoutes() {
   return (
@@ -22,8 +10,8 @@ export default function SignedOutRoutes() {
       {SIGNED_OUT_PAGES.map(([path, name]) => (
         <Route key={path} path={path} element={<Page name={name} />} />
       ))}
-      <Route path="/servers/:serverId/*" element={<ServerPreviewRedirect />} />
-      <Route path="*" element={<Navigate to="/login" replace />} />
+      <Route path={SERVER_PREVIEW_PATH} element={<ServerPreviewRedirect />} />
+      <Route path="*" element={<SignInRedirect />} />
     </Routes>
   );
 }

@@ -2,7 +2,6 @@
 // the retries a caller asks for.
 import type { z } from 'zod';
 import { createLogger } from '../logger';
-import { checkRecord } from '../records/validate';
 
 const logger = createLogger('apiFetch');
 
@@ -178,8 +177,20 @@ async function success(response: Response, raw: boolean): Promise<unknown> {
 
 const malformedLogged = new Set<string>();
 
+// The checker and its schema library load with the first answer that has a schema: the signed-out
+// start page reads none. A failed load is tried again by the next answer.
+let validation: Promise<typeof import('../records/validate')> | null = null;
+function loadValidation(): Promise<typeof import('../records/validate')> {
+  validation ??= import('../records/validate').catch((error: unknown) => {
+    validation = null;
+    throw error;
+  });
+  return validation;
+}
+
 /** The answer as its schema reads it; a refusal is logged once per path, without the answer. */
-function checked(url: string, status: number, answer: unknown, schema: z.ZodTypeAny): unknown {
+async function checked(url: string, status: number, answer: unknown, schema: z.ZodTypeAny): Promise<unknown> {
+  const { checkRecord } = await loadValidation();
   const result = checkRecord(schema, answer);
   if (result.ok) return result.value;
   const path = url.split('?')[0] ?? url;

@@ -1,7 +1,5 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import { Trans, useLingui } from '@lingui/react/macro';
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { useForm } from 'react-hook-form';
+import { useEffect, useRef, useState } from 'react';
 import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { Button } from '../../../components/Button';
 import { Field, PasswordField } from '../../../components/Field';
@@ -12,7 +10,8 @@ import { authPost } from '../authPost';
 import { API_ENDPOINTS } from '../../../lib/api/endpoints';
 import { useAuthStore, type AccountPendingDeletion } from '..';
 import { AuthLayout, Notice } from '../../../components/AuthLayout';
-import { filterCode, isCodeValid, loginSchema } from './forms';
+import { filterCode, isCodeValid } from './forms';
+import { useSignInForm } from './signInForm';
 import { judgeReturnTo } from './redirect';
 import { errorText } from '../../../lib/result';
 
@@ -255,12 +254,7 @@ export default function Login() {
     return typeof state?.returnUrl === 'string' ? state.returnUrl : null;
   });
   const returnTarget = returnTo ?? stateReturnUrl;
-  const schema = useMemo(() => loginSchema(), []);
-  const {
-    register,
-    handleSubmit,
-    formState: { errors, isSubmitting },
-  } = useForm({ resolver: zodResolver(schema), defaultValues: { email: carriedEmail, password: '' } });
+  const { register, handleSubmit, errors, isSubmitting } = useSignInForm({ email: carriedEmail, password: '' });
 
   useEffect(() => {
     resetError();
@@ -269,6 +263,18 @@ export default function Login() {
     // Only on entry.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+
+  // A page that signs the user out may send its message once this page already shows (the signed-out
+  // routes draw at once): it shows then, once, as on entry.
+  const entryState = useRef(location.state);
+  useEffect(() => {
+    if (location.state === entryState.current) return;
+    const state = location.state as { successMessage?: unknown } | null;
+    if (typeof state?.successMessage !== 'string') return;
+    setSuccessMessage(state.successMessage);
+    navigate(location.pathname + location.search, { replace: true, state: null });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [location.state]);
 
   const redirectTo = (target: string, failureText: string) => {
     handingOff = true;
@@ -376,7 +382,7 @@ export default function Login() {
               type="email"
               autoComplete="email"
               autoFocus={!carriedEmail}
-              error={errors.email?.message}
+              error={errors.email}
               {...register('email')}
             />
             <PasswordField
@@ -384,7 +390,7 @@ export default function Login() {
               withToggle={false}
               autoComplete="current-password"
               autoFocus={!!carriedEmail}
-              error={errors.password?.message}
+              error={errors.password}
               {...register('password')}
             />
             <Button type="submit" variant="primary" size="lg" block busy={isSubmitting}>

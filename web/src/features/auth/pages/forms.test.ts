@@ -1,10 +1,22 @@
 import { beforeAll, describe, expect, test } from 'vitest';
 import { activateEnglish, loadLocale } from '../../../i18n/catalogs';
-import { emailRefusal, filterCode, isCodeValid, passwordHint, safeReturnPath } from './forms';
+import { emailRefusal, filterCode, isCodeValid, loginProblems, passwordHint, safeReturnPath } from './forms';
 
 beforeAll(activateEnglish);
 
 const ORIGIN = 'vornel-app://localhost';
+
+describe('sign-in fields', () => {
+  test.each([
+    ['', '', { email: 'Email is required', password: 'Password is required' }],
+    ['ana@example.test', 'x', {}],
+    ['ana', 'x', { email: 'Invalid email address' }],
+    ['.ana@example.test', 'x', { email: 'Invalid email address' }],
+    ['an..a@example.test', 'x', { email: 'Invalid email address' }],
+    ['ana@example.t', 'x', { email: 'Invalid email address' }],
+    ["o'neil+tag@mail.example.test", '', { password: 'Password is required' }],
+  ])('%j / %j', (email, password, problems) => expect(loginProblems({ email, password })).toEqual(problems));
+});
 
 describe('second-factor code', () => {
   test.each([

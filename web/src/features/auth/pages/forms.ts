@@ -3,11 +3,22 @@
 import { plural, t } from '@lingui/core/macro';
 import { z } from 'zod';
 
-export const loginSchema = () =>
-  z.object({
-    email: z.string().min(1, t`Email is required`).email(t`Invalid email address`),
-    password: z.string().min(1, t`Password is required`),
-  });
+// The address rule of the schema library, so the sign-in form, the start page, needs no schemas.
+const EMAIL = /^(?!\.)(?!.*\.\.)([A-Z0-9_'+\-\.]*)[A-Z0-9_+-]@([A-Z0-9][A-Z0-9\-]*\.)+[A-Z]{2,}$/i;
+
+export interface LoginFields {
+  email: string;
+  password: string;
+}
+
+/** What keeps the sign-in form from being sent, by field; empty when it may be sent. */
+export function loginProblems({ email, password }: LoginFields): Partial<Record<keyof LoginFields, string>> {
+  const problems: Partial<Record<keyof LoginFields, string>> = {};
+  if (email.length === 0) problems.email = t`Email is required`;
+  else if (!EMAIL.test(email)) problems.email = t`Invalid email address`;
+  if (password.length === 0) problems.password = t`Password is required`;
+  return problems;
+}
 
 const AUTHENTICATOR_CODE = /^\d{6}$/;
 const BACKUP_CODE = /^[A-Fa-f0-9]{8}-?[A-Fa-f0-9]{8}$/;

@@ -1,7 +1,7 @@
 import { I18nProvider } from '@lingui/react';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { MemoryRouter, Route, Routes, useLocation, useNavigate } from 'react-router';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { activateEnglish, i18n } from '../../../i18n/catalogs';
 import { groupPacks } from '../../onboarding/services';
@@ -120,6 +120,61 @@ describe('sign-in notices', () => {
     await flush();
     await flush();
     expect(document.querySelector('.auth-notice')?.textContent).toBe('Login failed. Please check your credentials.');
+    expect(document.querySelectorAll('.auth-notice')).toHaveLength(1);
+  });
+});
+
+describe('sign-in fields', () => {
+  const email = () => screen.getByLabelText('Email') as HTMLInputElement;
+  const password = () => document.querySelector('input[name="password"]') as HTMLInputElement;
+
+  test('a refused submit names each problem and focuses the first; after it, each change checks again', async () => {
+    const login = vi.spyOn(authActions, 'login').mockResolvedValue(false);
+    at('/login', <Login />);
+    fireEvent.submit(document.querySelector('form')!);
+    await flush();
+    expect(screen.getByText('Email is required')).toBeTruthy();
+    expect(screen.getByText('Password is required')).toBeTruthy();
+    expect(document.activeElement).toBe(email());
+    fireEvent.change(email(), { target: { value: 'ana' } });
+    expect(screen.getByText('Invalid email address')).toBeTruthy();
+    fireEvent.change(email(), { target: { value: 'ana@example.test' } });
+    expect(screen.queryByText('Invalid email address')).toBeNull();
+    expect(screen.getByText('Password is required')).toBeTruthy();
+    expect(login).not.toHaveBeenCalled();
+  });
+
+  test('what was typed survives the second-factor step and back', async () => {
+    vi.spyOn(authActions, 'login').mockResolvedValue({ email: 'ana@example.test', password: 'pw' } as never);
+    at('/login', <Login />);
+    fireEvent.change(email(), { target: { value: 'ana@example.test' } });
+    fireEvent.change(password(), { target: { value: 'pw' } });
+    fireEvent.submit(document.querySelector('form')!);
+    await flush();
+    await flush();
+    expect(document.querySelector('form input[name="email"]')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Back' }));
+    expect(email().value).toBe('ana@example.test');
+    expect(password().value).toBe('pw');
+  });
+});
+
+describe('a message sent to the sign-in page after it shows', () => {
+  function SignOutElsewhere() {
+    const navigate = useNavigate();
+    return (
+      <button type="button" onClick={() => navigate('/login', { replace: true, state: { successMessage: 'Scheduled' } })}>
+        elsewhere
+      </button>
+    );
+  }
+
+  test('shows once, like one given on entry', async () => {
+    at('/login', <><Login /><SignOutElsewhere /></>);
+    expect(document.querySelector('.auth-notice')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'elsewhere' }));
+    await flush();
+    expect(document.querySelector('.auth-notice')?.textContent).toBe('Scheduled');
     expect(document.querySelectorAll('.auth-notice')).toHaveLength(1);
   });
 });
