@@ -34,7 +34,7 @@ it('signed out, nothing of the signed-in side is joined; the first connect joins
   await sessionServicesPort.get().connectGateway('u1');
   expect(connect).toHaveBeenCalledWith('u1');
   expect(joinedWhenConnected).toBe(true);
-  expect(composition.notBuilt).toContain('Activity detection');
+  expect(composition.notBuilt).toContain('In-call user panel');
 });
 
 it('a stored session loads the signed-in side at start, once', async () => {
