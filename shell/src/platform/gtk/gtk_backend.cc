@@ -5,15 +5,10 @@
 #include "platform/gtk/url_opener_gtk.h"
 #include "platform/gtk/web_view_gtk.h"
 #include "platform/gtk/window_gtk.h"
-#include "platform/linux/render_node.h"
 
 namespace vornel {
 
 bool init_gtk_display(int& argc, char**& argv) {
-  // Without a GPU the web engine's painting on OpenGL runs on Mesa's software rasteriser, whose
-  // buffers and caches cost the web process about 60 MiB for the same pixels its CPU painter
-  // draws. Set before the web process starts, which inherits it; the user's own choice stays.
-  if (!has_render_node(kRenderNodeDir)) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
   gdk_set_allowed_backends("x11,wayland");
   return gtk_init_check(&argc, &argv);
