@@ -10,7 +10,7 @@
 //
 //   unshare --net -- bash -c 'ip link set lo up && xvfb-run -a -s "-screen 0 1600x1000x24" \
 //     dbus-run-session -- testserver/node_modules/.bin/tsx bench/compare.mts'
-//   BENCH_SMOKE=1 … bench/compare.mts   (one round, one second idle)
+//   BENCH_SMOKE=1 … bench/compare.mts   (one round, one second idle; signed in, always at least six)
 //   ROUNDS=14 IDLE_SECONDS=5 … bench/compare.mts
 //   SHELL_BINARY=<another build's vornel> … bench/compare.mts
 //
@@ -32,6 +32,9 @@ import { calibrate, findWindow, type Marks, sleep, splashOnlyDir, watchWindow, w
 const smoke = process.env.BENCH_SMOKE === '1';
 const ROUNDS = Number(process.env.ROUNDS ?? (smoke ? 1 : 7));
 const IDLE_SECONDS = Number(process.env.IDLE_SECONDS ?? (smoke ? 1 : 5));
+// Signed in, each launch renews the stored session, and a program ended before it has written the
+// renewed one starts the next launch signed out: Chromium writes local storage up to 5 s late.
+const SIGNED_IN_IDLE_SECONDS = Math.max(IDLE_SECONDS, 6);
 const SHELL = process.env.SHELL_BINARY ?? join(top, 'build/shell/src/vornel');
 const dist = join(top, 'web/dist');
 // The built web client's platform address.
@@ -229,14 +232,25 @@ async function waitForNoSession(limitMs: number): Promise<void> {
 }
 
 /** Types the sign-in into the window's form: the password field, then the email field before it. */
-function signIn(id: string, marks: Marks, account: { email: string; password: string }): void {
+function typeSignIn(id: string, marks: Marks, account: { email: string; password: string }): void {
   const password = marks.form[0]!;
   x('xdotool', ['windowactivate', '--sync', id]);
   x('xdotool', ['mousemove', '--window', id, String(password.x), String(password.y), 'click', '1']);
+  x('xdotool', ['key', 'ctrl+a']);
   x('xdotool', ['type', '--delay', '20', account.password]);
-  x('xdotool', ['key', 'shift+Tab']);
+  x('xdotool', ['key', 'shift+Tab', 'ctrl+a']);
   x('xdotool', ['type', '--delay', '20', account.email]);
   x('xdotool', ['key', 'Return']);
+}
+
+/** Signs in through the form, typing again when keys went astray; ms after `start` to the session. */
+async function signIn(id: string, marks: Marks, start: number): Promise<number | null> {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    typeSignIn(id, marks, platform);
+    const session = await waitForSession(performance.now(), 10_000);
+    if (session !== null) return performance.now() - start;
+  }
+  return null;
 }
 
 const platformData = mkdtempSync(join(tmpdir(), 'vornel-compare-platform-'));
@@ -287,15 +301,12 @@ async function once(phase: Phase, kind: Kind, first: boolean): Promise<Reading |
       const seen = watchWindow(id, marks, start, 20_000);
       if (!seen) return null;
       readyMs = seen.form;
-      if (phase === 'signed in') {
-        signIn(id, marks, platform);
-        readyMs = await waitForSession(start, 30_000);
-      }
+      if (phase === 'signed in') readyMs = await signIn(id, marks, start);
     } else {
       readyMs = await waitForSession(start, 30_000);
     }
     if (readyMs === null) return null;
-    await sleep(IDLE_SECONDS * 1000);
+    await sleep((phase === 'signed in' ? SIGNED_IN_IDLE_SECONDS : IDLE_SECONDS) * 1000);
     return { readyMs, ...memory(child.pid!) };
   } finally {
     await stop(child);
@@ -339,7 +350,9 @@ const columns: [keyof Reading, string, number][] = [
   ['privateAnonKiB', 'private anon', 14],
   ['processes', 'processes', 11],
 ];
-console.log(`same web/dist and platform server, ${ROUNDS} alternating rounds (medians), ${IDLE_SECONDS} s idle before the memory reading`);
+console.log(
+  `same web/dist and platform server, ${ROUNDS} alternating rounds (medians), ${IDLE_SECONDS} s idle (signed in ${SIGNED_IN_IDLE_SECONDS} s) before the memory reading`,
+);
 for (const phase of PHASES) {
   const figure = (kind: Kind, k: keyof Reading) => {
     const values = (readings.get(key(phase, kind)) ?? []).map((r) => r[k]);
