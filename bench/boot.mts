@@ -5,7 +5,7 @@
 // Baseline (Chromium): the same document with its splash and no script, in the same run.
 // The shell is read from its window's pixels at points found by drawing the same pages in Chromium
 // at the window's size: the splash counts once the splash bar's own colours show, the form once the
-// email field and the submit button show in the colours Chromium drew them (GTK's empty window and
+// password field and the submit button show in the colours Chromium drew them (GTK's empty window and
 // the "Loading" fallback match neither).
 //
 //   testserver/node_modules/.bin/tsx bench/boot.mts                  (full run; needs web/dist)

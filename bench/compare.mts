@@ -1,39 +1,60 @@
 // The shell against the bare GTK + WebKitGTK window (build/shell/bench/bare_webview) and Chromium's
-// --app window, all three on the same web/dist, signed out, in alternating rounds: spawn to the
-// sign-in form drawn (the window's pixels, as bench/boot.mts reads them), then, after an idle
-// pause, the whole process tree's PSS and anonymous memory (smaps_rollup of every descendant).
+// --app window, all three on the same web/dist and the same local platform server (seeded with the
+// run command's community), in alternating rounds, twice: signed out, and signed in as the seeded
+// owner. Signed out: spawn to the sign-in form drawn (the window's pixels, as bench/boot.mts reads
+// them); signed in: spawn to the gateway session of the restored sign-in. Then, after an idle pause,
+// the whole process tree's memory: PSS (smaps_rollup of every descendant), its anonymous share, and
+// private anonymous memory (anonymous pages no other process maps, from each process's smaps).
 // The bare window and Chromium load web/dist from a static server in a process of its own (not
 // counted); the shell serves it from its own memory, which its figures include.
 //
-//   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- testserver/node_modules/.bin/tsx bench/compare.mts
-//   BENCH_SMOKE=1 … bench/compare.mts   (one round, one second idle)
+//   unshare --net -- bash -c 'ip link set lo up && xvfb-run -a -s "-screen 0 1600x1000x24" \
+//     dbus-run-session -- testserver/node_modules/.bin/tsx bench/compare.mts'
+//   BENCH_SMOKE=1 … bench/compare.mts   (one round, one second idle; signed in, always at least six)
 //   ROUNDS=14 IDLE_SECONDS=5 … bench/compare.mts
+//   SHELL_BINARY=<another build's vornel> … bench/compare.mts
 //
-// Needs scripts/build (web/dist, the shell and bench/bare_webview), a display and Debian's chromium.
+// Needs scripts/build (web/dist, the shell and bench/bare_webview), a display, xdotool and Debian's
+// chromium; port 8787 (the built client's platform address) free, hence the private network.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { once as onEvent } from 'node:events';
+import { get } from 'node:http';
 import { createInterface } from 'node:readline';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { median, top } from './lib.mts';
-import { calibrate, findWindow, type Marks, sleep, splashOnlyDir, watchWindow, windowSize } from './screen.mts';
+import { calibrate, findWindow, type Marks, sleep, splashOnlyDir, watchWindow, windowSize, x } from './screen.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const ROUNDS = Number(process.env.ROUNDS ?? (smoke ? 1 : 7));
 const IDLE_SECONDS = Number(process.env.IDLE_SECONDS ?? (smoke ? 1 : 5));
+// Signed in, each launch renews the stored session, and a program ended before it has written the
+// renewed one starts the next launch signed out: Chromium writes local storage up to 5 s late.
+const SIGNED_IN_IDLE_SECONDS = Math.max(IDLE_SECONDS, 6);
+const SHELL = process.env.SHELL_BINARY ?? join(top, 'build/shell/src/vornel');
 const dist = join(top, 'web/dist');
+// The built web client's platform address.
+const PLATFORM_PORT = 8787;
+const platformUrl = `http://127.0.0.1:${PLATFORM_PORT}`;
 
 type Kind = 'shell' | 'bare window' | 'Chromium --app';
 const KINDS: Kind[] = ['shell', 'bare window', 'Chromium --app'];
+type Phase = 'signed out' | 'signed in';
+const PHASES: Phase[] = ['signed out', 'signed in'];
 
-interface Reading {
-  formMs: number;
+interface Memory {
   pssKiB: number;
-  anonKiB: number;
+  anonPssKiB: number;
+  privateAnonKiB: number;
   processes: number;
+}
+interface Reading extends Memory {
+  // Spawn to the sign-in form drawn (signed out) or to the restored gateway session (signed in).
+  readyMs: number;
 }
 
 /** The process and every descendant, through each thread's children list. */
@@ -52,20 +73,40 @@ function tree(pid: number): number[] {
   return all;
 }
 
-function memory(pid: number): { pssKiB: number; anonKiB: number; processes: number } {
-  let pssKiB = 0;
-  let anonKiB = 0;
+const field = (text: string, name: string) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0);
+
+/**
+ * Anonymous pages that only this process maps. An anonymous page shared with another process (a
+ * forked parent's, shared memory) counts as shared in its mapping, so a mapping's private
+ * anonymous memory is its anonymous memory less what of the mapping is shared, never below zero.
+ */
+function privateAnonymousKiB(smaps: string): number {
+  let total = 0;
+  for (const mapping of smaps.split(/^(?=[0-9a-f]+-[0-9a-f]+ )/m)) {
+    const anonymous = field(mapping, 'Anonymous');
+    if (anonymous === 0) continue;
+    const privately = field(mapping, 'Private_Clean') + field(mapping, 'Private_Dirty');
+    total += Math.min(anonymous, privately);
+  }
+  return total;
+}
+
+function memory(pid: number): Memory {
+  const sum: Memory = { pssKiB: 0, anonPssKiB: 0, privateAnonKiB: 0, processes: 0 };
   const pids = tree(pid);
   for (const p of pids) {
     try {
       const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
-      pssKiB += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-      anonKiB += Number(/^Anonymous:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      const smaps = readFileSync(`/proc/${p}/smaps`, 'utf8');
+      sum.pssKiB += field(rollup, 'Pss');
+      sum.anonPssKiB += field(rollup, 'Pss_Anon');
+      sum.privateAnonKiB += privateAnonymousKiB(smaps);
     } catch {
       // The process ended while it was read.
     }
   }
-  return { pssKiB, anonKiB, processes: pids.length };
+  sum.processes = pids.length;
+  return sum;
 }
 
 /** Ends the whole tree: a polite signal first, then whatever is left. */
@@ -99,7 +140,7 @@ function launch(kind: Kind, home: string, appUrl: string): ChildProcess {
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_RUNTIME_DIR: join(home, 'runtime'),
   };
-  if (kind === 'shell') return spawn(join(top, 'build/shell/src/vornel'), [], { env, stdio: 'ignore' });
+  if (kind === 'shell') return spawn(SHELL, [], { env, stdio: 'ignore' });
   if (kind === 'bare window') return spawn(join(top, 'build/shell/bench/bare_webview'), [`${appUrl}/`], { env, stdio: 'ignore' });
   const args = [
     `--app=${appUrl}/`,
@@ -127,60 +168,168 @@ async function serve(folder: string): Promise<{ url: string; close(): Promise<vo
   return { url, close: () => stop(child) };
 }
 
+function portAnswers(port: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => (socket.destroy(), resolve(true)));
+    socket.once('error', () => resolve(false));
+  });
+}
+
+/**
+ * The run command's platform server on a fresh data folder, so it seeds the community; answers
+ * the seeded owner's sign-in.
+ */
+async function startPlatform(dataDir: string): Promise<{ email: string; password: string; close(): Promise<void> }> {
+  if (await portAnswers(PLATFORM_PORT)) {
+    throw new Error(`Port ${PLATFORM_PORT} is already in use: run in a private network namespace (see the head of this file).`);
+  }
+  const child = spawn('node', ['--import', 'tsx', 'src/main.ts', '--port', String(PLATFORM_PORT), '--data', dataDir], {
+    cwd: join(top, 'testserver'),
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  // Its output is read to the end: a closed pipe would end the server at its next line.
+  const lines = createInterface({ input: child.stdout! });
+  const seeded = await new Promise<RegExpExecArray>((resolve, reject) => {
+    lines.on('line', (line) => {
+      const signIn = /Sign in as (\S+) with the password (\S+)/.exec(line);
+      if (signIn) resolve(signIn);
+    });
+    lines.once('close', () => reject(new Error('the platform server ended before it seeded its community')));
+  });
+  return { email: seeded[1]!, password: seeded[2]!, close: () => stop(child) };
+}
+
+// One connection per call: a kept-alive one may be closed by the server as the next call starts.
+function control(path: string): Promise<unknown> {
+  return new Promise((resolve, reject) => {
+    get(`${platformUrl}/__control/${path}`, { agent: false }, (response) => {
+      let body = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk: string) => (body += chunk));
+      response.on('end', () => resolve(JSON.parse(body)));
+    }).on('error', reject);
+  });
+}
+
+/** A gateway connection that has signed in, within `limitMs` after `start`. */
+async function waitForSession(start: number, limitMs: number): Promise<number | null> {
+  while (performance.now() - start < limitMs) {
+    const { connections } = (await control('gateway/connections')) as { connections: { kind: string; userId: string | null }[] };
+    if (connections.some((c) => c.kind === 'gateway' && c.userId !== null)) return performance.now() - start;
+    await sleep(50);
+  }
+  return null;
+}
+
+async function waitForNoSession(limitMs: number): Promise<void> {
+  const start = performance.now();
+  while (performance.now() - start < limitMs) {
+    const { connections } = (await control('gateway/connections')) as { connections: unknown[] };
+    if (connections.length === 0) return;
+    await sleep(50);
+  }
+}
+
+/** Types the sign-in into the window's form: the password field, then the email field before it. */
+function typeSignIn(id: string, marks: Marks, account: { email: string; password: string }): void {
+  const password = marks.form[0]!;
+  x('xdotool', ['windowactivate', '--sync', id]);
+  x('xdotool', ['mousemove', '--window', id, String(password.x), String(password.y), 'click', '1']);
+  x('xdotool', ['key', 'ctrl+a']);
+  x('xdotool', ['type', '--delay', '20', account.password]);
+  x('xdotool', ['key', 'shift+Tab', 'ctrl+a']);
+  x('xdotool', ['type', '--delay', '20', account.email]);
+  x('xdotool', ['key', 'Return']);
+}
+
+/** Signs in through the form, typing again when keys went astray; ms after `start` to the session. */
+async function signIn(id: string, marks: Marks, start: number): Promise<number | null> {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    typeSignIn(id, marks, platform);
+    const session = await waitForSession(performance.now(), 10_000);
+    if (session !== null) return performance.now() - start;
+  }
+  return null;
+}
+
+const platformData = mkdtempSync(join(tmpdir(), 'vornel-compare-platform-'));
+const platform = await startPlatform(platformData);
 const app = await serve(dist);
 const splashDir = splashOnlyDir(dist);
 const splash = await serve(splashDir);
 const browser = await chromium.launch(chromiumLaunchOptions());
 const calibrations = new Map<string, Marks>();
-const readings = new Map<Kind, Reading[]>(KINDS.map((kind) => [kind, []]));
-const failed = new Map<Kind, number>(KINDS.map((kind) => [kind, 0]));
+const key = (phase: Phase, kind: Kind) => `${phase}/${kind}`;
+const readings = new Map<string, Reading[]>();
+const failed = new Map<string, number>();
 const windowManager = spawn('openbox', [], { stdio: 'ignore' });
 await sleep(500);
 
-// Each program keeps one home (configuration, data, caches, Chromium's profile) for the whole run,
-// warmed by round 0: every kept launch is an everyday start, not a first one (a fresh cache makes
-// the web engine's media plugin registry be rebuilt, which costs WebKitGTK more than a second).
-const homes = new Map<Kind, string>(
-  KINDS.map((kind) => {
+// Each program keeps one home (configuration, data, caches, Chromium's profile) per phase for the
+// whole run, warmed by round 0: every kept launch is an everyday start, not a first one (a fresh
+// cache makes the web engine's media plugin registry be rebuilt, which costs WebKitGTK more than
+// a second). Signed in, round 0 also signs in through the form; later launches restore it.
+const homes = new Map<string, string>();
+for (const phase of PHASES) {
+  for (const kind of KINDS) {
     const home = mkdtempSync(join(tmpdir(), 'vornel-compare-'));
     for (const d of ['config', 'data', 'cache', 'runtime']) mkdirSync(join(home, d));
     chmodSync(join(home, 'runtime'), 0o700);
-    return [kind, home];
-  }),
-);
+    homes.set(key(phase, kind), home);
+  }
+}
 
-async function once(kind: Kind): Promise<Reading | null> {
-  const home = homes.get(kind)!;
+async function marksFor(id: string, kind: Kind): Promise<Marks> {
+  const { width, height } = windowSize(id);
+  // The shell draws its own title bar above the page; the others do not.
+  const key = `${kind === 'shell' ? 'shell' : 'page'} ${width}x${height}`;
+  if (!calibrations.has(key)) {
+    calibrations.set(key, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height, { shell: kind === 'shell' }));
+  }
+  return calibrations.get(key)!;
+}
+
+async function once(phase: Phase, kind: Kind, first: boolean): Promise<Reading | null> {
   const start = performance.now();
-  const child = launch(kind, home, app.url);
+  const child = launch(kind, homes.get(key(phase, kind))!, app.url);
   try {
     const id = findWindow('Vornel', start, 20_000);
     if (!id) return null;
-    const { width, height } = windowSize(id);
-    // The shell draws its own title bar above the page; the others do not.
-    const key = `${kind === 'shell' ? 'shell' : 'page'} ${width}x${height}`;
-    if (!calibrations.has(key)) {
-      calibrations.set(key, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height, { shell: kind === 'shell' }));
+    let readyMs: number | null;
+    if (phase === 'signed out' || first) {
+      const marks = await marksFor(id, kind);
+      const seen = watchWindow(id, marks, start, 20_000);
+      if (!seen) return null;
+      readyMs = seen.form;
+      if (phase === 'signed in') readyMs = await signIn(id, marks, start);
+    } else {
+      readyMs = await waitForSession(start, 30_000);
     }
-    const seen = watchWindow(id, calibrations.get(key)!, start, 20_000);
-    if (!seen) return null;
-    await sleep(IDLE_SECONDS * 1000);
-    return { formMs: seen.form, ...memory(child.pid!) };
+    if (readyMs === null) return null;
+    await sleep((phase === 'signed in' ? SIGNED_IN_IDLE_SECONDS : IDLE_SECONDS) * 1000);
+    return { readyMs, ...memory(child.pid!) };
   } finally {
     await stop(child);
+    await waitForNoSession(5_000);
   }
 }
 
 try {
-  // Round 0 calibrates each window size and warms the homes and the disk cache; it is not kept.
-  for (let round = 0; round <= ROUNDS; round++) {
-    // Each round starts with another of the three, so none always runs first.
-    for (let i = 0; i < KINDS.length; i++) {
-      const kind = KINDS[(round + i) % KINDS.length]!;
-      const reading = await once(kind);
-      if (round === 0) continue;
-      if (reading) readings.get(kind)!.push(reading);
-      else failed.set(kind, failed.get(kind)! + 1);
+  for (const phase of PHASES) {
+    // Round 0 calibrates each window size and warms the homes and the disk cache; it is not kept.
+    for (let round = 0; round <= ROUNDS; round++) {
+      // Each round starts with another of the three, so none always runs first.
+      for (let i = 0; i < KINDS.length; i++) {
+        const kind = KINDS[(round + i) % KINDS.length]!;
+        const reading = await once(phase, kind, round === 0);
+        if (round === 0) {
+          if (!reading) throw new Error(`${kind} never got ready ${phase} in its first launch`);
+          continue;
+        }
+        if (reading) readings.set(key(phase, kind), [...(readings.get(key(phase, kind)) ?? []), reading]);
+        else failed.set(key(phase, kind), (failed.get(key(phase, kind)) ?? 0) + 1);
+      }
     }
   }
 } finally {
@@ -188,25 +337,39 @@ try {
   await browser.close();
   await app.close();
   await splash.close();
+  await platform.close();
   rmSync(splashDir, { recursive: true, force: true });
+  rmSync(platformData, { recursive: true, force: true });
   for (const home of homes.values()) rmSync(home, { recursive: true, force: true });
 }
 
-const figure = (kind: Kind, key: keyof Reading) => {
-  const values = readings.get(kind)!.map((r) => r[key]);
-  return values.length > 0 ? median(values) : Number.NaN;
-};
 const mib = (kib: number) => `${(kib / 1024).toFixed(0)} MiB`;
 const pad = (text: string, width: number) => text.padEnd(width);
-console.log(`signed out, same web/dist, ${ROUNDS} alternating rounds (medians), ${IDLE_SECONDS} s idle before the memory reading`);
-console.log(`${pad('', 18)}${pad('tree PSS', 12)}${pad('anonymous', 12)}${pad('processes', 11)}start to sign-in form`);
-for (const kind of KINDS) {
-  const lost = failed.get(kind)! > 0 ? ` (${failed.get(kind)} launches never drew the form)` : '';
-  console.log(
-    `${pad(kind, 18)}${pad(mib(figure(kind, 'pssKiB')), 12)}${pad(mib(figure(kind, 'anonKiB')), 12)}${pad(String(figure(kind, 'processes')), 11)}${figure(kind, 'formMs').toFixed(0)} ms${lost}`,
-  );
-}
-for (const peer of ['Chromium --app', 'bare window'] as const) {
-  const ratio = (key: keyof Reading) => (figure('shell', key) / figure(peer, key)).toFixed(2);
-  console.log(`${pad(`shell / ${peer === 'bare window' ? 'bare' : 'Chromium'}`, 18)}${pad(ratio('pssKiB'), 12)}${pad(ratio('anonKiB'), 12)}${pad('', 11)}${ratio('formMs')}`);
+const columns: [keyof Reading, string, number][] = [
+  ['pssKiB', 'tree PSS', 12],
+  ['anonPssKiB', 'anon PSS', 12],
+  ['privateAnonKiB', 'private anon', 14],
+  ['processes', 'processes', 11],
+];
+console.log(
+  `same web/dist and platform server, ${ROUNDS} alternating rounds (medians), ${IDLE_SECONDS} s idle (signed in ${SIGNED_IN_IDLE_SECONDS} s) before the memory reading`,
+);
+for (const phase of PHASES) {
+  const figure = (kind: Kind, k: keyof Reading) => {
+    const values = (readings.get(key(phase, kind)) ?? []).map((r) => r[k]);
+    return values.length > 0 ? median(values) : Number.NaN;
+  };
+  const ready = phase === 'signed out' ? 'start to sign-in form' : 'start to gateway session';
+  console.log(`\n${phase}`);
+  console.log(`${pad('', 18)}${columns.map(([, title, width]) => pad(title, width)).join('')}${ready}`);
+  for (const kind of KINDS) {
+    const lost = failed.get(key(phase, kind)) ? ` (${failed.get(key(phase, kind))} launches never got ready)` : '';
+    const cells = columns.map(([k, , width]) => pad(k === 'processes' ? String(figure(kind, k)) : mib(figure(kind, k)), width));
+    console.log(`${pad(kind, 18)}${cells.join('')}${figure(kind, 'readyMs').toFixed(0)} ms${lost}`);
+  }
+  for (const peer of ['Chromium --app', 'bare window'] as const) {
+    const ratio = (k: keyof Reading) => (figure('shell', k) / figure(peer, k)).toFixed(2);
+    const cells = columns.map(([k, , width]) => pad(k === 'processes' ? '' : ratio(k), width));
+    console.log(`${pad(`shell / ${peer === 'bare window' ? 'bare' : 'Chromium'}`, 18)}${cells.join('')}${ratio('readyMs')}`);
+  }
 }

@@ -36,6 +36,7 @@ export interface Point {
 export interface Marks {
   splash: Point[];
   splashColours: string[];
+  // The password field, then the submit button.
   form: Point[];
   formColours: string[];
 }
@@ -96,7 +97,9 @@ export async function calibrate(
     await page.goto(appUrl);
     await page.waitForFunction(formUsable);
     const form = await page.evaluate(() => {
-      const field = document.querySelector('input[type="email"]')!.getBoundingClientRect();
+      // Not the email field: it takes the focus when it loads, and a focused field wears the focus
+      // colour in a window that has the focus and not in one that has not.
+      const field = document.querySelector('input[type="password"]')!.getBoundingClientRect();
       const button = document.querySelector('button[type="submit"]')!.getBoundingClientRect();
       // Clear of the placeholder, the label and the corners.
       return [

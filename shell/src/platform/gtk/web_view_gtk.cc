@@ -1,5 +1,6 @@
 #include "platform/gtk/web_view_gtk.h"
 
+#include <optional>
 #include <vector>
 
 #include <fmt/core.h>
@@ -7,6 +8,7 @@
 #include "base/log.h"
 #include "base/main_thread.h"
 #include "platform/gtk/url_opener_gtk.h"
+#include "platform/linux/render_node.h"
 
 namespace vornel {
 
@@ -154,7 +156,70 @@ std::string start_url(const WindowDefinition& definition) {
   return url + definition.url;
 }
 
+constexpr const char* kThemeColourHandler = "vornelThemeColour";
+constexpr const char* kThemeColourListener = "vornel-theme-colour";
+
+// Painting on the CPU, the engine never reports the page's theme colour, so the top frame tells
+// the shell when its theme-color meta changes. Any frame could post that message, so the shell
+// takes none of it: it reads the colour from the top document itself.
+constexpr const char* kThemeColourWatch = R"js((() => {
+  const handler = window.webkit.messageHandlers.vornelThemeColour;
+  let last = null;
+  const check = () => {
+    const meta = document.querySelector('meta[name="theme-color"]');
+    const colour = meta ? meta.content : '';
+    if (colour !== last) {
+      last = colour;
+      handler.postMessage('');
+    }
+  };
+  const observer = new MutationObserver(check);
+  document.addEventListener('DOMContentLoaded', () => {
+    observer.observe(document.head, { subtree: true, childList: true, attributes: true, attributeFilter: ['content', 'name'] });
+    check();
+  }, { once: true });
+})();)js";
+
+constexpr const char* kReadThemeColour =
+    "const meta = document.querySelector('meta[name=\"theme-color\"]'); return meta ? meta.content : '';";
+
+void tell_theme_colour(WebKitWebView* view, std::optional<GdkRGBA> colour) {
+  const auto* listener = static_cast<ThemeColourListener*>(g_object_get_data(G_OBJECT(view), kThemeColourListener));
+  if (listener != nullptr) (*listener)(colour);
+}
+
+void on_engine_theme_colour(WebKitWebView* view, GParamSpec*, gpointer) {
+  GdkRGBA colour;
+  tell_theme_colour(view, webkit_web_view_get_theme_color(view, &colour) ? std::optional(colour) : std::nullopt);
+}
+
+void on_page_theme_colour_read(GObject* source, GAsyncResult* result, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(source);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, nullptr);
+  if (value == nullptr) return;
+  std::optional<GdkRGBA> colour;
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    GdkRGBA parsed;
+    if (text != nullptr && gdk_rgba_parse(&parsed, text)) colour = parsed;
+    g_free(text);
+  }
+  g_object_unref(value);
+  tell_theme_colour(view, colour);
+}
+
+void on_page_theme_colour_changed(WebKitUserContentManager*, gpointer, gpointer data) {
+  auto* view = static_cast<ViewData*>(data)->view;
+  webkit_web_view_call_async_javascript_function(view, kReadThemeColour, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_page_theme_colour_read, nullptr);
+}
+
 }  // namespace
+
+void listen_for_theme_colour(WebKitWebView* view, ThemeColourListener listener) {
+  g_object_set_data_full(G_OBJECT(view), kThemeColourListener, new ThemeColourListener(std::move(listener)),
+                         [](gpointer p) { delete static_cast<ThemeColourListener*>(p); });
+}
 
 void keep_edit_actions(WebKitContextMenu* menu) {
   std::vector<WebKitContextMenuItem*> dropped;
@@ -182,7 +247,7 @@ WebKitWebContext* make_web_context(const AppContext& context, const std::filesys
 }
 
 GtkWebViews::GtkWebViews(const AppContext& context, WebViewSettings settings, UrlOpener& urls, WebViewHooks hooks)
-    : settings_(std::move(settings)), urls_(urls), hooks_(std::move(hooks)) {
+    : settings_(std::move(settings)), urls_(urls), hooks_(std::move(hooks)), paint_on_cpu_(!has_render_node(kRenderNodeDir)) {
   assert_main_thread();
   web_context_ = make_web_context(context, settings_.web_data_dir);
 }
@@ -215,24 +280,39 @@ WebKitWebView* GtkWebViews::make_view(const WindowDefinition& definition) {
   g_signal_connect_data(content, fmt::format("script-message-with-reply-received::{}", kBridgeHandler).c_str(),
                         G_CALLBACK(on_script_message), data, nullptr, GConnectFlags{});
 
-  // One web process for all windows: the overlay, hidden most of the time, costs no process of its
-  // own. A related view takes the first view's context too.
-  auto* view = process_owner_ != nullptr
-                   ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", process_owner_,
-                                                  "user-content-manager", content, nullptr))
-                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                                  "user-content-manager", content, nullptr));
-  if (process_owner_ == nullptr) process_owner_ = view;
-  g_object_unref(content);
-  data->view = view;
-  g_object_set_data_full(G_OBJECT(view), "vornel-view", data, [](gpointer p) { delete static_cast<ViewData*>(p); });
-
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  // The page's settings go in with the view: a view made to composite through OpenGL that is
+  // switched to painting on the CPU afterwards never draws.
+  WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_webrtc(settings, TRUE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, settings_.page_console_to_stdout);
+  if (paint_on_cpu_) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    WebKitUserScript* watch = webkit_user_script_new(kThemeColourWatch, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, watch);
+    webkit_user_script_unref(watch);
+    webkit_user_content_manager_register_script_message_handler(content, kThemeColourHandler);
+    g_signal_connect_data(content, fmt::format("script-message-received::{}", kThemeColourHandler).c_str(),
+                          G_CALLBACK(on_page_theme_colour_changed), data, nullptr, GConnectFlags{});
+  }
+
+  // One web process for all windows: the overlay, hidden most of the time, costs no process of its
+  // own. A related view takes the first view's context too.
+  auto* view = process_owner_ != nullptr
+                   ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", process_owner_,
+                                                  "user-content-manager", content, "settings", settings, nullptr))
+                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                  "user-content-manager", content, "settings", settings, nullptr));
+  if (process_owner_ == nullptr) process_owner_ = view;
+  g_object_unref(content);
+  g_object_unref(settings);
+  data->view = view;
+  g_object_set_data_full(G_OBJECT(view), "vornel-view", data, [](gpointer p) { delete static_cast<ViewData*>(p); });
+  if (!paint_on_cpu_) g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_engine_theme_colour), nullptr);
+
   if (definition.transparent) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <webkit2/webkit2.h>
@@ -47,7 +48,14 @@ class GtkWebViews final : public WebViewPort {
   std::map<std::string, WebKitWebView*, std::less<>> views_;
   // The first view made; every later one shares its web process.
   WebKitWebView* process_owner_ = nullptr;
+  // No GPU: OpenGL would run on the CPU too, through a software rasteriser that costs the web
+  // process buffers and caches for the pixels the engine's own CPU painting draws alike.
+  bool paint_on_cpu_;
 };
+
+// The page's theme colour, or none when it names none; called on each change.
+using ThemeColourListener = std::function<void(std::optional<GdkRGBA>)>;
+void listen_for_theme_colour(WebKitWebView* view, ThemeColourListener listener);
 
 // Drops every item of the engine's menu but cut, copy, paste and select all (separators too).
 void keep_edit_actions(WebKitContextMenu* menu);

@@ -89,12 +89,6 @@ void paint_frame(GtkWindow* window, WebKitWebView* view, GdkRGBA colour) {
   webkit_web_view_set_background_color(view, &colour);
 }
 
-void on_theme_color(WebKitWebView* view, GParamSpec*, gpointer window) {
-  GdkRGBA colour;
-  if (!webkit_web_view_get_theme_color(view, &colour)) colour = kPageBackground;
-  paint_frame(GTK_WINDOW(window), view, colour);
-}
-
 // The frame follows the page: its theme colour when it names one, else its first background.
 void frame_page(GtkWindow* window, WebKitWebView* view) {
   GtkCssProvider* style = gtk_css_provider_new();
@@ -102,7 +96,9 @@ void frame_page(GtkWindow* window, WebKitWebView* view) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_set_data_full(G_OBJECT(window), "vornel-frame-style", style, g_object_unref);
   paint_frame(window, view, kPageBackground);
-  g_signal_connect(view, "notify::theme-color", G_CALLBACK(on_theme_color), window);
+  listen_for_theme_colour(view, [window, view](std::optional<GdkRGBA> colour) {
+    paint_frame(window, view, colour.value_or(kPageBackground));
+  });
 }
 
 void apply_definition(GtkWindow* window, const WindowDefinition& d) {
