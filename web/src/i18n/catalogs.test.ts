@@ -1,4 +1,7 @@
+import { setupI18n } from '@lingui/core';
+import { msg, plural } from '@lingui/core/macro';
 import { describe, expect, it } from 'vitest';
+import { messages as englishCatalog } from '../locales/en/messages.po';
 import { activateEnglish, BUILT_IN_LOCALES, i18n, loadLocale } from './catalogs';
 
 describe('catalog loader', () => {
@@ -9,21 +12,27 @@ describe('catalog loader', () => {
     ]);
   });
 
-  it('activates English at boot with its texts under 6-character ids', async () => {
+  it('activates English at boot without a catalog: each text brings its English form', async () => {
+    await loadLocale('es');
     await activateEnglish();
     expect(i18n.locale).toBe('en');
-    const ids = Object.keys(i18n.messages);
-    expect(ids.length).toBeGreaterThan(0);
-    expect(ids.every((id) => id.length === 6)).toBe(true);
-    expect(i18n._({ id: Object.keys(i18n.messages)[0]! })).not.toBe('');
+    expect(i18n.messages).toEqual({});
+    const name = 'Ana';
+    const count = 2;
+    expect(i18n._(msg`Signed in as ${name}`)).toBe('Signed in as Ana');
+    expect(plural(count, { one: '# server', other: '# servers' })).toBe('2 servers');
   });
 
   it('loads a built-in locale lazily; untranslated texts show in English', async () => {
-    await activateEnglish();
-    const english = Object.fromEntries(Object.keys(i18n.messages).map((id) => [id, i18n._(id)]));
+    const english = setupI18n({ locale: 'en', messages: { en: englishCatalog } });
+    const ids = Object.keys(englishCatalog);
+    expect(ids.length).toBeGreaterThan(0);
+    expect(ids.every((id) => id.length === 6)).toBe(true);
     await loadLocale('es');
     expect(i18n.locale).toBe('es');
-    expect(Object.fromEntries(Object.keys(english).map((id) => [id, i18n._(id)]))).toEqual(english);
+    expect(Object.fromEntries(ids.map((id) => [id, i18n._(id)]))).toEqual(
+      Object.fromEntries(ids.map((id) => [id, english._(id)])),
+    );
   });
 
   it.each([

@@ -1,8 +1,9 @@
-// The shared Lingui instance and the built-in catalogs. English ships in the entry chunk so the
-// first render never waits for it; every other locale is its own lazily loaded chunk.
+// The shared Lingui instance and the built-in catalogs. English, the source language, needs no
+// catalog: the build keeps each text's compiled English form beside its id (tools/linguiMacro.ts),
+// so the start page carries only the texts its own chunks show. Every other locale is its own
+// lazily loaded chunk.
 import { i18n, type Messages } from '@lingui/core';
 import { createLogger } from '../lib/logger';
-import { messages as english } from '../locales/en/messages.po';
 
 const logger = createLogger('i18n');
 
@@ -11,7 +12,7 @@ type CatalogModule = { messages?: Messages };
 const lazyCatalogs = import.meta.glob<CatalogModule>(['../locales/*/messages.po', '!../locales/en/messages.po']);
 
 function catalogLoader(locale: string): (() => Promise<CatalogModule>) | undefined {
-  if (locale === 'en') return async () => ({ messages: english });
+  if (locale === 'en') return async () => ({ messages: {} });
   return lazyCatalogs[`../locales/${locale}/messages.po`];
 }
 

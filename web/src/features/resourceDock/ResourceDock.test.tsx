@@ -1,9 +1,11 @@
+import { setupI18n } from '@lingui/core';
 import { I18nProvider } from '@lingui/react';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { activateEnglish, i18n } from '../../i18n/catalogs';
 import type { DesktopBridge } from '../../lib/bridge';
 import { removeBridge } from '../../lib/testing/bridgeHarness';
+import { messages as englishCatalog } from '../../locales/en/messages.po';
 import { EXPANDED_KEY } from './expanded';
 import type { ResourceStats } from './useResourceSamples';
 
@@ -174,7 +176,10 @@ describe('the resource dock', () => {
     ['FSbpS7', 'CPU'],
     ['RGhYAo', 'RAM'],
     ['OR475H', 'Network'],
-  ])('its text %s of the catalog reads "%s"', (id, english) => expect(i18n._(id)).toBe(english));
+  ])('its text %s of the catalog reads "%s"', (id, english) => {
+    const catalog = setupI18n({ locale: 'en', messages: { en: englishCatalog } });
+    expect(catalog._(id)).toBe(english);
+  });
 
   it('outside the shell shows nothing and samples nothing, whatever is stored', async () => {
     const { requests, container } = await mountDock({ inShell: false, stored: '1' });
