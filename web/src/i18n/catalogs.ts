@@ -50,10 +50,9 @@ export async function loadLocale(locale: string): Promise<void> {
   }
 }
 
-/** Boot: English, and an active (empty) English catalog even if loading it failed. */
+/** Boot: English, whose texts come with the code, so activating it cannot fail. */
 export async function activateEnglish(): Promise<void> {
   await loadLocale('en');
-  if (!i18n.locale) activateCatalog('en', {});
 }
 
 export { i18n };
