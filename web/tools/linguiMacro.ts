@@ -28,7 +28,7 @@ function catalogForm(text: string): unknown {
  * catalogs are, next to its id. English then needs no catalog, and a chunk carries only the texts
  * it shows; other locales still look the id up in their own catalog.
  */
-export function compiledSourceTexts(): PluginObj {
+function compiledSourceTexts(): PluginObj {
   return {
     name: 'vornel:compiled-source-texts',
     visitor: {
