@@ -1,8 +1,8 @@
 // The window changes of a buffer. A side buffer always holds messages adjacent to the window with
 // its cursor at its far edge, so moving it into the window never leaves a hole. Every change bumps
-// the buffer's version and costs no more than the window and its side buffers.
-import { ref } from 'valtio';
-import { getBuffer, messageState } from './state';
+// the buffer's version and costs no more than the window and its side buffers. A realtime append
+// and its trim change the arrays in place; everything else puts new arrays in.
+import { getBuffer, messageState, touch } from './state';
 import {
   MAX_BUFFER,
   MAX_VISIBLE,
@@ -62,19 +62,17 @@ export function lastServerTime(messages: readonly Message[]): string | null {
 }
 
 function setMessages(buffer: ChannelBuffer, messages: Message[]): void {
-  buffer.messages = ref(messages);
-  buffer._idSet = ref(new Set(messages.map((m) => m.id)));
+  buffer.messages = messages;
+  buffer._idSet = new Set(messages.map((m) => m.id));
 }
 
 function setSide(side: SideBuffer, messages: Message[], cursor: string | null, hasMore: boolean) {
-  side.messages = ref(messages);
+  side.messages = messages;
   side.cursor = cursor;
   side.hasMore = hasMore;
 }
 
-function bump(buffer: ChannelBuffer): void {
-  buffer.version += 1;
-}
+const bump = touch;
 
 function unique(messages: readonly Message[]): Message[] {
   const seen = new Set<string>();
@@ -85,21 +83,17 @@ function unique(messages: readonly Message[]): Message[] {
 function trimOldest(buffer: ChannelBuffer): void {
   const surplus = buffer.messages.length - MAX_VISIBLE;
   if (surplus <= 0) return;
-  const removed = buffer.messages.slice(0, surplus);
+  const removed = buffer.messages.splice(0, surplus);
   const side = buffer.olderBuffer;
   const wasEmpty = side.messages.length === 0;
-  const joined = [...side.messages, ...removed];
-  const cut = joined.length > MAX_BUFFER;
-  const kept = cut ? joined.slice(joined.length - MAX_BUFFER) : joined;
   const farCursor = wasEmpty ? buffer.beforeCursor : side.cursor;
-  setSide(
-    side,
-    kept,
-    cut ? firstServerTime(kept) : (farCursor ?? firstServerTime(kept)),
-    cut || (wasEmpty ? buffer.hasMoreBefore : side.hasMore),
-  );
-  // The id set is not observed and the window never holds an id twice, so it shrinks in place.
-  buffer.messages = ref(buffer.messages.slice(surplus));
+  const hadMore = wasEmpty ? buffer.hasMoreBefore : side.hasMore;
+  for (const message of removed) side.messages.push(message);
+  const cut = side.messages.length > MAX_BUFFER;
+  if (cut) side.messages.splice(0, side.messages.length - MAX_BUFFER);
+  side.cursor = cut ? firstServerTime(side.messages) : (farCursor ?? firstServerTime(side.messages));
+  side.hasMore = cut || hadMore;
+  // The window never holds an id twice, so the id set shrinks by exactly the removed ones.
   for (const message of removed) buffer._idSet.delete(message.id);
   buffer.hasMoreBefore = true;
   buffer.beforeCursor = firstServerTime(buffer.messages);
@@ -265,7 +259,7 @@ export function replaceWindow(buffer: ChannelBuffer, page: readonly Message[], m
 
 /** Realtime step 3: a new message goes at the end (no re-sort); the oldest surplus moves out. */
 export function appendAtEnd(buffer: ChannelBuffer, message: Message): void {
-  buffer.messages = ref([...buffer.messages, message]);
+  buffer.messages.push(message);
   buffer._idSet.add(message.id);
   trimOldest(buffer);
   bump(buffer);
@@ -289,7 +283,7 @@ function writeSegment(buffer: ChannelBuffer, segment: Segment, messages: Message
   if (segment === 'visible') setMessages(buffer, messages);
   else {
     const side = segment === 'olderBuffer' ? buffer.olderBuffer : buffer.newerBuffer;
-    side.messages = ref(messages);
+    side.messages = messages;
   }
 }
 
