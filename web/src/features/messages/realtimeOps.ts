@@ -3,7 +3,7 @@
 import { clock } from '../../lib/clock';
 import { getBuffer, messageState, touch } from './state';
 import type { ChannelBuffer, Message, ReactionUser } from './types';
-import { appendAtEnd, locate, removeAt, replaceAt, type Place } from './window';
+import { appendAtEnd, locate, removeAt, replaceAt, sideHolds, type Place } from './window';
 
 const CLIENT_ONLY = [
   '_optimistic',
@@ -27,9 +27,7 @@ function nonceOf(message: Message): string | undefined {
 }
 
 const held = (buffer: ChannelBuffer, id: string) =>
-  buffer._idSet.has(id) ||
-  buffer.olderBuffer.messages.some((m) => m.id === id) ||
-  buffer.newerBuffer.messages.some((m) => m.id === id);
+  buffer._idSet.has(id) || sideHolds(buffer.olderBuffer, id) || sideHolds(buffer.newerBuffer, id);
 
 /**
  * The optimistic copy becomes the real message in place; the copy's sender fields win. When the

@@ -74,6 +74,20 @@ function setSide(side: SideBuffer, messages: Message[], cursor: string | null, h
 
 const bump = touch;
 
+// The ids of a side buffer, per array, made at the first look-up: a realtime message is checked
+// against the side buffers without a scan. Only the trims change a side array in place, and they
+// keep its set in step.
+const sideIds = new WeakMap<readonly Message[], Set<string>>();
+
+/** True when the side buffer holds a message with this id. */
+export function sideHolds(side: SideBuffer, id: string): boolean {
+  const list = side.messages;
+  if (list.length === 0) return false;
+  let ids = sideIds.get(list);
+  if (!ids) sideIds.set(list, (ids = new Set(list.map((m) => m.id))));
+  return ids.has(id);
+}
+
 function unique(messages: readonly Message[]): Message[] {
   const seen = new Set<string>();
   return messages.filter((m) => !seen.has(m.id) && seen.add(m.id));
@@ -88,9 +102,15 @@ function trimOldest(buffer: ChannelBuffer): void {
   const wasEmpty = side.messages.length === 0;
   const farCursor = wasEmpty ? buffer.beforeCursor : side.cursor;
   const hadMore = wasEmpty ? buffer.hasMoreBefore : side.hasMore;
-  for (const message of removed) side.messages.push(message);
+  const ids = sideIds.get(side.messages);
+  for (const message of removed) {
+    side.messages.push(message);
+    ids?.add(message.id);
+  }
   const cut = side.messages.length > MAX_BUFFER;
-  if (cut) side.messages.splice(0, side.messages.length - MAX_BUFFER);
+  if (cut) {
+    for (const message of side.messages.splice(0, side.messages.length - MAX_BUFFER)) ids?.delete(message.id);
+  }
   side.cursor = cut ? firstServerTime(side.messages) : (farCursor ?? firstServerTime(side.messages));
   side.hasMore = cut || hadMore;
   // The window never holds an id twice, so the id set shrinks by exactly the removed ones.
