@@ -3,8 +3,11 @@
 // arrivals kept in plain capped arrays with the same task hops (the baseline) and through a router
 // that skips the event schemas (the validation's share). Times are wall time over batches of
 // events (the page's clock is too coarse for one event); the longest task comes from the page's
-// long-task observer, the longest dispatch from the clock. Then the heap held by 50 buffers of 500
-// messages each (a full window and both side buffers), read after full collections.
+// long-task observer, the longest dispatch from the clock. Each run reads its own copy of the
+// arrivals, parsed as from a frame and settled by a full collection before the runs, so neither
+// run inherits texts the other flattened or inputs the other moved out of the young generation.
+// Then the heap held by 50 buffers of 500 messages each (a full window and both side buffers),
+// read after full collections.
 //
 //   testserver/node_modules/.bin/tsx bench/message_ingest.mts            (full run)
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/message_ingest.mts  (a short run, for CI)
@@ -30,22 +33,27 @@ try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/messages/`);
   await page.waitForFunction(() => 'messagesProbe' in window);
-  const ingest = (checked: boolean) =>
-    page.evaluate(
-      ([conversations, events, batch, through]) =>
-        (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchIngest(
-          conversations,
-          events,
-          batch,
-          through,
-        ),
-      [CONVERSATIONS, EVENTS, BATCH, checked] as const,
+  const cdp = await page.context().newCDPSession(page);
+  const collectGarbage = () => cdp.send('HeapProfiler.collectGarbage');
+  // Each run's inputs are laid out first and settled by a full collection, so no run pays for
+  // moving its inputs out of the young generation.
+  const ingest = async (checked: boolean) => {
+    await page.evaluate(
+      ([conversations, events]) =>
+        (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchPrepare(conversations, events),
+      [CONVERSATIONS, EVENTS] as const,
     );
+    await collectGarbage();
+    return page.evaluate(
+      ([batch, through]) =>
+        (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchIngest(batch, through),
+      [BATCH, checked] as const,
+    );
+  };
   const { checked: runs, unchecked } = await withAndWithout(ROUNDS, ingest);
   // The heap after a full collection, read through the browser's debugging protocol.
-  const cdp = await page.context().newCDPSession(page);
   const usedHeap = async () => {
-    await cdp.send('HeapProfiler.collectGarbage');
+    await collectGarbage();
     return ((await cdp.send('Runtime.getHeapUsage')) as { usedSize: number }).usedSize;
   };
   const held: number[] = [];

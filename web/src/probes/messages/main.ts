@@ -126,20 +126,25 @@ async function inTasks<T>(payloads: T[], batch: number, step: (payload: T) => vo
 const uncheckedRouter = new EventRouter({ covers: () => true, check: (_event, value) => ({ ok: true, value }) });
 uncheckedRouter.register('MESSAGE_CREATE', messageProc.MESSAGE_CREATE as Processor);
 
+interface IngestInputs {
+  keys: string[];
+  /** One copy of the arrivals per run, so neither run meets texts the other already read. */
+  storePayloads: Message[];
+  plainPayloads: Message[];
+}
+
+let inputs: IngestInputs | null = null;
+
+/** Arrivals as the gateway hands them over: each parsed from its own frame. */
+const parsedCopy = (payloads: readonly object[]) =>
+  payloads.map((payload) => JSON.parse(JSON.stringify(payload)) as Message);
+
 /**
- * `events` MESSAGE_CREATE events through the router, spread over `conversations` ready channel
- * buffers, one event per page-thread task as the gateway delivers them; then the same arrivals
- * through the plain baseline with the same hops. `checked` false dispatches through
- * `uncheckedRouter` instead.
+ * Lays out `conversations` ready channel buffers and `events` MESSAGE_CREATE arrivals spread over
+ * them, for `benchIngest`. The driver collects garbage in between, so neither run pays for moving
+ * the other's inputs out of the young generation.
  */
-async function benchIngest(
-  conversations: number,
-  events: number,
-  batch: number,
-  checked = true,
-): Promise<IngestFigures> {
-  const router = checked ? eventRouter : uncheckedRouter;
-  uncheckedRouter.setContext(eventRouter.getContext());
+function benchPrepare(conversations: number, events: number): void {
   const keys = Array.from({ length: conversations }, (_, i) => `bench-channel-${i}`);
   let clock = Date.parse('2026-01-01T00:00:00Z');
   for (const key of keys) {
@@ -157,17 +162,31 @@ async function benchIngest(
     const message = benchMessage(key, i, (clock += 10));
     return { ...message, author: { displayName: 'Bench Author', username: 'bench' } };
   });
+  inputs = { keys, storePayloads: parsedCopy(payloads), plainPayloads: parsedCopy(payloads) };
+}
+
+/**
+ * The prepared arrivals through the router, one event per page-thread task as the gateway
+ * delivers them; then the same arrivals through the plain baseline with the same hops. `checked`
+ * false dispatches through `uncheckedRouter` instead.
+ */
+async function benchIngest(batch: number, checked = true): Promise<IngestFigures> {
+  if (!inputs) throw new Error('benchPrepare first');
+  const { keys, storePayloads, plainPayloads } = inputs;
+  inputs = null;
+  const router = checked ? eventRouter : uncheckedRouter;
+  uncheckedRouter.setContext(eventRouter.getContext());
   const longTasks: number[] = [];
   const observer = new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) longTasks.push(entry.duration);
   });
   observer.observe({ type: 'longtask' });
-  const store = await inTasks(payloads, batch, (payload) =>
+  const store = await inTasks(storePayloads, batch, (payload) =>
     router.dispatch('MESSAGE_CREATE', payload),
   );
   await nextTask();
   observer.disconnect();
-  const plain = await inTasks(payloads, batch, plainIngest(keys));
+  const plain = await inTasks(plainPayloads, batch, plainIngest(keys));
   for (const key of keys) removeBuffer(key);
   return {
     batchEventMs: store.batches,
@@ -231,6 +250,7 @@ window.messagesProbe = {
   jump: (key, messageId, isDM) => jumpToMessageFetch(key, messageId, isDM),
   send,
   result: (index) => settled.get(index) ?? null,
+  benchPrepare,
   benchIngest,
   benchFill,
   benchClear: () => {
