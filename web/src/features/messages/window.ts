@@ -97,24 +97,26 @@ function unique(messages: readonly Message[]): Message[] {
 function trimOldest(buffer: ChannelBuffer): void {
   const surplus = buffer.messages.length - MAX_VISIBLE;
   if (surplus <= 0) return;
-  const removed = buffer.messages.splice(0, surplus);
   const side = buffer.olderBuffer;
   const wasEmpty = side.messages.length === 0;
   const farCursor = wasEmpty ? buffer.beforeCursor : side.cursor;
   const hadMore = wasEmpty ? buffer.hasMoreBefore : side.hasMore;
   const ids = sideIds.get(side.messages);
-  for (const message of removed) {
+  // One by one from the front: a realtime append moves one message, and shift() makes no list.
+  for (let n = 0; n < surplus; n += 1) {
+    const message = buffer.messages.shift() as Message;
+    // The window never holds an id twice, so the id set loses exactly the moved ones.
+    buffer._idSet.delete(message.id);
     side.messages.push(message);
     ids?.add(message.id);
   }
   const cut = side.messages.length > MAX_BUFFER;
-  if (cut) {
-    for (const message of side.messages.splice(0, side.messages.length - MAX_BUFFER)) ids?.delete(message.id);
+  for (let n = side.messages.length - MAX_BUFFER; n > 0; n -= 1) {
+    const dropped = side.messages.shift() as Message;
+    ids?.delete(dropped.id);
   }
   side.cursor = cut ? firstServerTime(side.messages) : (farCursor ?? firstServerTime(side.messages));
   side.hasMore = cut || hadMore;
-  // The window never holds an id twice, so the id set shrinks by exactly the removed ones.
-  for (const message of removed) buffer._idSet.delete(message.id);
   buffer.hasMoreBefore = true;
   buffer.beforeCursor = firstServerTime(buffer.messages);
 }
