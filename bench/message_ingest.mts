@@ -1,6 +1,7 @@
 // 10,000 MESSAGE_CREATE events through the router into 50 ready channel buffers, one event per
 // page-thread task as the gateway delivers them, on the page thread of Chromium, against the same
-// arrivals kept in plain capped arrays with the same task hops (the baseline) and through a router
+// arrivals kept in plain capped arrays with the same task hops (the baseline; the two take turns
+// batch by batch, so a change in the machine's load meets both alike) and through a router
 // that skips the event schemas (the validation's share). Times are wall time over batches of
 // events (the page's clock is too coarse for one event); the longest task comes from the page's
 // long-task observer, the longest dispatch from the clock. Each run reads its own copy of the
@@ -69,7 +70,10 @@ try {
   console.log(`${EVENTS} MESSAGE_CREATE over ${CONVERSATIONS} conversations, one task each, batches of ${BATCH}, ${ROUNDS} rounds`);
   console.log(`store      : ${(store * 1000).toFixed(2)} us per event, task hop included (median of batches)`);
   console.log(`plain      : ${(plain * 1000).toFixed(2)} us per event, same hops`);
-  console.log(`store cost : ${((store - plain) * 1000).toFixed(2)} us per event above the baseline`);
+  // Batch i of the store and of the baseline ran one after the other, so their difference is read
+  // pair by pair.
+  const cost = median(runs.flatMap((run) => run.batchEventMs.map((ms, i) => ms - (run.plainBatchEventMs[i] ?? ms))));
+  console.log(`store cost : ${(cost * 1000).toFixed(2)} us per event above the baseline (median over paired batches)`);
   console.log(`ratio store / plain : ${(store / plain).toFixed(2)}`);
   console.log(`no schemas : ${(noSchemas * 1000).toFixed(2)} us per event (the same processor, router without validation)`);
   console.log(`ratio with / without schemas : ${(store / noSchemas).toFixed(2)}`);

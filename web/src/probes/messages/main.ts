@@ -97,29 +97,58 @@ function nextTask(): Promise<void> {
 /** A task of the page thread longer than this holds up a frame. */
 const SLOW_MS = 4;
 
-/**
- * Runs `step` on each payload in a task of its own; answers each batch's wall time per event, the
- * longest step and how many steps took more than SLOW_MS.
- */
-async function inTasks<T>(payloads: T[], batch: number, step: (payload: T) => void) {
-  const batches: number[] = [];
-  let longestMs = 0;
-  let slow = 0;
-  let batchStart = performance.now();
-  for (let i = 0; i < payloads.length; i++) {
+interface Run<T> {
+  payloads: T[];
+  step: (payload: T) => void;
+  /** Each batch's wall time per event. */
+  batches: number[];
+  /** When each batch ran, for the long-task observer. */
+  spans: [number, number][];
+  longestMs: number;
+  /** Steps of more than SLOW_MS. */
+  slow: number;
+}
+
+const run = <T>(payloads: T[], step: (payload: T) => void): Run<T> => ({
+  payloads,
+  step,
+  batches: [],
+  spans: [],
+  longestMs: 0,
+  slow: 0,
+});
+
+/** One batch of a run: each payload in a task of its own. */
+async function runBatch<T>(target: Run<T>, from: number, to: number): Promise<void> {
+  const batchStart = performance.now();
+  for (let i = from; i < to; i++) {
     const started = performance.now();
-    step(payloads[i] as T);
+    target.step(target.payloads[i] as T);
     const took = performance.now() - started;
-    longestMs = Math.max(longestMs, took);
-    if (took > SLOW_MS) slow += 1;
+    target.longestMs = Math.max(target.longestMs, took);
+    if (took > SLOW_MS) target.slow += 1;
     await nextTask();
-    if ((i + 1) % batch === 0) {
-      const now = performance.now();
-      batches.push((now - batchStart) / batch);
-      batchStart = now;
+  }
+  const now = performance.now();
+  target.batches.push((now - batchStart) / (to - from));
+  target.spans.push([batchStart, now]);
+}
+
+/**
+ * The two runs take turns batch by batch (each going first in every other pair), so a change in
+ * the machine's load meets both alike.
+ */
+async function inTurns<A, B>(first: Run<A>, second: Run<B>, batch: number): Promise<void> {
+  for (let from = 0, pair = 0; from < first.payloads.length; from += batch, pair += 1) {
+    const to = Math.min(from + batch, first.payloads.length);
+    if (pair % 2 === 0) {
+      await runBatch(first, from, to);
+      await runBatch(second, from, to);
+    } else {
+      await runBatch(second, from, to);
+      await runBatch(first, from, to);
     }
   }
-  return { batches, longestMs, slow };
 }
 
 // The same processor behind a router that skips the schemas: the validation's share of the cost.
@@ -167,8 +196,8 @@ function benchPrepare(conversations: number, events: number): void {
 
 /**
  * The prepared arrivals through the router, one event per page-thread task as the gateway
- * delivers them; then the same arrivals through the plain baseline with the same hops. `checked`
- * false dispatches through `uncheckedRouter` instead.
+ * delivers them, and the same arrivals through the plain baseline with the same hops, taking
+ * turns batch by batch. `checked` false dispatches through `uncheckedRouter` instead.
  */
 async function benchIngest(batch: number, checked = true): Promise<IngestFigures> {
   if (!inputs) throw new Error('benchPrepare first');
@@ -176,18 +205,19 @@ async function benchIngest(batch: number, checked = true): Promise<IngestFigures
   inputs = null;
   const router = checked ? eventRouter : uncheckedRouter;
   uncheckedRouter.setContext(eventRouter.getContext());
-  const longTasks: number[] = [];
-  const observer = new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) longTasks.push(entry.duration);
-  });
+  const longTasks: PerformanceEntry[] = [];
+  const observer = new PerformanceObserver((list) => longTasks.push(...list.getEntries()));
   observer.observe({ type: 'longtask' });
-  const store = await inTasks(storePayloads, batch, (payload) =>
-    router.dispatch('MESSAGE_CREATE', payload),
-  );
+  const store = run(storePayloads, (payload: Message) => router.dispatch('MESSAGE_CREATE', payload));
+  const plain = run(plainPayloads, plainIngest(keys));
+  await inTurns(store, plain, batch);
   await nextTask();
   observer.disconnect();
-  const plain = await inTasks(plainPayloads, batch, plainIngest(keys));
   for (const key of keys) removeBuffer(key);
+  // The long tasks that overlap one of the store's batches.
+  const storeTasks = longTasks
+    .filter((task) => store.spans.some(([from, to]) => task.startTime < to && task.startTime + task.duration > from))
+    .map((task) => task.duration);
   return {
     batchEventMs: store.batches,
     plainBatchEventMs: plain.batches,
@@ -195,8 +225,8 @@ async function benchIngest(batch: number, checked = true): Promise<IngestFigures
     slowEvents: store.slow,
     plainLongestEventMs: plain.longestMs,
     plainSlowEvents: plain.slow,
-    longTasks: longTasks.length,
-    longestTaskMs: Math.max(0, ...longTasks),
+    longTasks: storeTasks.length,
+    longestTaskMs: Math.max(0, ...storeTasks),
   };
 }
 
