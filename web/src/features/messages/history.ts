@@ -137,6 +137,7 @@ export async function fetchOlderMessages(id: string): Promise<HistoryResult> {
       const page = await fetchPage(id, buffer.isDM, { before: cursor });
       if (!held(id, buffer)) return { success: false, reason: EVICTED };
       buffer.isLoadingOlder = false;
+      touch(buffer);
       if (buffer.beforeCursor !== cursor) return { success: false, reason: MOVED };
       prependOlder(buffer, page.messages, {
         hasMore: page.hasMoreBefore ?? pageHasMore(page),
@@ -177,6 +178,7 @@ export async function fetchNewerMessages(id: string): Promise<HistoryResult> {
       const page = await fetchPage(id, buffer.isDM, { after: cursor, sort: 'asc' });
       if (!held(id, buffer)) return { success: false, reason: EVICTED };
       buffer.isLoadingNewer = false;
+      touch(buffer);
       if ((buffer.afterCursor ?? lastServerTime(buffer.messages)) !== cursor) {
         return { success: false, reason: MOVED };
       }
