@@ -1,10 +1,14 @@
 // 10,000 MESSAGE_CREATE events through the router into 50 ready channel buffers, one event per
 // page-thread task as the gateway delivers them, on the page thread of Chromium, against the same
-// arrivals kept in plain capped arrays with the same task hops (the baseline) and through a router
+// arrivals kept in plain capped arrays with the same task hops (the baseline; the two take turns
+// batch by batch, so a change in the machine's load meets both alike) and through a router
 // that skips the event schemas (the validation's share). Times are wall time over batches of
 // events (the page's clock is too coarse for one event); the longest task comes from the page's
-// long-task observer, the longest dispatch from the clock. Then the heap held by 50 buffers of 500
-// messages each (a full window and both side buffers), read after full collections.
+// long-task observer, the longest dispatch from the clock. Each run reads its own copy of the
+// arrivals, parsed as from a frame and settled by a full collection before the runs, so neither
+// run inherits texts the other flattened or inputs the other moved out of the young generation.
+// Then the heap held by 50 buffers of 500 messages each (a full window and both side buffers),
+// read after full collections.
 //
 //   testserver/node_modules/.bin/tsx bench/message_ingest.mts            (full run)
 //   BENCH_SMOKE=1 testserver/node_modules/.bin/tsx bench/message_ingest.mts  (a short run, for CI)
@@ -30,22 +34,27 @@ try {
   const page = await browser.newPage();
   await page.goto(`${site.url}/messages/`);
   await page.waitForFunction(() => 'messagesProbe' in window);
-  const ingest = (checked: boolean) =>
-    page.evaluate(
-      ([conversations, events, batch, through]) =>
-        (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchIngest(
-          conversations,
-          events,
-          batch,
-          through,
-        ),
-      [CONVERSATIONS, EVENTS, BATCH, checked] as const,
+  const cdp = await page.context().newCDPSession(page);
+  const collectGarbage = () => cdp.send('HeapProfiler.collectGarbage');
+  // Each run's inputs are laid out first and settled by a full collection, so no run pays for
+  // moving its inputs out of the young generation.
+  const ingest = async (checked: boolean) => {
+    await page.evaluate(
+      ([conversations, events]) =>
+        (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchPrepare(conversations, events),
+      [CONVERSATIONS, EVENTS] as const,
     );
+    await collectGarbage();
+    return page.evaluate(
+      ([batch, through]) =>
+        (window as unknown as { messagesProbe: MessagesProbe }).messagesProbe.benchIngest(batch, through),
+      [BATCH, checked] as const,
+    );
+  };
   const { checked: runs, unchecked } = await withAndWithout(ROUNDS, ingest);
   // The heap after a full collection, read through the browser's debugging protocol.
-  const cdp = await page.context().newCDPSession(page);
   const usedHeap = async () => {
-    await cdp.send('HeapProfiler.collectGarbage');
+    await collectGarbage();
     return ((await cdp.send('Runtime.getHeapUsage')) as { usedSize: number }).usedSize;
   };
   const held: number[] = [];
@@ -61,7 +70,10 @@ try {
   console.log(`${EVENTS} MESSAGE_CREATE over ${CONVERSATIONS} conversations, one task each, batches of ${BATCH}, ${ROUNDS} rounds`);
   console.log(`store      : ${(store * 1000).toFixed(2)} us per event, task hop included (median of batches)`);
   console.log(`plain      : ${(plain * 1000).toFixed(2)} us per event, same hops`);
-  console.log(`store cost : ${((store - plain) * 1000).toFixed(2)} us per event above the baseline`);
+  // Batch i of the store and of the baseline ran one after the other, so their difference is read
+  // pair by pair.
+  const cost = median(runs.flatMap((run) => run.batchEventMs.map((ms, i) => ms - (run.plainBatchEventMs[i] ?? ms))));
+  console.log(`store cost : ${(cost * 1000).toFixed(2)} us per event above the baseline (median over paired batches)`);
   console.log(`ratio store / plain : ${(store / plain).toFixed(2)}`);
   console.log(`no schemas : ${(noSchemas * 1000).toFixed(2)} us per event (the same processor, router without validation)`);
   console.log(`ratio with / without schemas : ${(store / noSchemas).toFixed(2)}`);

@@ -10,11 +10,13 @@ const AVATAR_EVENTS = new Set([
   'MESSAGE_UPDATE',
 ]);
 
+// Most payloads already name `avatarUrl` or no avatar at all: those pass without a copy.
 function withAvatarUrl(record: Raw): Raw {
   if (record.avatarUrl) return record;
-  const { userAvatar, userAvatarUrl, ...rest } = record;
-  const chosen = userAvatar || userAvatarUrl;
-  return chosen ? { ...rest, avatarUrl: chosen } : record;
+  const chosen = record.userAvatar || record.userAvatarUrl;
+  if (!chosen) return record;
+  const { userAvatar: _userAvatar, userAvatarUrl: _userAvatarUrl, ...rest } = record;
+  return { ...rest, avatarUrl: chosen };
 }
 
 function mapValues(value: unknown, fn: (inner: unknown) => unknown): unknown {

@@ -20,17 +20,27 @@ export function accepted<E extends SchemaEventName>(_event: E, handler: Handler<
 
 export type Handler<E extends SchemaEventName> = (payload: EventPayload<E>, context: RouterContext) => unknown;
 
-/** A processor that hands its handler's failure, thrown or rejected, to `failed` instead of the router. */
+/**
+ * A processor that hands its handler's failure, thrown or rejected, to `failed` instead of the
+ * router. A handler that finishes at once costs no promise: most events are handled that way.
+ */
 export function guardedProcessor<E extends SchemaEventName>(
   event: E,
   handler: Handler<E>,
   failed: (error: unknown) => void,
 ): Processor {
-  return accepted(event, async (payload, context) => {
+  return accepted(event, (payload, context) => {
+    let result: unknown;
     try {
-      await handler(payload, context);
+      result = handler(payload, context);
     } catch (error) {
       failed(error);
+      return undefined;
     }
+    return isPromiseLike(result) ? Promise.resolve(result).then(undefined, failed) : undefined;
   });
+}
+
+function isPromiseLike(value: unknown): value is PromiseLike<unknown> {
+  return typeof (value as { then?: unknown } | null)?.then === 'function';
 }

@@ -7,13 +7,14 @@ import { clock } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
 import { pathSegment } from '../../lib/paths';
 import { normaliseHistoryPage, pageHasMore } from './normalise';
-import { ensureBuffer, evictBuffers, getBuffer, messageState, type FetchKind } from './state';
+import { ensureBuffer, evictBuffers, getBuffer, messageState, touch, type FetchKind } from './state';
 import {
   FETCH_PAGE_SIZE,
   MAX_BUFFER,
   type ChannelBuffer,
   type HistoryPage,
   type HistoryResult,
+  type Message,
 } from './types';
 import {
   appendNewer,
@@ -28,6 +29,9 @@ import {
 } from './window';
 import { errorText } from '../../lib/result';
 import { historyPageSchema } from '../../lib/records/answerSchemas';
+
+/** The window as a result hands it out: the store changes its own array in place. */
+const windowOf = (buffer: ChannelBuffer): readonly Message[] => [...buffer.messages];
 
 const logger = createLogger('MessageFetch');
 
@@ -81,11 +85,11 @@ export function fetchInitialMessages(id: string, isDM: boolean): Promise<History
   const pending = running(id, 'initial');
   if (pending) return pending;
   const buffer = ensureBuffer(id, isDM);
-  if (buffer.ready) return Promise.resolve({ success: true, messages: buffer.messages });
+  if (buffer.ready) return Promise.resolve({ success: true, messages: windowOf(buffer) });
   return shared(id, 'initial', async () => {
     buffer.isLoadingInitial = true;
     buffer.fetchError = null;
-    buffer.version += 1;
+    touch(buffer);
     try {
       const page = await fetchPage(id, isDM, { page: '1' });
       if (!held(id, buffer)) return { success: false, reason: EVICTED };
@@ -97,12 +101,12 @@ export function fetchInitialMessages(id: string, isDM: boolean): Promise<History
         afterCursor: page.after_ts,
       });
       if (buffer.hasMoreBefore) schedule(() => prefetchOlderToBuffer(id));
-      return { success: true, messages: buffer.messages };
+      return { success: true, messages: windowOf(buffer) };
     } catch (error) {
       logger.error(`Failed to load messages of ${id}:`, error);
       buffer.isLoadingInitial = false;
       buffer.fetchError = errorText(error, 'Failed to load messages');
-      buffer.version += 1;
+      touch(buffer);
       return { success: false, error: buffer.fetchError };
     }
   });
@@ -122,17 +126,18 @@ export async function fetchOlderMessages(id: string): Promise<HistoryResult> {
   if (buffer.olderBuffer.messages.length > 0) {
     insertOlderSide(buffer);
     if (buffer.hasMoreBefore) schedule(() => prefetchOlderToBuffer(id));
-    return { success: true, fromBuffer: true, messages: buffer.messages };
+    return { success: true, fromBuffer: true, messages: windowOf(buffer) };
   }
   const cursor = buffer.beforeCursor;
   if (!cursor) return { success: false, error: 'No cursor' };
   return shared(id, 'older', async () => {
     buffer.isLoadingOlder = true;
-    buffer.version += 1;
+    touch(buffer);
     try {
       const page = await fetchPage(id, buffer.isDM, { before: cursor });
       if (!held(id, buffer)) return { success: false, reason: EVICTED };
       buffer.isLoadingOlder = false;
+      touch(buffer);
       if (buffer.beforeCursor !== cursor) return { success: false, reason: MOVED };
       prependOlder(buffer, page.messages, {
         hasMore: page.hasMoreBefore ?? pageHasMore(page),
@@ -142,7 +147,7 @@ export async function fetchOlderMessages(id: string): Promise<HistoryResult> {
       return { success: true, messages: page.messages };
     } catch (error) {
       buffer.isLoadingOlder = false;
-      buffer.version += 1;
+      touch(buffer);
       return failed(error, 'Failed to load older messages');
     }
   });
@@ -162,17 +167,18 @@ export async function fetchNewerMessages(id: string): Promise<HistoryResult> {
   if (buffer.newerBuffer.messages.length > 0) {
     insertNewerSide(buffer);
     if (buffer.hasMoreAfter) schedule(() => prefetchNewerToBuffer(id));
-    return { success: true, fromBuffer: true, messages: buffer.messages };
+    return { success: true, fromBuffer: true, messages: windowOf(buffer) };
   }
   const cursor = buffer.afterCursor ?? lastServerTime(buffer.messages);
   if (!cursor) return { success: false, error: 'No cursor' };
   return shared(id, 'newer', async () => {
     buffer.isLoadingNewer = true;
-    buffer.version += 1;
+    touch(buffer);
     try {
       const page = await fetchPage(id, buffer.isDM, { after: cursor, sort: 'asc' });
       if (!held(id, buffer)) return { success: false, reason: EVICTED };
       buffer.isLoadingNewer = false;
+      touch(buffer);
       if ((buffer.afterCursor ?? lastServerTime(buffer.messages)) !== cursor) {
         return { success: false, reason: MOVED };
       }
@@ -182,7 +188,7 @@ export async function fetchNewerMessages(id: string): Promise<HistoryResult> {
       return { success: true, messages: page.messages };
     } catch (error) {
       buffer.isLoadingNewer = false;
-      buffer.version += 1;
+      touch(buffer);
       return failed(error, 'Failed to load newer messages');
     }
   });
@@ -281,7 +287,7 @@ export async function forceRefreshMessages(id: string, isDM: boolean): Promise<H
       beforeCursor: page.before_ts,
       afterCursor: null,
     });
-    return { success: true, messages: buffer.messages };
+    return { success: true, messages: windowOf(buffer) };
   } catch (error) {
     logger.error(`Refresh of ${id} failed:`, error);
     return failed(error, 'Failed to load messages');
@@ -294,7 +300,7 @@ export async function jumpToMessageFetch(
   isDM: boolean,
 ): Promise<HistoryResult> {
   const buffer = ensureBuffer(id, isDM);
-  const found = () => ({ success: true, targetMessageFound: true, messages: buffer.messages });
+  const found = () => ({ success: true, targetMessageFound: true, messages: windowOf(buffer) });
   if (buffer._idSet.has(messageId)) return found();
   if (buffer.olderBuffer.messages.some((m) => m.id === messageId)) {
     insertOlderSide(buffer);
@@ -315,7 +321,7 @@ export async function jumpToMessageFetch(
     return {
       success: true,
       targetMessageFound: page.messages.some((m) => m.id === messageId),
-      messages: buffer.messages,
+      messages: windowOf(buffer),
     };
   } catch (error) {
     logger.error(`Jump to ${messageId} in ${id} failed:`, error);
@@ -350,7 +356,7 @@ async function catchUpIntoWindow(id: string, buffer: ChannelBuffer): Promise<His
       if (page.messages.length === 0) {
         buffer.hasMoreAfter = false;
         buffer.gapCount = 0;
-        buffer.version += 1;
+        touch(buffer);
         break;
       }
       const serverMore = page.hasMoreAfter ?? pageHasMore(page);
@@ -362,7 +368,7 @@ async function catchUpIntoWindow(id: string, buffer: ChannelBuffer): Promise<His
       if (!page.full || !serverMore) break;
       cursor = page.after_ts ?? lastServerTime(page.messages) ?? cursor;
     }
-    return { success: true, messages: buffer.messages };
+    return { success: true, messages: windowOf(buffer) };
   } catch (error) {
     logger.debug(`Catch-up of ${id} stopped:`, error);
     return failed(error, 'Catch-up failed');
@@ -377,7 +383,7 @@ async function catchUpIntoSide(id: string, buffer: ChannelBuffer): Promise<Histo
     if (!result.success) return result;
     if (!buffer.newerBuffer.hasMore) break;
   }
-  return { success: true, messages: buffer.messages };
+  return { success: true, messages: windowOf(buffer) };
 }
 
 /** Opens a conversation: the first page when it is new, else a catch-up; then the LRU limit. */

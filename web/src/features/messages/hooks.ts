@@ -1,37 +1,64 @@
 // Views read the store through these; each reads only what it shows, so a view re-renders only
-// when that changes (a buffer's messages are replaced whole, with its version).
-import { useCallback } from 'react';
-import type { Snapshot } from 'valtio';
+// when that changes. A buffer's view is made once per version, when a view first reads it: the
+// store changes its arrays in place, so the view copies them.
+import { useCallback, useSyncExternalStore } from 'react';
 import { createStoreHook } from '../../lib/storeHook';
-import { dismissGap, messageState, type MessageState } from './state';
-import type { ChannelBuffer, Message } from './types';
+import { dismissGap, getBuffer, messageState, subscribeBuffer } from './state';
+import type { ChannelBuffer, Message, SideBuffer } from './types';
 
 const EMPTY_LIST: readonly Message[] = Object.freeze([]);
 
-type BufferView = Snapshot<ChannelBuffer>;
+type SideView = Readonly<Omit<SideBuffer, 'messages'>> & { readonly messages: readonly Message[] };
+
+/** A buffer as one version of it was: its arrays never change. */
+export type BufferView = Readonly<Omit<ChannelBuffer, 'messages' | 'olderBuffer' | 'newerBuffer'>> & {
+  readonly messages: readonly Message[];
+  readonly olderBuffer: SideView;
+  readonly newerBuffer: SideView;
+};
 
 export const useMessageStore = createStoreHook(messageState);
 
-function bufferOf(channels: Readonly<MessageState['channels']>, id: string | null): BufferView | null {
-  if (id === null || !Object.hasOwn(channels, id)) return null;
-  return (channels[id] as BufferView | undefined) ?? null;
+const views = new WeakMap<ChannelBuffer, BufferView>();
+
+const sideView = (side: SideBuffer): SideView => ({ ...side, messages: [...side.messages] });
+
+function viewOf(id: string | null): BufferView | null {
+  const buffer = id === null ? undefined : getBuffer(id);
+  if (!buffer) return null;
+  const known = views.get(buffer);
+  if (known && known.version === buffer.version) return known;
+  const view: BufferView = Object.freeze({
+    ...buffer,
+    messages: [...buffer.messages],
+    olderBuffer: sideView(buffer.olderBuffer),
+    newerBuffer: sideView(buffer.newerBuffer),
+  });
+  views.set(buffer, view);
+  return view;
 }
+
+const noSubscription = () => () => undefined;
 
 export function useActiveChannelId(): string | null {
   return useMessageStore((store) => store.activeChannelId);
 }
 
-export function useActiveBuffer(): BufferView | null {
-  return useMessageStore((store) => bufferOf(store.channels, store.activeChannelId));
-}
-
 export function useChannelBuffer(id: string | null): BufferView | null {
-  return useMessageStore((store) => bufferOf(store.channels, id));
+  const subscribe = useCallback(
+    (listener: () => void) => (id === null ? noSubscription() : subscribeBuffer(id, listener)),
+    [id],
+  );
+  const read = useCallback(() => viewOf(id), [id]);
+  return useSyncExternalStore(subscribe, read, read);
 }
 
-// Message arrays and records are ref()-wrapped, so the snapshot hands back the stored ones.
+export function useActiveBuffer(): BufferView | null {
+  return useChannelBuffer(useActiveChannelId());
+}
+
 export function useMessageList(): readonly Message[] {
-  return (useActiveBuffer()?.messages as readonly Message[] | undefined) ?? EMPTY_LIST;
+  return useActiveBuffer()?.messages ?? EMPTY_LIST;
 }
 
 export interface MessageLoading {
@@ -58,10 +85,8 @@ export function useMessageLoading(): MessageLoading {
 }
 
 export function useGapIndicator(): { gapCount: number; dismiss: () => void } {
-  const { id, gapCount } = useMessageStore((store) => ({
-    id: store.activeChannelId,
-    gapCount: bufferOf(store.channels, store.activeChannelId)?.gapCount ?? 0,
-  }));
+  const id = useActiveChannelId();
+  const gapCount = useActiveBuffer()?.gapCount ?? 0;
   const dismiss = useCallback(() => {
     if (id !== null) dismissGap(id);
   }, [id]);

@@ -1,10 +1,9 @@
 // Realtime changes of the buffers, also used by the send path. Edits, deletions and reactions
 // reach the side buffers too, so a message moved out of the window is not left stale.
-import { ref } from 'valtio';
 import { clock } from '../../lib/clock';
-import { getBuffer, messageState } from './state';
+import { getBuffer, messageState, touch } from './state';
 import type { ChannelBuffer, Message, ReactionUser } from './types';
-import { appendAtEnd, locate, removeAt, replaceAt, type Place } from './window';
+import { appendAtEnd, locate, removeAt, replaceAt, sideHolds, type Place } from './window';
 
 const CLIENT_ONLY = [
   '_optimistic',
@@ -28,9 +27,7 @@ function nonceOf(message: Message): string | undefined {
 }
 
 const held = (buffer: ChannelBuffer, id: string) =>
-  buffer._idSet.has(id) ||
-  buffer.olderBuffer.messages.some((m) => m.id === id) ||
-  buffer.newerBuffer.messages.some((m) => m.id === id);
+  buffer._idSet.has(id) || sideHolds(buffer.olderBuffer, id) || sideHolds(buffer.newerBuffer, id);
 
 /**
  * The optimistic copy becomes the real message in place; the copy's sender fields win. When the
@@ -69,7 +66,7 @@ export function receiveRealtimeMessage(id: string, message: Message, _isOwn: boo
     buffer.gapCount += 1;
     // The newer side no longer reaches the live end.
     buffer.newerBuffer.hasMore = true;
-    buffer.version += 1;
+    touch(buffer);
     return false;
   }
   if (held(buffer, message.id)) return false;
@@ -108,11 +105,11 @@ export function bulkRemoveMessages(id: string, ids: readonly string[]): number {
     (buffer.olderBuffer.messages.length - older.length) +
     (buffer.newerBuffer.messages.length - newer.length);
   if (removed === 0) return 0;
-  buffer.messages = ref(window);
-  buffer._idSet = ref(new Set(window.map((m) => m.id)));
-  buffer.olderBuffer.messages = ref(older);
-  buffer.newerBuffer.messages = ref(newer);
-  buffer.version += 1;
+  buffer.messages = window;
+  buffer._idSet = new Set(window.map((m) => m.id));
+  buffer.olderBuffer.messages = older;
+  buffer.newerBuffer.messages = newer;
+  touch(buffer);
   return removed;
 }
 
@@ -205,9 +202,9 @@ export function updateSenderFields(
     const window = rewrite(buffer.messages);
     const older = rewrite(buffer.olderBuffer.messages);
     const newer = rewrite(buffer.newerBuffer.messages);
-    if (window) buffer.messages = ref(window);
-    if (older) buffer.olderBuffer.messages = ref(older);
-    if (newer) buffer.newerBuffer.messages = ref(newer);
-    if (window || older || newer) buffer.version += 1;
+    if (window) buffer.messages = window;
+    if (older) buffer.olderBuffer.messages = older;
+    if (newer) buffer.newerBuffer.messages = newer;
+    if (window || older || newer) touch(buffer);
   }
 }

@@ -1,6 +1,8 @@
 // The message store: one buffer per open conversation (direct conversations keyed by the other
-// user's id). Message arrays are ref()-wrapped and replaced whole, so valtio never proxies them;
-// views re-render on each buffer's version.
+// user's id). The buffers are plain records outside the proxy: a realtime message costs an append,
+// not a proxy write per field and a copy of the window. Whoever changes a buffer calls `touch`,
+// which bumps its version and, once per task, tells the views that follow that buffer; they copy
+// what they show then (hooks.ts), so arrays handed out never change under them.
 import { proxy, ref } from 'valtio';
 import { clock, type TimerHandle } from '../../lib/clock';
 import { createLogger } from '../../lib/logger';
@@ -30,6 +32,7 @@ export interface PendingAck {
 }
 
 export interface MessageState {
+  /** Not observed by valtio: views follow a buffer through `subscribeBuffer`. */
   channels: Record<string, ChannelBuffer>;
   activeChannelId: string | null;
   isDMContext: boolean;
@@ -41,8 +44,13 @@ export interface MessageState {
   _pendingFetches: Map<string, Promise<unknown>>;
 }
 
+/** A fresh map of buffers that valtio leaves unproxied. */
+function noBuffers(): Record<string, ChannelBuffer> {
+  return ref({} as Record<string, ChannelBuffer>);
+}
+
 export const messageState: MessageState = proxy<MessageState>({
-  channels: {},
+  channels: noBuffers(),
   activeChannelId: null,
   isDMContext: false,
   scrollPositions: {},
@@ -53,18 +61,57 @@ export const messageState: MessageState = proxy<MessageState>({
   _pendingFetches: ref(new Map()),
 });
 
-const EMPTY: readonly Message[] = Object.freeze([]);
+type Listener = () => void;
+
+const listeners = new Map<string, Set<Listener>>();
+const keys = new WeakMap<ChannelBuffer, string>();
+const changedKeys = new Set<string>();
+let flushQueued = false;
+
+function flush(): void {
+  flushQueued = false;
+  const due = [...changedKeys];
+  changedKeys.clear();
+  for (const key of due) for (const listener of listeners.get(key) ?? []) listener();
+}
+
+/** Tells the views of one buffer, at the end of the task; a buffer nobody follows costs nothing. */
+function announce(key: string): void {
+  if (!listeners.has(key)) return;
+  changedKeys.add(key);
+  if (flushQueued) return;
+  flushQueued = true;
+  queueMicrotask(flush);
+}
+
+/** Every change of a buffer ends here. */
+export function touch(buffer: ChannelBuffer): void {
+  buffer.version += 1;
+  const key = keys.get(buffer);
+  if (key !== undefined) announce(key);
+}
+
+/** Calls `listener` after each task that changed, created or dropped the buffer of `key`. */
+export function subscribeBuffer(key: string, listener: Listener): () => void {
+  let set = listeners.get(key);
+  if (!set) listeners.set(key, (set = new Set()));
+  set.add(listener);
+  return () => {
+    set.delete(listener);
+    if (set.size === 0 && listeners.get(key) === set) listeners.delete(key);
+  };
+}
 
 function emptySide(hasMore: boolean): SideBuffer {
-  return { messages: ref(EMPTY as Message[]), cursor: null, hasMore };
+  return { messages: [], cursor: null, hasMore };
 }
 
 function newBuffer(isDM: boolean): ChannelBuffer {
   return {
-    messages: ref(EMPTY as Message[]),
+    messages: [],
     olderBuffer: emptySide(true),
     newerBuffer: emptySide(false),
-    _idSet: ref(new Set<string>()),
+    _idSet: new Set<string>(),
     beforeCursor: null,
     afterCursor: null,
     hasMoreBefore: true,
@@ -75,7 +122,7 @@ function newBuffer(isDM: boolean): ChannelBuffer {
     isLoadingOlder: false,
     isLoadingNewer: false,
     fetchError: null,
-    pendingNonces: ref(new PendingNonces()),
+    pendingNonces: new PendingNonces(),
     gapCount: 0,
     lastAccessTime: clock.now(),
     version: 0,
@@ -97,13 +144,17 @@ export function ensureBuffer(id: string, isDM: boolean): ChannelBuffer {
     existing.lastAccessTime = clock.now();
     return existing;
   }
-  messageState.channels[id] = newBuffer(isDM);
-  return messageState.channels[id];
+  const buffer = newBuffer(isDM);
+  keys.set(buffer, id);
+  messageState.channels[id] = buffer;
+  announce(id);
+  return buffer;
 }
 
 export function removeBuffer(id: string): void {
   delete messageState.channels[id];
   delete messageState.scrollPositions[id];
+  announce(id);
 }
 
 function cancelAckTimers(): void {
@@ -117,7 +168,9 @@ function cancelAckTimers(): void {
 /** Drops every buffer, scroll position and reply, and cancels the pending read acknowledgements. */
 export function clearAllMessages(): void {
   cancelAckTimers();
-  messageState.channels = {};
+  const dropped = Object.keys(messageState.channels);
+  messageState.channels = noBuffers();
+  for (const id of dropped) announce(id);
   messageState.activeChannelId = null;
   messageState.isDMContext = false;
   messageState.scrollPositions = {};
@@ -203,5 +256,5 @@ export function dismissGap(id: string): void {
   const buffer = getBuffer(id);
   if (!buffer || buffer.gapCount === 0) return;
   buffer.gapCount = 0;
-  buffer.version += 1;
+  touch(buffer);
 }

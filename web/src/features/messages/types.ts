@@ -144,14 +144,16 @@ export interface Message {
 }
 
 export interface SideBuffer {
-  messages: readonly Message[];
+  /** Changed in place by the store; whoever keeps it copies it. */
+  messages: Message[];
   /** The cursor at the far edge of the side buffer, for the page beyond it. */
   cursor: string | null;
   hasMore: boolean;
 }
 
 export interface ChannelBuffer {
-  messages: readonly Message[];
+  /** Changed in place by the store; whoever keeps it copies it. */
+  messages: Message[];
   olderBuffer: SideBuffer;
   newerBuffer: SideBuffer;
   _idSet: Set<string>;

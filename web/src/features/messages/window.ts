@@ -1,8 +1,8 @@
 // The window changes of a buffer. A side buffer always holds messages adjacent to the window with
 // its cursor at its far edge, so moving it into the window never leaves a hole. Every change bumps
-// the buffer's version and costs no more than the window and its side buffers.
-import { ref } from 'valtio';
-import { getBuffer, messageState } from './state';
+// the buffer's version and costs no more than the window and its side buffers. A realtime append
+// and its trim change the arrays in place; everything else puts new arrays in.
+import { getBuffer, messageState, touch } from './state';
 import {
   MAX_BUFFER,
   MAX_VISIBLE,
@@ -62,18 +62,30 @@ export function lastServerTime(messages: readonly Message[]): string | null {
 }
 
 function setMessages(buffer: ChannelBuffer, messages: Message[]): void {
-  buffer.messages = ref(messages);
-  buffer._idSet = ref(new Set(messages.map((m) => m.id)));
+  buffer.messages = messages;
+  buffer._idSet = new Set(messages.map((m) => m.id));
 }
 
 function setSide(side: SideBuffer, messages: Message[], cursor: string | null, hasMore: boolean) {
-  side.messages = ref(messages);
+  side.messages = messages;
   side.cursor = cursor;
   side.hasMore = hasMore;
 }
 
-function bump(buffer: ChannelBuffer): void {
-  buffer.version += 1;
+const bump = touch;
+
+// The ids of a side buffer, per array, made at the first look-up: a realtime message is checked
+// against the side buffers without a scan. Only the trims change a side array in place, and they
+// keep its set in step.
+const sideIds = new WeakMap<readonly Message[], Set<string>>();
+
+/** True when the side buffer holds a message with this id. */
+export function sideHolds(side: SideBuffer, id: string): boolean {
+  const list = side.messages;
+  if (list.length === 0) return false;
+  let ids = sideIds.get(list);
+  if (!ids) sideIds.set(list, (ids = new Set(list.map((m) => m.id))));
+  return ids.has(id);
 }
 
 function unique(messages: readonly Message[]): Message[] {
@@ -85,22 +97,26 @@ function unique(messages: readonly Message[]): Message[] {
 function trimOldest(buffer: ChannelBuffer): void {
   const surplus = buffer.messages.length - MAX_VISIBLE;
   if (surplus <= 0) return;
-  const removed = buffer.messages.slice(0, surplus);
   const side = buffer.olderBuffer;
   const wasEmpty = side.messages.length === 0;
-  const joined = [...side.messages, ...removed];
-  const cut = joined.length > MAX_BUFFER;
-  const kept = cut ? joined.slice(joined.length - MAX_BUFFER) : joined;
   const farCursor = wasEmpty ? buffer.beforeCursor : side.cursor;
-  setSide(
-    side,
-    kept,
-    cut ? firstServerTime(kept) : (farCursor ?? firstServerTime(kept)),
-    cut || (wasEmpty ? buffer.hasMoreBefore : side.hasMore),
-  );
-  // The id set is not observed and the window never holds an id twice, so it shrinks in place.
-  buffer.messages = ref(buffer.messages.slice(surplus));
-  for (const message of removed) buffer._idSet.delete(message.id);
+  const hadMore = wasEmpty ? buffer.hasMoreBefore : side.hasMore;
+  const ids = sideIds.get(side.messages);
+  // One by one from the front: a realtime append moves one message, and shift() makes no list.
+  for (let n = 0; n < surplus; n += 1) {
+    const message = buffer.messages.shift() as Message;
+    // The window never holds an id twice, so the id set loses exactly the moved ones.
+    buffer._idSet.delete(message.id);
+    side.messages.push(message);
+    ids?.add(message.id);
+  }
+  const cut = side.messages.length > MAX_BUFFER;
+  for (let n = side.messages.length - MAX_BUFFER; n > 0; n -= 1) {
+    const dropped = side.messages.shift() as Message;
+    ids?.delete(dropped.id);
+  }
+  side.cursor = cut ? firstServerTime(side.messages) : (farCursor ?? firstServerTime(side.messages));
+  side.hasMore = cut || hadMore;
   buffer.hasMoreBefore = true;
   buffer.beforeCursor = firstServerTime(buffer.messages);
 }
@@ -265,7 +281,7 @@ export function replaceWindow(buffer: ChannelBuffer, page: readonly Message[], m
 
 /** Realtime step 3: a new message goes at the end (no re-sort); the oldest surplus moves out. */
 export function appendAtEnd(buffer: ChannelBuffer, message: Message): void {
-  buffer.messages = ref([...buffer.messages, message]);
+  buffer.messages.push(message);
   buffer._idSet.add(message.id);
   trimOldest(buffer);
   bump(buffer);
@@ -289,7 +305,7 @@ function writeSegment(buffer: ChannelBuffer, segment: Segment, messages: Message
   if (segment === 'visible') setMessages(buffer, messages);
   else {
     const side = segment === 'olderBuffer' ? buffer.olderBuffer : buffer.newerBuffer;
-    side.messages = ref(messages);
+    side.messages = messages;
   }
 }
 

@@ -2,6 +2,8 @@
 // or list too long, too many values in all, or a number that is not finite is refused whole. The
 // walk stops at the first excess, so a hostile value costs no more than the limits allow.
 
+const hasOwn = Object.prototype.hasOwnProperty;
+
 export interface Bounds {
   maxDepth: number;
   maxText: number;
@@ -50,10 +52,14 @@ function visit(node: unknown, depth: number, walk: Walk): string | null {
     }
     return null;
   }
-  const keys = Object.keys(node);
-  if (keys.length > bounds.maxList) return `more than ${bounds.maxList} keys`;
-  for (let i = 0; i < keys.length; i++) {
-    const found = visit((node as Record<string, unknown>)[keys[i]!], depth + 1, walk);
+  // for-in with the own-key test reads the same keys as Object.keys without making a list of them;
+  // counting first refuses an object with too many keys before any of its values is read.
+  let count = 0;
+  for (const key in node) if (hasOwn.call(node, key)) count += 1;
+  if (count > bounds.maxList) return `more than ${bounds.maxList} keys`;
+  for (const key in node) {
+    if (!hasOwn.call(node, key)) continue;
+    const found = visit((node as Record<string, unknown>)[key], depth + 1, walk);
     if (found !== null) return found;
   }
   return null;

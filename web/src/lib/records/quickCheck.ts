@@ -9,6 +9,8 @@
 import { z } from 'zod';
 import { idMapRecord } from './schemas';
 
+const hasOwn = Object.prototype.hasOwnProperty;
+
 export type QuickCheck = (value: unknown) => boolean;
 
 type Def = { typeName?: string; [key: string]: unknown };
@@ -96,15 +98,17 @@ function objectCheck(schema: z.AnyZodObject, def: Def): QuickCheck | null {
   const ownFieldsOnly = !keys.some((key) => key in Object.prototype);
   return (value) => {
     if (!isPlainObject(value)) return false;
-    const present = Object.keys(value);
-    if (!ownFieldsOnly || present.length >= keys.length) {
+    // for-in over own keys: no list of them is made.
+    let present = 0;
+    for (const key in value) if (hasOwn.call(value, key)) present += 1;
+    if (!ownFieldsOnly || present >= keys.length) {
       for (let i = 0; i < keys.length; i++) if (!checks[i]!(value[keys[i]!])) return false;
       return true;
     }
     // Records often carry a few of many optional fields: reading only those is the same answer.
     for (let i = 0; i < required.length; i++) if (!Object.hasOwn(value, required[i]!)) return false;
-    for (let i = 0; i < present.length; i++) {
-      const key = present[i]!;
+    for (const key in value) {
+      if (!hasOwn.call(value, key)) continue;
       const check = byKey.get(key);
       if (check && !check(value[key])) return false;
     }
@@ -118,7 +122,7 @@ function recordCheck(def: Def): QuickCheck | null {
   if (!key || !entry) return null;
   return (value) => {
     if (!isPlainObject(value)) return false;
-    for (const name of Object.keys(value)) if (!key(name) || !entry(value[name])) return false;
+    for (const name in value) if (hasOwn.call(value, name) && (!key(name) || !entry(value[name]))) return false;
     return true;
   };
 }

@@ -97,49 +97,83 @@ function nextTask(): Promise<void> {
 /** A task of the page thread longer than this holds up a frame. */
 const SLOW_MS = 4;
 
-/**
- * Runs `step` on each payload in a task of its own; answers each batch's wall time per event, the
- * longest step and how many steps took more than SLOW_MS.
- */
-async function inTasks<T>(payloads: T[], batch: number, step: (payload: T) => void) {
-  const batches: number[] = [];
-  let longestMs = 0;
-  let slow = 0;
-  let batchStart = performance.now();
-  for (let i = 0; i < payloads.length; i++) {
+interface Run<T> {
+  payloads: T[];
+  step: (payload: T) => void;
+  /** Each batch's wall time per event. */
+  batches: number[];
+  /** When each batch ran, for the long-task observer. */
+  spans: [number, number][];
+  longestMs: number;
+  /** Steps of more than SLOW_MS. */
+  slow: number;
+}
+
+const run = <T>(payloads: T[], step: (payload: T) => void): Run<T> => ({
+  payloads,
+  step,
+  batches: [],
+  spans: [],
+  longestMs: 0,
+  slow: 0,
+});
+
+/** One batch of a run: each payload in a task of its own. */
+async function runBatch<T>(target: Run<T>, from: number, to: number): Promise<void> {
+  const batchStart = performance.now();
+  for (let i = from; i < to; i++) {
     const started = performance.now();
-    step(payloads[i] as T);
+    target.step(target.payloads[i] as T);
     const took = performance.now() - started;
-    longestMs = Math.max(longestMs, took);
-    if (took > SLOW_MS) slow += 1;
+    target.longestMs = Math.max(target.longestMs, took);
+    if (took > SLOW_MS) target.slow += 1;
     await nextTask();
-    if ((i + 1) % batch === 0) {
-      const now = performance.now();
-      batches.push((now - batchStart) / batch);
-      batchStart = now;
+  }
+  const now = performance.now();
+  target.batches.push((now - batchStart) / (to - from));
+  target.spans.push([batchStart, now]);
+}
+
+/**
+ * The two runs take turns batch by batch (each going first in every other pair), so a change in
+ * the machine's load meets both alike.
+ */
+async function inTurns<A, B>(first: Run<A>, second: Run<B>, batch: number): Promise<void> {
+  for (let from = 0, pair = 0; from < first.payloads.length; from += batch, pair += 1) {
+    const to = Math.min(from + batch, first.payloads.length);
+    if (pair % 2 === 0) {
+      await runBatch(first, from, to);
+      await runBatch(second, from, to);
+    } else {
+      await runBatch(second, from, to);
+      await runBatch(first, from, to);
     }
   }
-  return { batches, longestMs, slow };
 }
 
 // The same processor behind a router that skips the schemas: the validation's share of the cost.
 const uncheckedRouter = new EventRouter({ covers: () => true, check: (_event, value) => ({ ok: true, value }) });
 uncheckedRouter.register('MESSAGE_CREATE', messageProc.MESSAGE_CREATE as Processor);
 
+interface IngestInputs {
+  keys: string[];
+  /** One copy of the arrivals per run, so neither run meets texts the other already read. */
+  storePayloads: Message[];
+  plainPayloads: Message[];
+}
+
+let inputs: IngestInputs | null = null;
+
+/** Arrivals as the gateway hands them over: each parsed from its own frame. */
+const parsedCopy = (payloads: readonly object[]) =>
+  payloads.map((payload) => JSON.parse(JSON.stringify(payload)) as Message);
+
 /**
- * `events` MESSAGE_CREATE events through the router, spread over `conversations` ready channel
- * buffers, one event per page-thread task as the gateway delivers them; then the same arrivals
- * through the plain baseline with the same hops. `checked` false dispatches through
- * `uncheckedRouter` instead.
+ * Lays out `conversations` ready channel buffers and `events` MESSAGE_CREATE arrivals spread over
+ * them, for `benchIngest`. The driver collects garbage in between, so neither run pays for moving
+ * the other's inputs out of the young generation.
  */
-async function benchIngest(
-  conversations: number,
-  events: number,
-  batch: number,
-  checked = true,
-): Promise<IngestFigures> {
-  const router = checked ? eventRouter : uncheckedRouter;
-  uncheckedRouter.setContext(eventRouter.getContext());
+function benchPrepare(conversations: number, events: number): void {
   const keys = Array.from({ length: conversations }, (_, i) => `bench-channel-${i}`);
   let clock = Date.parse('2026-01-01T00:00:00Z');
   for (const key of keys) {
@@ -157,18 +191,33 @@ async function benchIngest(
     const message = benchMessage(key, i, (clock += 10));
     return { ...message, author: { displayName: 'Bench Author', username: 'bench' } };
   });
-  const longTasks: number[] = [];
-  const observer = new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) longTasks.push(entry.duration);
-  });
+  inputs = { keys, storePayloads: parsedCopy(payloads), plainPayloads: parsedCopy(payloads) };
+}
+
+/**
+ * The prepared arrivals through the router, one event per page-thread task as the gateway
+ * delivers them, and the same arrivals through the plain baseline with the same hops, taking
+ * turns batch by batch. `checked` false dispatches through `uncheckedRouter` instead.
+ */
+async function benchIngest(batch: number, checked = true): Promise<IngestFigures> {
+  if (!inputs) throw new Error('benchPrepare first');
+  const { keys, storePayloads, plainPayloads } = inputs;
+  inputs = null;
+  const router = checked ? eventRouter : uncheckedRouter;
+  uncheckedRouter.setContext(eventRouter.getContext());
+  const longTasks: PerformanceEntry[] = [];
+  const observer = new PerformanceObserver((list) => longTasks.push(...list.getEntries()));
   observer.observe({ type: 'longtask' });
-  const store = await inTasks(payloads, batch, (payload) =>
-    router.dispatch('MESSAGE_CREATE', payload),
-  );
+  const store = run(storePayloads, (payload: Message) => router.dispatch('MESSAGE_CREATE', payload));
+  const plain = run(plainPayloads, plainIngest(keys));
+  await inTurns(store, plain, batch);
   await nextTask();
   observer.disconnect();
-  const plain = await inTasks(payloads, batch, plainIngest(keys));
   for (const key of keys) removeBuffer(key);
+  // The long tasks that overlap one of the store's batches.
+  const storeTasks = longTasks
+    .filter((task) => store.spans.some(([from, to]) => task.startTime < to && task.startTime + task.duration > from))
+    .map((task) => task.duration);
   return {
     batchEventMs: store.batches,
     plainBatchEventMs: plain.batches,
@@ -176,8 +225,8 @@ async function benchIngest(
     slowEvents: store.slow,
     plainLongestEventMs: plain.longestMs,
     plainSlowEvents: plain.slow,
-    longTasks: longTasks.length,
-    longestTaskMs: Math.max(0, ...longTasks),
+    longTasks: storeTasks.length,
+    longestTaskMs: Math.max(0, ...storeTasks),
   };
 }
 
@@ -231,6 +280,7 @@ window.messagesProbe = {
   jump: (key, messageId, isDM) => jumpToMessageFetch(key, messageId, isDM),
   send,
   result: (index) => settled.get(index) ?? null,
+  benchPrepare,
   benchIngest,
   benchFill,
   benchClear: () => {

@@ -64,13 +64,10 @@ export interface MessagesProbe {
   /** Starts a send and answers its index; `result` answers its outcome once settled. */
   send(payload: ProbeSend): number;
   result(index: number): ProbeSendResult | null;
+  /** Lays out the buffers and the arrivals of the next `benchIngest`. */
+  benchPrepare(conversations: number, events: number): void;
   /** `checked` false runs the same processor behind a router that skips the schemas. */
-  benchIngest(
-    conversations: number,
-    events: number,
-    batch: number,
-    checked?: boolean,
-  ): Promise<IngestFigures>;
+  benchIngest(batch: number, checked?: boolean): Promise<IngestFigures>;
   /** Fills `conversations` buffers of 500 messages: a full window and both side buffers. */
   benchFill(conversations: number): void;
   benchClear(): void;
