@@ -45,7 +45,10 @@ export function open<T extends z.ZodRawShape>(shape: T) {
 /** One of the id fields must be present. */
 export function withSomeId<T extends z.ZodTypeAny>(schema: T, keys: readonly string[]) {
   return schema.refine(
-    (value: Record<string, unknown>) => keys.some((key) => typeof value[key] === 'string' && value[key] !== ''),
+    (value: Record<string, unknown>) => {
+      for (const key of keys) if (typeof value[key] === 'string' && value[key] !== '') return true;
+      return false;
+    },
     { message: `needs one of ${keys.join(', ')}` },
   );
 }
