@@ -56,8 +56,9 @@ export interface PermissionState {
   error: string | null;
 }
 
-// Seeds and computed entries are replaced whole and never mutated, so they are kept out of the
-// proxy: hydrating hundreds of servers must not build a proxy per role and overwrite.
+// Seeds and computed entries, and the maps that hold them, are replaced whole and never mutated,
+// so they are kept out of the proxy: hydrating hundreds of servers must not build a proxy per
+// role and overwrite, nor a proxy over each map of hundreds of servers.
 export const permissionState = proxy<PermissionState>({
   permissionSeeds: {},
   bulkPermissionCache: {},
@@ -126,14 +127,14 @@ function recompute(serverIds: readonly string[], userId: string): void {
     const seed = seedOf(serverId);
     if (seed) entries.push([serverId, ref(compute(seed, userId))]);
   }
-  permissionState.bulkPermissionCache = {
+  permissionState.bulkPermissionCache = ref({
     ...permissionState.bulkPermissionCache,
     ...Object.fromEntries(entries),
-  };
-  permissionState.userPermissions = {
+  });
+  permissionState.userPermissions = ref({
     ...permissionState.userPermissions,
     ...Object.fromEntries(entries.map(([serverId, entry]) => [serverId, ref(flatten(entry))])),
-  };
+  });
   permissionState._permCacheVersion += 1;
 }
 
@@ -148,10 +149,10 @@ export function setPermissionSeeds(seeds: Record<string, PermissionSeed | unknow
     serverId,
     ref(toPermissionSeed(seed)),
   ]);
-  permissionState.permissionSeeds = {
+  permissionState.permissionSeeds = ref({
     ...permissionState.permissionSeeds,
     ...Object.fromEntries(installed),
-  };
+  });
   recompute(Object.keys(seeds), userId);
 }
 
@@ -167,7 +168,7 @@ export function updateServerSeed(serverId: string, partial: Partial<PermissionSe
     myRoleIds: partial.myRoleIds ?? old.myRoleIds,
     channelOverwrites: { ...old.channelOverwrites, ...partial.channelOverwrites },
   };
-  permissionState.permissionSeeds = { ...permissionState.permissionSeeds, [serverId]: ref(seed) };
+  permissionState.permissionSeeds = ref({ ...permissionState.permissionSeeds, [serverId]: ref(seed) });
   recompute([serverId], userId);
 }
 
@@ -182,10 +183,10 @@ export function removeChannelFromSeed(serverId: string, channelId: string): void
   if (!old || !userId) return;
   const channelOverwrites = { ...old.channelOverwrites };
   delete channelOverwrites[channelId];
-  permissionState.permissionSeeds = {
+  permissionState.permissionSeeds = ref({
     ...permissionState.permissionSeeds,
     [serverId]: ref({ ...old, channelOverwrites }),
-  };
+  });
   // The recomputed flat sets no longer hold the channel's key.
   recompute([serverId], userId);
 }
@@ -306,7 +307,7 @@ export function clearPermissionCache(): void {
 export function clearPermissionCacheFor(serverId: string): void {
   const cache = { ...permissionState.bulkPermissionCache };
   delete cache[serverId];
-  permissionState.bulkPermissionCache = cache;
+  permissionState.bulkPermissionCache = ref(cache);
 }
 
 export const clearServerPermissionCache = clearPermissionCacheFor;
