@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { z } from 'zod';
 import { boundsViolation } from './bounds';
 import { compile } from './quickCheck';
-import { idMap, open } from './schemas';
+import { idMap, open, withSomeId } from './schemas';
 import { checkRecord } from './validate';
 
 const shape = open({
@@ -96,6 +96,12 @@ describe('compile', () => {
     for (const value of [{ id: 'a' }, { id: 'a', toString: 'x' }]) {
       expect(compile(named)!(value)).toBe(named.safeParse(value).success);
     }
+  });
+
+  it('asks for one of the ids as the schema does', () => {
+    const keyed = withSomeId(open({ id: z.string().optional(), userId: z.string().optional() }), ['id', 'userId']);
+    const values = [{ id: 'a' }, { userId: 'b' }, { id: '', userId: 'b' }, { id: '' }, { id: undefined }, {}, { other: 'a' }];
+    for (const value of values) expect(compile(keyed)!(value)).toBe(keyed.safeParse(value).success);
   });
 
   it('answers nothing for a schema that changes what it accepts', () => {

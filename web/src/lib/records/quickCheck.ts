@@ -10,7 +10,7 @@
 // prototype, as the schema's copy would.
 import { z } from 'zod';
 import { DEFAULT_BOUNDS, visitCounted, type Walk } from './bounds';
-import { idMapRecord } from './schemas';
+import { hasSomeId, idMapRecord, someIdKeysOf } from './schemas';
 
 export type QuickCheck = (value: unknown) => boolean;
 /** The check of one value at its depth; whoever holds the value has counted it already. */
@@ -300,6 +300,12 @@ function refinementCheck(def: Def): NodeCheck | null {
   };
 }
 
+// The rule of `withSomeId` read directly, without the schema's wrapper around it.
+function someIdCheck(def: Def, keys: readonly string[]): NodeCheck | null {
+  const inner = nodeCheck(def.schema as z.ZodTypeAny);
+  return inner && ((value, depth) => inner(value, depth) && hasSomeId(value as Record<string, unknown>, keys));
+}
+
 function idMapCheck(record: z.ZodTypeAny): NodeCheck | null {
   const check = nodeCheck(record);
   return (
@@ -346,8 +352,10 @@ function compileDef(schema: z.ZodTypeAny): NodeCheck | null {
       return discriminatedCheck(def);
     case z.ZodFirstPartyTypeKind.ZodIntersection:
       return intersectionCheck(def);
-    case z.ZodFirstPartyTypeKind.ZodEffects:
-      return refinementCheck(def);
+    case z.ZodFirstPartyTypeKind.ZodEffects: {
+      const idKeys = someIdKeysOf(schema);
+      return idKeys ? someIdCheck(def, idKeys) : refinementCheck(def);
+    }
     default:
       return null;
   }
