@@ -20,9 +20,9 @@ const bounds = DEFAULT_BOUNDS;
 // One walk for every check: the page thread runs one check at a time.
 const walk: Walk = { bounds, values: 0 };
 
-/** Counts one more value held by a list or an object; false once there are too many. */
-function counted(): boolean {
-  walk.values += 1;
+/** Counts the values a list or an object holds; false once there are too many. */
+function counted(held: number): boolean {
+  walk.values += held;
   return walk.values <= bounds.maxValues;
 }
 
@@ -140,8 +140,9 @@ function arrayCheck(def: Def): NodeCheck | null {
     if (!Array.isArray(value) || tooDeep(depth)) return false;
     const length = value.length;
     if (length < min || length > max || (exact !== undefined && length !== exact)) return false;
+    if (!counted(length)) return false;
     const below = depth + 1;
-    for (let i = 0; i < length; i++) if (!counted() || !item(value[i], below)) return false;
+    for (let i = 0; i < length; i++) if (!item(value[i], below)) return false;
     return true;
   };
 }
@@ -203,24 +204,42 @@ function objectCheck(schema: z.AnyZodObject, def: Def): NodeCheck | null {
     }
     return last;
   };
-  return (value, depth) => {
-    if (!isPlainObject(value) || tooDeep(depth)) return false;
-    const present = Object.keys(value);
-    if (present.length > bounds.maxList) return false;
-    const order = orderOf(present);
+  const fieldsHold = (value: Record<string, unknown>, order: KeyOrder, below: number): boolean => {
     if (order.protoKey || (ownFieldsOnly && order.required !== required.size)) return false;
-    const values = Object.values(value);
-    const below = depth + 1;
-    for (let i = 0; i < values.length; i++) {
-      if (!counted()) return false;
-      const check = order.checks[i];
-      if (!(check ? check(values[i], below) : boundsOnly(values[i], below))) return false;
-    }
+    if (!counted(order.keys.length)) return false;
     if (ownFieldsOnly) return true;
     for (let i = 0; i < keys.length; i++) {
       if (!Object.hasOwn(value, keys[i]!) && !checks[i]!(value[keys[i]!], below)) return false;
     }
     return true;
+  };
+  // A new order of keys: the keys and values listed, the order kept for the records after it.
+  const inNewOrder = (value: Record<string, unknown>, below: number): boolean => {
+    const present = Object.keys(value);
+    if (present.length > bounds.maxList) return false;
+    const order = orderOf(present);
+    const values = Object.values(value);
+    for (let i = 0; i < values.length; i++) {
+      const check = order.checks[i];
+      if (!(check ? check(values[i], below) : boundsOnly(values[i], below))) return false;
+    }
+    return fieldsHold(value, order, below);
+  };
+  return (value, depth) => {
+    if (!isPlainObject(value) || tooDeep(depth)) return false;
+    const below = depth + 1;
+    // The keys in the last order, read without listing them; an inherited or missing key ends
+    // the match, and the value is read again in its own order.
+    const order = last;
+    let i = 0;
+    for (const key in value) {
+      if (key !== order.keys[i]) return inNewOrder(value, below);
+      const check = order.checks[i];
+      if (!(check ? check(value[key], below) : boundsOnly(value[key], below))) return false;
+      i += 1;
+    }
+    if (i !== order.keys.length) return inNewOrder(value, below);
+    return fieldsHold(value, order, below);
   };
 }
 
@@ -235,7 +254,7 @@ function recordCheck(def: Def): NodeCheck | null {
     const below = depth + 1;
     for (let i = 0; i < names.length; i++) {
       const name = names[i]!;
-      if (name === '__proto__' || !counted() || !key(name, below) || !entry(value[name], below)) return false;
+      if (name === '__proto__' || !counted(1) || !key(name, below) || !entry(value[name], below)) return false;
     }
     return true;
   };
