@@ -100,8 +100,13 @@ describe('compile', () => {
 
   it('asks for one of the ids as the schema does', () => {
     const keyed = withSomeId(open({ id: z.string().optional(), userId: z.string().optional() }), ['id', 'userId']);
-    const values = [{ id: 'a' }, { userId: 'b' }, { id: '', userId: 'b' }, { id: '' }, { id: undefined }, {}, { other: 'a' }];
+    const values = [{ id: 'a' }, { userId: 'b' }, { id: '', userId: 'b' }, { userId: 'b', id: '' }, { id: '' }, { id: undefined }, {}, { other: 'a' }];
     for (const value of values) expect(compile(keyed)!(value)).toBe(keyed.safeParse(value).success);
+    // An id the shape does not name is read where the record carries it.
+    const unnamed = withSomeId(open({ name: z.string().optional() }), ['ref']);
+    for (const value of [{ ref: 'r' }, { name: 'n', ref: 'r' }, { ref: '' }, { ref: 1 }, { name: 'n' }]) {
+      expect(compile(unnamed)!(value)).toBe(unnamed.safeParse(value).success);
+    }
   });
 
   it('answers nothing for a schema that changes what it accepts', () => {

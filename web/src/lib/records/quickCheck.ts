@@ -164,6 +164,8 @@ function boundsOnly(value: unknown, depth: number): boolean {
 /** The checks of one order of keys: per key its field's check, or null for a field of its own. */
 interface KeyOrder {
   keys: string[];
+  /** Where the keys of which one must hold a non-empty text (`withSomeId`) are. */
+  idAt: boolean[];
   checks: (NodeCheck | null)[];
   required: number;
   protoKey: boolean;
@@ -175,7 +177,16 @@ function sameKeys(a: readonly string[], b: readonly string[]): boolean {
   return true;
 }
 
-function objectCheck(schema: z.AnyZodObject, def: Def): NodeCheck | null {
+/** A non-empty text where a `withSomeId` key is, the one kind of id it counts. */
+function isSomeId(idAt: boolean, field: unknown): boolean {
+  return idAt && typeof field === 'string' && field !== '';
+}
+
+/**
+ * The check of an object; with `idKeys` (the rule of `withSomeId`) one of those keys must also
+ * hold a non-empty text, read in the same walk.
+ */
+function objectCheck(schema: z.AnyZodObject, def: Def, idKeys?: readonly string[]): NodeCheck | null {
   const catchall = (def.catchall as z.ZodTypeAny)._def as Def;
   if (def.unknownKeys !== 'passthrough' || catchall.typeName !== z.ZodFirstPartyTypeKind.ZodNever) return null;
   const keys: string[] = [];
@@ -192,11 +203,13 @@ function objectCheck(schema: z.AnyZodObject, def: Def): NodeCheck | null {
   // the value lacks, as the schema does.
   const ownFieldsOnly = !keys.some((key) => key in Object.prototype);
   // Records of one kind mostly come with their keys in one order: the last order's checks are kept.
-  let last: KeyOrder = { keys: [], checks: [], required: 0, protoKey: false };
+  const needsId = idKeys !== undefined;
+  let last: KeyOrder = { keys: [], idAt: [], checks: [], required: 0, protoKey: false };
   const orderOf = (present: string[]): KeyOrder => {
     if (!sameKeys(present, last.keys)) {
       last = {
         keys: present,
+        idAt: present.map((key) => idKeys?.includes(key) ?? false),
         checks: present.map((key) => byKey.get(key) ?? null),
         required: present.filter((key) => required.has(key)).length,
         protoKey: present.includes('__proto__'),
@@ -219,11 +232,13 @@ function objectCheck(schema: z.AnyZodObject, def: Def): NodeCheck | null {
     if (present.length > bounds.maxList) return false;
     const order = orderOf(present);
     const values = Object.values(value);
+    let hasId = !needsId;
     for (let i = 0; i < values.length; i++) {
       const check = order.checks[i];
       if (!(check ? check(values[i], below) : boundsOnly(values[i], below))) return false;
+      hasId ||= isSomeId(order.idAt[i]!, values[i]);
     }
-    return fieldsHold(value, order, below);
+    return hasId && fieldsHold(value, order, below);
   };
   return (value, depth) => {
     if (!isPlainObject(value) || tooDeep(depth)) return false;
@@ -231,15 +246,18 @@ function objectCheck(schema: z.AnyZodObject, def: Def): NodeCheck | null {
     // The keys in the last order, read without listing them; an inherited or missing key ends
     // the match, and the value is read again in its own order.
     const order = last;
+    let hasId = !needsId;
     let i = 0;
     for (const key in value) {
       if (key !== order.keys[i]) return inNewOrder(value, below);
+      const field = value[key];
       const check = order.checks[i];
-      if (!(check ? check(value[key], below) : boundsOnly(value[key], below))) return false;
+      if (!(check ? check(field, below) : boundsOnly(field, below))) return false;
+      hasId ||= isSomeId(order.idAt[i]!, field);
       i += 1;
     }
     if (i !== order.keys.length) return inNewOrder(value, below);
-    return fieldsHold(value, order, below);
+    return hasId && fieldsHold(value, order, below);
   };
 }
 
@@ -321,7 +339,12 @@ function refinementCheck(def: Def): NodeCheck | null {
 
 // The rule of `withSomeId` read directly, without the schema's wrapper around it.
 function someIdCheck(def: Def, keys: readonly string[]): NodeCheck | null {
-  const inner = nodeCheck(def.schema as z.ZodTypeAny);
+  const schema = def.schema as z.ZodTypeAny;
+  const innerDef = schema._def as Def;
+  if (innerDef.typeName === z.ZodFirstPartyTypeKind.ZodObject) {
+    return objectCheck(schema as z.AnyZodObject, innerDef, keys);
+  }
+  const inner = nodeCheck(schema);
   return inner && ((value, depth) => inner(value, depth) && hasSomeId(value as Record<string, unknown>, keys));
 }
 
