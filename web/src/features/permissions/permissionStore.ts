@@ -94,47 +94,50 @@ export function seedOf(serverId: string): PermissionSeed | undefined {
 
 function compute(seed: PermissionSeed, userId: string): BulkPermissionEntry {
   const trace = debugTrace();
-  const channels: Record<string, { permissions: PermissionSet }> = Object.fromEntries(
-    Object.keys(seed.channelOverwrites).map((channelId) => [
-      channelId,
-      { permissions: computePermissions(seed, userId, channelId, trace) },
-    ]),
-  );
+  const channels: Record<string, { permissions: PermissionSet }> = Object.create(null);
+  let count = 0;
+  for (const channelId of Object.keys(seed.channelOverwrites)) {
+    channels[channelId] = { permissions: computePermissions(seed, userId, channelId, trace) };
+    count += 1;
+  }
   return {
     data: {
       permissions: { server: computePermissions(seed, userId, undefined, trace), channels },
-      channels_count: Object.keys(channels).length,
+      channels_count: count,
     },
     timestamp: clock.now(),
   };
 }
 
 function flatten(entry: BulkPermissionEntry): FlatPermissions {
-  const channels = Object.entries(entry.data.permissions.channels);
-  return Object.fromEntries([
-    ['server', entry.data.permissions.server],
-    ...channels.map(([channelId, { permissions }]): [string, PermissionSet] => [
-      channelId,
-      permissions,
-    ]),
-  ]);
+  const { server, channels } = entry.data.permissions;
+  const flat: FlatPermissions = Object.create(null);
+  flat.server = server;
+  for (const channelId of Object.keys(channels)) flat[channelId] = channels[channelId]!.permissions;
+  return flat;
 }
 
 /** Recomputes the given servers from their seeds, with one version step for the whole call. */
 function recompute(serverIds: readonly string[], userId: string): void {
-  const entries: [string, BulkPermissionEntry][] = [];
+  // Maps without a prototype, so an id is never a built-in name when assigned.
+  const cache: Record<string, BulkPermissionEntry> = Object.assign(
+    Object.create(null),
+    permissionState.bulkPermissionCache,
+  );
+  const flat: Record<string, FlatPermissions> = Object.assign(
+    Object.create(null),
+    permissionState.userPermissions,
+  );
+  const seeds = permissionState.permissionSeeds;
   for (const serverId of serverIds) {
-    const seed = seedOf(serverId);
-    if (seed) entries.push([serverId, ref(compute(seed, userId))]);
+    const seed = own(seeds, serverId);
+    if (!seed) continue;
+    const entry = compute(seed, userId);
+    cache[serverId] = entry;
+    flat[serverId] = flatten(entry);
   }
-  permissionState.bulkPermissionCache = ref({
-    ...permissionState.bulkPermissionCache,
-    ...Object.fromEntries(entries),
-  });
-  permissionState.userPermissions = ref({
-    ...permissionState.userPermissions,
-    ...Object.fromEntries(entries.map(([serverId, entry]) => [serverId, ref(flatten(entry))])),
-  });
+  permissionState.bulkPermissionCache = ref(cache);
+  permissionState.userPermissions = ref(flat);
   permissionState._permCacheVersion += 1;
 }
 
