@@ -148,10 +148,7 @@ function recompute(serverIds: readonly string[], userId: string): void {
 export function setPermissionSeeds(seeds: Record<string, PermissionSeed | unknown>): void {
   const userId = currentPermissionUserId();
   if (!userId || !isRecord(seeds)) return;
-  const installed = Object.entries(seeds).map(([serverId, seed]) => [
-    serverId,
-    ref(toPermissionSeed(seed)),
-  ]);
+  const installed = Object.keys(seeds).map((serverId) => [serverId, toPermissionSeed(seeds[serverId])]);
   permissionState.permissionSeeds = ref({
     ...permissionState.permissionSeeds,
     ...Object.fromEntries(installed),
