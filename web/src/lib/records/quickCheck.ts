@@ -227,6 +227,8 @@ function objectCheck(schema: z.AnyZodObject, def: Def, idKeys?: readonly string[
     return true;
   };
   // A new order of keys: the keys and values listed, the order kept for the records after it.
+  // What a walk in the last order had counted below its first fields counts again: more values
+  // only make the walk stricter, and the bounds walk and the schema decide.
   const inNewOrder = (value: Record<string, unknown>, below: number): boolean => {
     const present = Object.keys(value);
     if (present.length > bounds.maxList) return false;
