@@ -56,8 +56,9 @@ export interface PermissionState {
   error: string | null;
 }
 
-// Seeds and computed entries are replaced whole and never mutated, so they are kept out of the
-// proxy: hydrating hundreds of servers must not build a proxy per role and overwrite.
+// Seeds and computed entries, and the maps that hold them, are replaced whole and never mutated,
+// so they are kept out of the proxy: hydrating hundreds of servers must not build a proxy per
+// role and overwrite, nor a proxy over each map of hundreds of servers.
 export const permissionState = proxy<PermissionState>({
   permissionSeeds: {},
   bulkPermissionCache: {},
@@ -93,47 +94,50 @@ export function seedOf(serverId: string): PermissionSeed | undefined {
 
 function compute(seed: PermissionSeed, userId: string): BulkPermissionEntry {
   const trace = debugTrace();
-  const channels: Record<string, { permissions: PermissionSet }> = Object.fromEntries(
-    Object.keys(seed.channelOverwrites).map((channelId) => [
-      channelId,
-      { permissions: computePermissions(seed, userId, channelId, trace) },
-    ]),
-  );
+  const channels: Record<string, { permissions: PermissionSet }> = Object.create(null);
+  let count = 0;
+  for (const channelId of Object.keys(seed.channelOverwrites)) {
+    channels[channelId] = { permissions: computePermissions(seed, userId, channelId, trace) };
+    count += 1;
+  }
   return {
     data: {
       permissions: { server: computePermissions(seed, userId, undefined, trace), channels },
-      channels_count: Object.keys(channels).length,
+      channels_count: count,
     },
     timestamp: clock.now(),
   };
 }
 
 function flatten(entry: BulkPermissionEntry): FlatPermissions {
-  const channels = Object.entries(entry.data.permissions.channels);
-  return Object.fromEntries([
-    ['server', entry.data.permissions.server],
-    ...channels.map(([channelId, { permissions }]): [string, PermissionSet] => [
-      channelId,
-      permissions,
-    ]),
-  ]);
+  const { server, channels } = entry.data.permissions;
+  const flat: FlatPermissions = Object.create(null);
+  flat.server = server;
+  for (const channelId of Object.keys(channels)) flat[channelId] = channels[channelId]!.permissions;
+  return flat;
 }
 
 /** Recomputes the given servers from their seeds, with one version step for the whole call. */
 function recompute(serverIds: readonly string[], userId: string): void {
-  const entries: [string, BulkPermissionEntry][] = [];
+  // Maps without a prototype, so an id is never a built-in name when assigned.
+  const cache: Record<string, BulkPermissionEntry> = Object.assign(
+    Object.create(null),
+    permissionState.bulkPermissionCache,
+  );
+  const flat: Record<string, FlatPermissions> = Object.assign(
+    Object.create(null),
+    permissionState.userPermissions,
+  );
+  const seeds = permissionState.permissionSeeds;
   for (const serverId of serverIds) {
-    const seed = seedOf(serverId);
-    if (seed) entries.push([serverId, ref(compute(seed, userId))]);
+    const seed = own(seeds, serverId);
+    if (!seed) continue;
+    const entry = compute(seed, userId);
+    cache[serverId] = entry;
+    flat[serverId] = flatten(entry);
   }
-  permissionState.bulkPermissionCache = {
-    ...permissionState.bulkPermissionCache,
-    ...Object.fromEntries(entries),
-  };
-  permissionState.userPermissions = {
-    ...permissionState.userPermissions,
-    ...Object.fromEntries(entries.map(([serverId, entry]) => [serverId, ref(flatten(entry))])),
-  };
+  permissionState.bulkPermissionCache = ref(cache);
+  permissionState.userPermissions = ref(flat);
   permissionState._permCacheVersion += 1;
 }
 
@@ -144,14 +148,11 @@ function recompute(serverIds: readonly string[], userId: string): void {
 export function setPermissionSeeds(seeds: Record<string, PermissionSeed | unknown>): void {
   const userId = currentPermissionUserId();
   if (!userId || !isRecord(seeds)) return;
-  const installed = Object.entries(seeds).map(([serverId, seed]) => [
-    serverId,
-    ref(toPermissionSeed(seed)),
-  ]);
-  permissionState.permissionSeeds = {
+  const installed = Object.keys(seeds).map((serverId) => [serverId, toPermissionSeed(seeds[serverId])]);
+  permissionState.permissionSeeds = ref({
     ...permissionState.permissionSeeds,
     ...Object.fromEntries(installed),
-  };
+  });
   recompute(Object.keys(seeds), userId);
 }
 
@@ -167,7 +168,7 @@ export function updateServerSeed(serverId: string, partial: Partial<PermissionSe
     myRoleIds: partial.myRoleIds ?? old.myRoleIds,
     channelOverwrites: { ...old.channelOverwrites, ...partial.channelOverwrites },
   };
-  permissionState.permissionSeeds = { ...permissionState.permissionSeeds, [serverId]: ref(seed) };
+  permissionState.permissionSeeds = ref({ ...permissionState.permissionSeeds, [serverId]: ref(seed) });
   recompute([serverId], userId);
 }
 
@@ -182,10 +183,10 @@ export function removeChannelFromSeed(serverId: string, channelId: string): void
   if (!old || !userId) return;
   const channelOverwrites = { ...old.channelOverwrites };
   delete channelOverwrites[channelId];
-  permissionState.permissionSeeds = {
+  permissionState.permissionSeeds = ref({
     ...permissionState.permissionSeeds,
     [serverId]: ref({ ...old, channelOverwrites }),
-  };
+  });
   // The recomputed flat sets no longer hold the channel's key.
   recompute([serverId], userId);
 }
@@ -306,7 +307,7 @@ export function clearPermissionCache(): void {
 export function clearPermissionCacheFor(serverId: string): void {
   const cache = { ...permissionState.bulkPermissionCache };
   delete cache[serverId];
-  permissionState.bulkPermissionCache = cache;
+  permissionState.bulkPermissionCache = ref(cache);
 }
 
 export const clearServerPermissionCache = clearPermissionCacheFor;

@@ -2,8 +2,6 @@
 // or list too long, too many values in all, or a number that is not finite is refused whole. The
 // walk stops at the first excess, so a hostile value costs no more than the limits allow.
 
-const hasOwn = Object.prototype.hasOwnProperty;
-
 export interface Bounds {
   maxDepth: number;
   maxText: number;
@@ -19,15 +17,20 @@ export const DEFAULT_BOUNDS: Bounds = {
 };
 
 /** How many values a walk has seen; one per walk, so a nested call needs no closure. */
-interface Walk {
+export interface Walk {
   bounds: Bounds;
   values: number;
 }
 
 function visit(node: unknown, depth: number, walk: Walk): string | null {
-  const { bounds } = walk;
   walk.values += 1;
-  if (walk.values > bounds.maxValues) return `more than ${bounds.maxValues} values`;
+  if (walk.values > walk.bounds.maxValues) return `more than ${walk.bounds.maxValues} values`;
+  return visitCounted(node, depth, walk);
+}
+
+/** Why the node or what it holds exceeds the bounds, the node itself already counted. */
+export function visitCounted(node: unknown, depth: number, walk: Walk): string | null {
+  const { bounds } = walk;
   switch (typeof node) {
     case 'string':
       return node.length > bounds.maxText ? `text longer than ${bounds.maxText}` : null;
@@ -52,14 +55,11 @@ function visit(node: unknown, depth: number, walk: Walk): string | null {
     }
     return null;
   }
-  // for-in with the own-key test reads the same keys as Object.keys without making a list of them;
-  // counting first refuses an object with too many keys before any of its values is read.
-  let count = 0;
-  for (const key in node) if (hasOwn.call(node, key)) count += 1;
-  if (count > bounds.maxList) return `more than ${bounds.maxList} keys`;
-  for (const key in node) {
-    if (!hasOwn.call(node, key)) continue;
-    const found = visit((node as Record<string, unknown>)[key], depth + 1, walk);
+  // The values in one call: reading each by its key costs a lookup per field.
+  const values = Object.values(node);
+  if (values.length > bounds.maxList) return `more than ${bounds.maxList} keys`;
+  for (let i = 0; i < values.length; i++) {
+    const found = visit(values[i], depth + 1, walk);
     if (found !== null) return found;
   }
   return null;

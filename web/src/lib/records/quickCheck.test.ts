@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { z } from 'zod';
+import { boundsViolation } from './bounds';
 import { compile } from './quickCheck';
-import { idMap, open } from './schemas';
+import { idMap, open, withSomeId } from './schemas';
+import { checkRecord } from './validate';
 
 const shape = open({
   id: z.string().min(1).max(4),
@@ -13,6 +15,7 @@ const shape = open({
     .discriminatedUnion('type', [open({ type: z.literal('x'), x: z.boolean() }), open({ type: z.literal('y') })])
     .optional(),
   scores: z.record(z.number()).optional(),
+  note: z.string().nullable().optional(),
 }).refine((value) => value.id !== 'none', { message: 'no id' });
 
 const cases: [string, unknown][] = [
@@ -43,6 +46,20 @@ const cases: [string, unknown][] = [
   ['null', null],
 ];
 
+const nested = (levels: number): unknown => (levels === 0 ? 'leaf' : { down: nested(levels - 1) });
+
+// Values the schema alone would take, but the bounds refuse.
+const beyondBounds: [string, unknown][] = [
+  ['an unknown field nested too deep', { id: 'a', extra: nested(30) }],
+  ['a known field nested too deep', { id: 'a', item: { type: 'y', extra: nested(30) } }],
+  ['a long text in an unknown field', { id: 'a', extra: 'x'.repeat(100_001) }],
+  ['a long text in a known field', { id: 'a', note: 'x'.repeat(100_001) }],
+  ['a score that is not finite', { id: 'a', scores: { s: Infinity } }],
+  ['too many scores', { id: 'a', scores: Object.fromEntries(Array.from({ length: 50_001 }, (_, i) => [`k${i}`, i])) }],
+  ['too many values in all', { id: 'a', extra: Array.from({ length: 21 }, () => new Array(50_000).fill(0)) }],
+  ['a function in an unknown field', { id: 'a', extra: () => 1 }],
+];
+
 describe('compile', () => {
   it.each(cases)('says yes only where the schema keeps %s unchanged', (_name, value) => {
     const parsed = shape.safeParse(value);
@@ -54,10 +71,41 @@ describe('compile', () => {
     if (parsed.success && !Object.hasOwn(value as object, '__proto__')) expect(quick(value)).toBe(true);
   });
 
+  it.each(beyondBounds)('keeps the bounds as it walks: %s', (_name, value) => {
+    const reason = boundsViolation(value);
+    expect(reason).not.toBeNull();
+    expect(compile(shape)!(value)).toBe(false);
+    expect(checkRecord(shape, value)).toEqual({ ok: false, reason });
+  });
+
+  it('takes a value at the bounds', () => {
+    const value = { id: 'a', note: 'x'.repeat(100_000), extra: nested(22), scores: { s: Number.MAX_VALUE } };
+    expect(boundsViolation(value)).toBeNull();
+    expect(compile(shape)!(value)).toBe(true);
+  });
+
+  it('reads a field as the schema does whichever order the keys come in', () => {
+    const quick = compile(shape)!;
+    for (const value of [{ id: 'a', kind: 'a' }, { kind: 'a', id: 'a' }, { kind: 'a' }, { id: 'a', kind: 'c' }, { id: 'a', kind: 'a' }]) {
+      expect(quick(value)).toBe(shape.safeParse(value).success);
+    }
+  });
+
   it('reads a field the prototype also answers as the schema does', () => {
     const named = open({ id: z.string(), toString: z.string().optional() });
     for (const value of [{ id: 'a' }, { id: 'a', toString: 'x' }]) {
       expect(compile(named)!(value)).toBe(named.safeParse(value).success);
+    }
+  });
+
+  it('asks for one of the ids as the schema does', () => {
+    const keyed = withSomeId(open({ id: z.string().optional(), userId: z.string().optional() }), ['id', 'userId']);
+    const values = [{ id: 'a' }, { userId: 'b' }, { id: '', userId: 'b' }, { userId: 'b', id: '' }, { id: '' }, { id: undefined }, {}, { other: 'a' }];
+    for (const value of values) expect(compile(keyed)!(value)).toBe(keyed.safeParse(value).success);
+    // An id the shape does not name is read where the record carries it.
+    const unnamed = withSomeId(open({ name: z.string().optional() }), ['ref']);
+    for (const value of [{ ref: 'r' }, { name: 'n', ref: 'r' }, { ref: '' }, { ref: 1 }, { name: 'n' }]) {
+      expect(compile(unnamed)!(value)).toBe(unnamed.safeParse(value).success);
     }
   });
 

@@ -42,12 +42,26 @@ export function open<T extends z.ZodRawShape>(shape: T) {
   return z.object(shape).passthrough();
 }
 
+const someIdKeys = new WeakMap<z.ZodTypeAny, readonly string[]>();
+
+/** Whether one of the id fields holds a non-empty text. */
+export function hasSomeId(value: Record<string, unknown>, keys: readonly string[]): boolean {
+  for (const key of keys) if (typeof value[key] === 'string' && value[key] !== '') return true;
+  return false;
+}
+
 /** One of the id fields must be present. */
 export function withSomeId<T extends z.ZodTypeAny>(schema: T, keys: readonly string[]) {
-  return schema.refine(
-    (value: Record<string, unknown>) => keys.some((key) => typeof value[key] === 'string' && value[key] !== ''),
-    { message: `needs one of ${keys.join(', ')}` },
-  );
+  const refined = schema.refine((value: Record<string, unknown>) => hasSomeId(value, keys), {
+    message: `needs one of ${keys.join(', ')}`,
+  });
+  someIdKeys.set(refined, keys);
+  return refined;
+}
+
+/** The id fields a schema of `withSomeId` asks for; undefined for any other schema. */
+export function someIdKeysOf(schema: z.ZodTypeAny): readonly string[] | undefined {
+  return someIdKeys.get(schema);
 }
 
 export const permissionValue = z.union([z.string().max(64), finite]);

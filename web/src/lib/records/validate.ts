@@ -33,10 +33,11 @@ export function checkRecord<T>(schema: z.ZodType<T, z.ZodTypeDef, unknown>, valu
   let parsed: z.SafeParseReturnType<unknown, T>;
   // A value with throwing getters is no record; it never escapes as an exception.
   try {
+    // What keeps the bounds and what the schema would accept unchanged is answered in one walk,
+    // without the schema's copy; the rest meets the bounds and the schema, which name the reason.
+    if (compile(schema)?.(value)) return { ok: true, value: value as T };
     excess = boundsViolation(value);
     if (excess !== null) return { ok: false, reason: excess };
-    // What the schema would accept unchanged is answered without its copy.
-    if (compile(schema)?.(value)) return { ok: true, value: value as T };
     parsed = schema.safeParse(value);
   } catch {
     return { ok: false, reason: 'unreadable value' };

@@ -167,7 +167,9 @@ function plainFold(payload: ReturnType<typeof syntheticReady>, userId: string): 
 }
 
 function benchHydration(servers: number, channels: number, rounds: number) {
-  const payload = syntheticReady(servers, channels);
+  // Each measurement gets its own copy, fresh from JSON as the gateway hands it over: the check
+  // changes the maps it accepts, so a reused payload would meet it already checked.
+  const text = JSON.stringify(syntheticReady(servers, channels));
   const hydrateMs: number[] = [];
   const plainMs: number[] = [];
   const validateMs: number[] = [];
@@ -176,15 +178,16 @@ function benchHydration(servers: number, channels: number, rounds: number) {
   // Seeds are computed for a signed-in user; the bench stands in for one.
   asStandInUser('u-bench', () => {
     for (let r = 0; r <= rounds; r++) {
+      const [forPlain, forCheck, forStore] = [JSON.parse(text), JSON.parse(text), JSON.parse(text)];
       let started = performance.now();
-      sink += plainFold(payload, 'u-bench');
+      sink += plainFold(forPlain, 'u-bench');
       const plain = performance.now() - started;
       // The check the router makes before the store sees the payload: validation's share.
       started = performance.now();
-      sink += checkRecord(schema, payload).ok ? 1 : 0;
+      sink += checkRecord(schema, forCheck).ok ? 1 : 0;
       const validate = performance.now() - started;
       started = performance.now();
-      eventRouter.dispatch('SESSION_READY', payload);
+      eventRouter.dispatch('SESSION_READY', forStore);
       const hydrate = performance.now() - started;
       sink += serverStoreState.servers.length;
       // The first round warms the code up.
