@@ -2,7 +2,7 @@ import { resolve } from 'node:path';
 import { lingui } from '@lingui/vite-plugin';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
-import { linguiMacroPlugin } from './tools/linguiMacro';
+import { linguiMacroPlugin } from './tools/linguiMacro.ts';
 
 const root = import.meta.dirname;
 

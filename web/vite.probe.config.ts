@@ -4,7 +4,7 @@ import { resolve } from 'node:path';
 import { lingui } from '@lingui/vite-plugin';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
-import { linguiMacroPlugin } from './tools/linguiMacro';
+import { linguiMacroPlugin } from './tools/linguiMacro.ts';
 
 const root = resolve(import.meta.dirname, 'src/probes');
 const pages = ['api', 'auth', 'servers', 'channels', 'messages', 'dialog', 'calls', 'markdown', 'timeline', 'composer', 'list', 'channellist', 'notify', 'dock'];
