@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Browser } from '../e2e/node_modules/playwright-core/index.mjs';
+import type { Browser, BrowserContext, Page } from '../e2e/node_modules/playwright-core/index.mjs';
 import { installFakeBridge } from '../web/src/lib/testing/fakeBridge';
 
 // The sign-in form can be used: its fields and its submit button are there and enabled, and
@@ -59,6 +59,15 @@ const near = (a: string, b: string) =>
 const hex = (rgb: string) =>
   (rgb.match(/\d+/g) ?? []).slice(0, 3).map((n) => Number(n).toString(16).padStart(2, '0')).join('').toUpperCase();
 
+// A page in a context of its own at the window's size; for the shell behind the stand-in bridge.
+async function pageAt(browser: Browser, width: number, height: number, shell: boolean): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({ viewport: { width, height } });
+  const page = await context.newPage();
+  // As text, with the naming helper the runner's transform wraps inner functions in (see formUsable).
+  if (shell) await page.addInitScript({ content: `var __name = (f) => f; (${installFakeBridge.toString()})({});` });
+  return { context, page };
+}
+
 // No named helpers in the page's functions (see formUsable).
 // Draws the splash (`splashUrl`: the document without its scripts) and the sign-in form (`appUrl`)
 // in Chromium at the window's size and notes where and in which colours a window must show them.
@@ -72,11 +81,8 @@ export async function calibrate(
   height: number,
   { shell }: { shell: boolean },
 ): Promise<Marks> {
-  const context = await browser.newContext({ viewport: { width, height } });
+  const { context, page } = await pageAt(browser, width, height, shell);
   try {
-    const page = await context.newPage();
-    // As text, with the naming helper the runner's transform wraps inner functions in (see formUsable).
-    if (shell) await page.addInitScript({ content: `var __name = (f) => f; (${installFakeBridge.toString()})({});` });
     await page.goto(splashUrl);
     const bar = await page.evaluate(() => {
       const element = document.querySelector('.splash-bar')!;
@@ -203,10 +209,8 @@ export async function calibrateChannel(
   height: number,
   { shell }: { shell: boolean },
 ): Promise<ChannelMarks> {
-  const context = await browser.newContext({ viewport: { width, height } });
+  const { context, page } = await pageAt(browser, width, height, shell);
   try {
-    const page = await context.newPage();
-    if (shell) await page.addInitScript({ content: `var __name = (f) => f; (${installFakeBridge.toString()})({});` });
     const response = await fetch(`${platformUrl}/api/auth/login`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
