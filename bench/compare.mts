@@ -2,7 +2,10 @@
 // --app window, all three on the same web/dist and the same local platform server (seeded with the
 // run command's community), in alternating rounds, twice: signed out, and signed in as the seeded
 // owner. Signed out: spawn to the sign-in form drawn (the window's pixels, as bench/boot.mts reads
-// them); signed in: spawn to the gateway session of the restored sign-in. Then, after an idle pause,
+// them); signed in: spawn, opened at the seeded server's first channel (the shell through its
+// deep link, the others at the channel's address), to that channel's messages drawn with the restored
+// sign-in (the window's pixels where Chromium draws the last message groups' avatars at the window's
+// size). Then, after an idle pause,
 // the whole process tree's memory: PSS (smaps_rollup of every descendant), its anonymous share, and
 // private anonymous memory (anonymous pages no other process maps, from each process's smaps).
 // The bare window and Chromium load web/dist from a static server in a process of its own (not
@@ -13,6 +16,8 @@
 //   BENCH_SMOKE=1 … bench/compare.mts   (one round, one second idle; signed in, always at least six)
 //   ROUNDS=14 IDLE_SECONDS=5 … bench/compare.mts
 //   SHELL_BINARY=<another build's vornel> … bench/compare.mts
+//   BEFORE_SHELL=<another build's vornel> … bench/compare.mts   (that build too, as "shell before",
+//     in the same rounds: a change's before and after from one run)
 //
 // Needs scripts/build (web/dist, the shell and bench/bare_webview), a display, xdotool and Debian's
 // chromium; port 8787 (the built client's platform address) free, hence the private network.
@@ -27,7 +32,19 @@ import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { median, top } from './lib.mts';
-import { calibrate, findWindow, type Marks, sleep, splashOnlyDir, watchWindow, windowSize, x } from './screen.mts';
+import {
+  calibrate,
+  calibrateChannel,
+  type ChannelMarks,
+  findWindow,
+  type Marks,
+  sleep,
+  splashOnlyDir,
+  watchChannel,
+  watchWindow,
+  windowSize,
+  x,
+} from './screen.mts';
 
 const smoke = process.env.BENCH_SMOKE === '1';
 const ROUNDS = Number(process.env.ROUNDS ?? (smoke ? 1 : 7));
@@ -36,13 +53,15 @@ const IDLE_SECONDS = Number(process.env.IDLE_SECONDS ?? (smoke ? 1 : 5));
 // renewed one starts the next launch signed out: Chromium writes local storage up to 5 s late.
 const SIGNED_IN_IDLE_SECONDS = Math.max(IDLE_SECONDS, 6);
 const SHELL = process.env.SHELL_BINARY ?? join(top, 'build/shell/src/vornel');
+const BEFORE_SHELL = process.env.BEFORE_SHELL;
 const dist = join(top, 'web/dist');
 // The built web client's platform address.
 const PLATFORM_PORT = 8787;
 const platformUrl = `http://127.0.0.1:${PLATFORM_PORT}`;
 
-type Kind = 'shell' | 'bare window' | 'Chromium --app';
-const KINDS: Kind[] = ['shell', 'bare window', 'Chromium --app'];
+type Kind = 'shell' | 'shell before' | 'bare window' | 'Chromium --app';
+const KINDS: Kind[] = ['shell', ...(BEFORE_SHELL ? (['shell before'] as const) : []), 'bare window', 'Chromium --app'];
+const isShell = (kind: Kind) => kind === 'shell' || kind === 'shell before';
 type Phase = 'signed out' | 'signed in';
 const PHASES: Phase[] = ['signed out', 'signed in'];
 
@@ -53,7 +72,7 @@ interface Memory {
   processes: number;
 }
 interface Reading extends Memory {
-  // Spawn to the sign-in form drawn (signed out) or to the restored gateway session (signed in).
+  // Spawn to the sign-in form drawn (signed out) or to the first channel's messages drawn (signed in).
   readyMs: number;
 }
 
@@ -132,7 +151,8 @@ function alive(pid: number): boolean {
   }
 }
 
-function launch(kind: Kind, home: string, appUrl: string): ChildProcess {
+/** `route`: the page to open at, the app's start page without one. */
+function launch(kind: Kind, home: string, appUrl: string, route?: string): ChildProcess {
   const env = {
     ...process.env,
     XDG_CONFIG_HOME: join(home, 'config'),
@@ -140,10 +160,15 @@ function launch(kind: Kind, home: string, appUrl: string): ChildProcess {
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_RUNTIME_DIR: join(home, 'runtime'),
   };
-  if (kind === 'shell') return spawn(SHELL, [], { env, stdio: 'ignore' });
-  if (kind === 'bare window') return spawn(join(top, 'build/shell/bench/bare_webview'), [`${appUrl}/`], { env, stdio: 'ignore' });
+  if (isShell(kind)) {
+    const [, server, channel] = /^\/servers\/([^/]+)\/channels\/([^/]+)$/.exec(route ?? '') ?? [];
+    const link = server ? [`vornel://channels/${server}/${channel}`] : [];
+    return spawn(kind === 'shell' ? SHELL : BEFORE_SHELL!, link, { env, stdio: 'ignore' });
+  }
+  const address = `${appUrl}${route ?? '/'}`;
+  if (kind === 'bare window') return spawn(join(top, 'build/shell/bench/bare_webview'), [address], { env, stdio: 'ignore' });
   const args = [
-    `--app=${appUrl}/`,
+    `--app=${address}`,
     `--user-data-dir=${join(home, 'chromium')}`,
     '--window-size=1200,800',
     '--no-first-run',
@@ -260,6 +285,9 @@ const splashDir = splashOnlyDir(dist);
 const splash = await serve(splashDir);
 const browser = await chromium.launch(chromiumLaunchOptions());
 const calibrations = new Map<string, Marks>();
+const channelCalibrations = new Map<string, ChannelMarks>();
+// Each program's, from its window in round 0: it keeps that size from launch to launch.
+const channels = new Map<Kind, ChannelMarks>();
 const key = (phase: Phase, kind: Kind) => `${phase}/${kind}`;
 const readings = new Map<string, Reading[]>();
 const failed = new Map<string, number>();
@@ -280,31 +308,48 @@ for (const phase of PHASES) {
   }
 }
 
+// The shell draws its own title bar above the page; the others do not.
+const layoutOf = (kind: Kind) => (isShell(kind) ? 'shell' : 'page');
+
 async function marksFor(id: string, kind: Kind): Promise<Marks> {
   const { width, height } = windowSize(id);
-  // The shell draws its own title bar above the page; the others do not.
-  const key = `${kind === 'shell' ? 'shell' : 'page'} ${width}x${height}`;
+  const key = `${layoutOf(kind)} ${width}x${height}`;
   if (!calibrations.has(key)) {
-    calibrations.set(key, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height, { shell: kind === 'shell' }));
+    calibrations.set(key, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height, { shell: isShell(kind) }));
   }
   return calibrations.get(key)!;
 }
 
+async function channelMarksFor(id: string, kind: Kind): Promise<ChannelMarks> {
+  const { width, height } = windowSize(id);
+  const key = `${layoutOf(kind)} ${width}x${height}`;
+  if (!channelCalibrations.has(key)) {
+    const shell = isShell(kind);
+    channelCalibrations.set(key, await calibrateChannel(browser, app.url, platformUrl, platform, width, height, { shell }));
+  }
+  return channelCalibrations.get(key)!;
+}
+
 async function once(phase: Phase, kind: Kind, first: boolean): Promise<Reading | null> {
+  // Signed in, round 0 signs in at the start page; later launches open the channel.
+  const channel = phase === 'signed in' && !first ? channels.get(kind)! : undefined;
   const start = performance.now();
-  const child = launch(kind, homes.get(key(phase, kind))!, app.url);
+  const child = launch(kind, homes.get(key(phase, kind))!, app.url, channel?.route);
   try {
     const id = findWindow('Vornel', start, 20_000);
     if (!id) return null;
     let readyMs: number | null;
-    if (phase === 'signed out' || first) {
+    if (channel) {
+      readyMs = watchChannel(id, channel, start, 30_000);
+    } else {
       const marks = await marksFor(id, kind);
       const seen = watchWindow(id, marks, start, 20_000);
       if (!seen) return null;
       readyMs = seen.form;
-      if (phase === 'signed in') readyMs = await signIn(id, marks, start);
-    } else {
-      readyMs = await waitForSession(start, 30_000);
+      if (phase === 'signed in') {
+        readyMs = await signIn(id, marks, start);
+        if (readyMs !== null) channels.set(kind, await channelMarksFor(id, kind));
+      }
     }
     if (readyMs === null) return null;
     await sleep((phase === 'signed in' ? SIGNED_IN_IDLE_SECONDS : IDLE_SECONDS) * 1000);
@@ -359,7 +404,7 @@ for (const phase of PHASES) {
     const values = (readings.get(key(phase, kind)) ?? []).map((r) => r[k]);
     return values.length > 0 ? median(values) : Number.NaN;
   };
-  const ready = phase === 'signed out' ? 'start to sign-in form' : 'start to gateway session';
+  const ready = phase === 'signed out' ? 'start to sign-in form' : 'start to channel messages';
   console.log(`\n${phase}`);
   console.log(`${pad('', 18)}${columns.map(([, title, width]) => pad(title, width)).join('')}${ready}`);
   for (const kind of KINDS) {
@@ -367,9 +412,11 @@ for (const phase of PHASES) {
     const cells = columns.map(([k, , width]) => pad(k === 'processes' ? String(figure(kind, k)) : mib(figure(kind, k)), width));
     console.log(`${pad(kind, 18)}${cells.join('')}${figure(kind, 'readyMs').toFixed(0)} ms${lost}`);
   }
-  for (const peer of ['Chromium --app', 'bare window'] as const) {
+  const peers = [...(BEFORE_SHELL ? (['shell before'] as const) : []), 'Chromium --app', 'bare window'] as const;
+  const names: Record<(typeof peers)[number], string> = { 'shell before': 'before', 'Chromium --app': 'Chromium', 'bare window': 'bare' };
+  for (const peer of peers) {
     const ratio = (k: keyof Reading) => (figure('shell', k) / figure(peer, k)).toFixed(2);
     const cells = columns.map(([k, , width]) => pad(k === 'processes' ? '' : ratio(k), width));
-    console.log(`${pad(`shell / ${peer === 'bare window' ? 'bare' : 'Chromium'}`, 18)}${cells.join('')}${ratio('readyMs')}`);
+    console.log(`${pad(`shell / ${names[peer]}`, 18)}${cells.join('')}${ratio('readyMs')}`);
   }
 }

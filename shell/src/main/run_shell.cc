@@ -61,6 +61,7 @@ vornel::InstanceMessage this_launch(int argc, char** argv) {
 namespace vornel {
 
 int run_shell(int argc, char** argv, AssetStore assets, ShellOptions options) {
+  prepare_web_engine();
   std::unique_ptr<asio::thread_pool> runtime;
   try {
     runtime = std::make_unique<asio::thread_pool>();

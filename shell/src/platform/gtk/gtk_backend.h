@@ -41,6 +41,10 @@ struct WebViewSettings {
   bool page_console_to_stdout = false;
 };
 
+// Settles how the web engine paints, from its environment; call before any other thread starts,
+// since the environment cannot be changed safely beside threads that read it.
+void prepare_web_engine();
+
 // Chooses the display backend and opens the display; false when there is none.
 bool init_gtk_display(int& argc, char**& argv);
 
