@@ -26,6 +26,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { seeANetwork } from '../e2e/shell/lib.mjs';
 import { median, top } from './lib.mts';
 import { calibrate, findWindow, type Marks, sleep, splashOnlyDir, watchWindow, windowSize, x } from './screen.mts';
 
@@ -253,6 +254,9 @@ async function signIn(id: string, marks: Marks, start: number): Promise<number |
   return null;
 }
 
+// Both web engines count themselves offline in a namespace with loopback alone and would show
+// "No internet connection" instead of the signed-in client.
+const closeNetwork = seeANetwork();
 const platformData = mkdtempSync(join(tmpdir(), 'vornel-compare-platform-'));
 const platform = await startPlatform(platformData);
 const app = await serve(dist);
@@ -341,6 +345,7 @@ try {
   rmSync(splashDir, { recursive: true, force: true });
   rmSync(platformData, { recursive: true, force: true });
   for (const home of homes.values()) rmSync(home, { recursive: true, force: true });
+  closeNetwork();
 }
 
 const mib = (kib: number) => `${(kib / 1024).toFixed(0)} MiB`;

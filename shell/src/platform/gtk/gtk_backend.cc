@@ -15,7 +15,7 @@ namespace {
 
 // Without a render node the pages paint on the CPU and this process draws what they send with
 // cairo: it needs no OpenGL, yet GTK's GLX probe at display open and the web context's EGL display
-// would each load Mesa's software rasteriser with LLVM (about 13 MiB of private memory). GTK's own
+// would each load Mesa's software rasteriser with LLVM (about 12 MiB of private memory). GTK's own
 // switch and an EGL vendor list naming no vendor keep them out; both are lifted once the web
 // context is built, so the web process (which needs its EGL display) and the programs the shell
 // starts never see them. A value the user set stays as it is.
