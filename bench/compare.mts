@@ -25,7 +25,7 @@ import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { type Browser, chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { seeANetwork } from '../e2e/shell/lib.mjs';
 import { median, top } from './lib.mts';
 import { calibrate, findWindow, type Marks, sleep, splashOnlyDir, watchWindow, windowSize, x } from './screen.mts';
@@ -262,7 +262,9 @@ const platform = await startPlatform(platformData);
 const app = await serve(dist);
 const splashDir = splashOnlyDir(dist);
 const splash = await serve(splashDir);
-const browser = await chromium.launch(chromiumLaunchOptions());
+// The calibrating Chromium runs only while a window size is calibrated: alive, it would share its
+// pages with Chromium --app, whose tree PSS would then read about 75 MiB low.
+let browser: Browser | null = null;
 const calibrations = new Map<string, Marks>();
 const key = (phase: Phase, kind: Kind) => `${phase}/${kind}`;
 const readings = new Map<string, Reading[]>();
@@ -289,6 +291,7 @@ async function marksFor(id: string, kind: Kind): Promise<Marks> {
   // The shell draws its own title bar above the page; the others do not.
   const key = `${kind === 'shell' ? 'shell' : 'page'} ${width}x${height}`;
   if (!calibrations.has(key)) {
+    browser ??= await chromium.launch(chromiumLaunchOptions());
     calibrations.set(key, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height, { shell: kind === 'shell' }));
   }
   return calibrations.get(key)!;
@@ -334,11 +337,15 @@ try {
         if (reading) readings.set(key(phase, kind), [...(readings.get(key(phase, kind)) ?? []), reading]);
         else failed.set(key(phase, kind), (failed.get(key(phase, kind)) ?? 0) + 1);
       }
+      if (round === 0) {
+        await browser?.close();
+        browser = null;
+      }
     }
   }
 } finally {
   windowManager.kill();
-  await browser.close();
+  await browser?.close();
   await app.close();
   await splash.close();
   await platform.close();
