@@ -30,7 +30,8 @@ import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { type Browser, chromium } from '../e2e/node_modules/playwright-core/index.mjs';
+import { seeANetwork } from '../e2e/shell/lib.mjs';
 import { median, top } from './lib.mts';
 import {
   calibrate,
@@ -278,12 +279,17 @@ async function signIn(id: string, marks: Marks, start: number): Promise<number |
   return null;
 }
 
+// Both web engines count themselves offline in a namespace with loopback alone and would show
+// "No internet connection" instead of the signed-in client.
+const closeNetwork = seeANetwork();
 const platformData = mkdtempSync(join(tmpdir(), 'vornel-compare-platform-'));
 const platform = await startPlatform(platformData);
 const app = await serve(dist);
 const splashDir = splashOnlyDir(dist);
 const splash = await serve(splashDir);
-const browser = await chromium.launch(chromiumLaunchOptions());
+// The calibrating Chromium runs only while a window size is calibrated: alive, it would share its
+// pages with Chromium --app, whose tree PSS would then read about 75 MiB low.
+let browser: Browser | null = null;
 const calibrations = new Map<string, Marks>();
 const channelCalibrations = new Map<string, ChannelMarks>();
 // Each program's, from its window in round 0: it keeps that size from launch to launch.
@@ -315,6 +321,7 @@ async function marksFor(id: string, kind: Kind): Promise<Marks> {
   const { width, height } = windowSize(id);
   const key = `${layoutOf(kind)} ${width}x${height}`;
   if (!calibrations.has(key)) {
+    browser ??= await chromium.launch(chromiumLaunchOptions());
     calibrations.set(key, await calibrate(browser, `${splash.url}/`, `${app.url}/`, width, height, { shell: isShell(kind) }));
   }
   return calibrations.get(key)!;
@@ -325,6 +332,7 @@ async function channelMarksFor(id: string, kind: Kind): Promise<ChannelMarks> {
   const key = `${layoutOf(kind)} ${width}x${height}`;
   if (!channelCalibrations.has(key)) {
     const shell = isShell(kind);
+    browser ??= await chromium.launch(chromiumLaunchOptions());
     channelCalibrations.set(key, await calibrateChannel(browser, app.url, platformUrl, platform, width, height, { shell }));
   }
   return channelCalibrations.get(key)!;
@@ -375,17 +383,22 @@ try {
         if (reading) readings.set(key(phase, kind), [...(readings.get(key(phase, kind)) ?? []), reading]);
         else failed.set(key(phase, kind), (failed.get(key(phase, kind)) ?? 0) + 1);
       }
+      if (round === 0) {
+        await browser?.close();
+        browser = null;
+      }
     }
   }
 } finally {
   windowManager.kill();
-  await browser.close();
+  await browser?.close();
   await app.close();
   await splash.close();
   await platform.close();
   rmSync(splashDir, { recursive: true, force: true });
   rmSync(platformData, { recursive: true, force: true });
   for (const home of homes.values()) rmSync(home, { recursive: true, force: true });
+  closeNetwork();
 }
 
 const mib = (kib: number) => `${(kib / 1024).toFixed(0)} MiB`;

@@ -1,5 +1,5 @@
 // Drives the real shell binary: windows, the embedded client, the bridge in a real web view.
-import { mkdirSync, writeFileSync, statSync, readFileSync } from "node:fs";
+import { mkdirSync, writeFileSync, statSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -303,6 +303,20 @@ function colours(windowId, region) {
   return Number(x("import", ["-window", windowId, "-crop", region, "+repage", "-format", "%k", "info:"]).trim());
 }
 
+function hasRenderNode() {
+  try {
+    return readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
+  } catch {
+    return false;
+  }
+}
+
+function children(pid) {
+  return readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+    readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number),
+  );
+}
+
 test("the real client boots from the asset store to the signed-out start page", async () => {
   const home = scratchHome();
   // The built client calls the platform at its built-in address.
@@ -336,6 +350,16 @@ test("the real client boots from the asset store to the signed-out start page", 
     assert.equal(drawn.corner, "1A1A1C");
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
     assert.doesNotMatch(shell.output, /error|failed/i, "nothing failed on the shell's side");
+    if (!hasRenderNode()) {
+      // Painting on the CPU, the shell's own process needs no OpenGL driver; its web engine's
+      // helpers start with the environment the shell was given.
+      assert.doesNotMatch(readFileSync(`/proc/${shell.pid}/maps`, "utf8"), /swrast_dri|libEGL_mesa|libGLX_mesa/);
+      const helpers = children(shell.pid);
+      assert.ok(helpers.length > 0, "the web engine's helpers run");
+      for (const pid of helpers) {
+        assert.doesNotMatch(readFileSync(`/proc/${pid}/environ`, "utf8"), /(^|\0)(GDK_GL|__EGL_VENDOR_LIBRARY_FILENAMES)=/);
+      }
+    }
   } finally {
     await stop(shell);
     platform.kill("SIGTERM");

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_backend.h"
 
+#include <cstdlib>
+
 #include <gtk/gtk.h>
 
 #include "platform/gtk/url_opener_gtk.h"
@@ -16,9 +18,40 @@ void prepare_web_engine() {
   if (!has_render_node(kRenderNodeDir)) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
 }
 
+namespace {
+
+// Without a render node the pages paint on the CPU and this process draws what they send with
+// cairo: it needs no OpenGL, yet GTK's GLX probe at display open and the web context's EGL display
+// would each load Mesa's software rasteriser with LLVM (about 12 MiB of private memory). GTK's own
+// switch and an EGL vendor list naming no vendor keep them out; both are lifted once the web
+// context is built, so the web process (which needs its EGL display) and the programs the shell
+// starts never see them. A value the user set stays as it is.
+struct NoOpenGlSwitch {
+  const char* name;
+  const char* value;
+  bool set = false;
+};
+NoOpenGlSwitch no_opengl[] = {{"GDK_GL", "disable"}, {"__EGL_VENDOR_LIBRARY_FILENAMES", ""}};
+
+// Before GTK starts its own threads, so no other thread reads the environment meanwhile.
+void keep_opengl_out() {
+  if (has_render_node(kRenderNodeDir)) return;
+  for (auto& sw : no_opengl) sw.set = std::getenv(sw.name) == nullptr && ::setenv(sw.name, sw.value, 0) == 0;
+}
+
+void let_opengl_in() {
+  for (auto& sw : no_opengl) {
+    if (sw.set) ::unsetenv(sw.name);
+    sw.set = false;
+  }
+}
+
+}  // namespace
+
 bool init_gtk_display(int& argc, char**& argv) {
   // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
   gdk_set_allowed_backends("x11,wayland");
+  keep_opengl_out();
   return gtk_init_check(&argc, &argv);
 }
 
@@ -34,7 +67,10 @@ struct GtkBackend::Parts {
 };
 
 GtkBackend::GtkBackend(const AppContext& context, WebViewSettings settings, BackendHooks hooks)
-    : parts_(std::make_unique<Parts>(context, std::move(settings), std::move(hooks))) {}
+    : parts_(std::make_unique<Parts>(context, std::move(settings), std::move(hooks))) {
+  // The web context exists now and no web process has started yet.
+  let_opengl_in();
+}
 
 GtkBackend::~GtkBackend() = default;
 
