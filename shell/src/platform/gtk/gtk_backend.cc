@@ -11,13 +11,6 @@
 
 namespace vornel {
 
-void prepare_web_engine() {
-  // Without a GPU the pages paint on the CPU (web_view_gtk.cc). Told so before the web context
-  // exists, the engine starts the page's process first and sets OpenGL up beside it, instead of
-  // before it: the first load started about 0.15 s sooner.
-  if (!has_render_node(kRenderNodeDir)) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
-}
-
 namespace {
 
 // Without a render node the pages paint on the CPU and this process draws what they send with
@@ -33,9 +26,8 @@ struct NoOpenGlSwitch {
 };
 NoOpenGlSwitch no_opengl[] = {{"GDK_GL", "disable"}, {"__EGL_VENDOR_LIBRARY_FILENAMES", ""}};
 
-// Before GTK starts its own threads, so no other thread reads the environment meanwhile.
+// Before any thread starts, so no other thread reads the environment meanwhile.
 void keep_opengl_out() {
-  if (has_render_node(kRenderNodeDir)) return;
   for (auto& sw : no_opengl) sw.set = std::getenv(sw.name) == nullptr && ::setenv(sw.name, sw.value, 0) == 0;
 }
 
@@ -48,10 +40,15 @@ void let_opengl_in() {
 
 }  // namespace
 
+void prepare_web_engine() {
+  // Without a GPU the pages paint on the CPU (web_view_gtk.cc) and this process needs no OpenGL;
+  // leaving it out also takes its set-up (about 0.1 s) off the start before the first load.
+  if (!has_render_node(kRenderNodeDir)) keep_opengl_out();
+}
+
 bool init_gtk_display(int& argc, char**& argv) {
   // Wayland cannot place, raise or hide a top-level from the task bar; the overlay needs that.
   gdk_set_allowed_backends("x11,wayland");
-  keep_opengl_out();
   return gtk_init_check(&argc, &argv);
 }
 

@@ -41,7 +41,7 @@ struct WebViewSettings {
   bool page_console_to_stdout = false;
 };
 
-// Settles how the web engine paints, from its environment; call before any other thread starts,
+// Keeps OpenGL out of this process when pages paint on the CPU; call before any other thread starts,
 // since the environment cannot be changed safely beside threads that read it.
 void prepare_web_engine();
 
