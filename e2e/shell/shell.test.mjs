@@ -327,27 +327,27 @@ test("the real client boots from the asset store to the signed-out start page", 
     const geometry = x("xwininfo", ["-id", main.id]);
     const width = Number(/Width: (\d+)/.exec(geometry)[1]);
     const height = Number(/Height: (\d+)/.exec(geometry)[1]);
-    // A point on the splash logo's dark tile, left of its letter.
+    // A point where the splash had its logo and the sign-in form has its card. The splash itself
+    // can come and go between two reads of the window, so the test waits for the form.
     const spot = [Math.floor(width / 2) - 100, Math.floor(height / 2) - 97];
     const shot = join(home, "boot.png");
-    const at = () => {
-      x("import", ["-window", main.id, shot]);
-      return pixel(shot, spot[0], spot[1]);
-    };
-    await until("the splash logo", () => !["1A1A1C", "FFFFFF", ""].includes(at()), 10_000);
-    await until("the splash replaced by the root view", () => at() === "1A1A1C", 10_000);
     // Signed out: the sign-in page is drawn on the plain background; no loading screen, no splash.
     // Inset past the client-side frame's edge.
     const drawn = await settle(
       () => {
         x("import", ["-window", main.id, shot]);
-        return { colours: colours(main.id, `${width - 16}x${height - 16}+8+8`), corner: pixel(shot, 10, 10) };
+        return {
+          colours: colours(main.id, `${width - 16}x${height - 16}+8+8`),
+          corner: pixel(shot, 10, 10),
+          card: pixel(shot, spot[0], spot[1]),
+        };
       },
-      (s) => s.colours > 1 && s.corner === "1A1A1C",
-      10_000,
+      (s) => s.colours > 1 && s.corner === "1A1A1C" && s.card === "2A2A2E",
+      20_000,
     );
     assert.ok(drawn.colours > 1, "the sign-in page is drawn");
     assert.equal(drawn.corner, "1A1A1C");
+    assert.equal(drawn.card, "2A2A2E", "the sign-in form's card is drawn");
     assert.equal(shell.exitCode, null, `the shell is still running:\n${shell.output}`);
     assert.doesNotMatch(shell.output, /error|failed/i, "nothing failed on the shell's side");
     if (!hasRenderNode()) {
