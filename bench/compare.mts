@@ -37,6 +37,7 @@ import {
   calibrate,
   calibrateChannel,
   type ChannelMarks,
+  chromiumAppArgs,
   findWindow,
   type Marks,
   sleep,
@@ -168,21 +169,7 @@ function launch(kind: Kind, home: string, appUrl: string, route?: string): Child
   }
   const address = `${appUrl}${route ?? '/'}`;
   if (kind === 'bare window') return spawn(join(top, 'build/shell/bench/bare_webview'), [address], { env, stdio: 'ignore' });
-  const args = [
-    `--app=${address}`,
-    `--user-data-dir=${join(home, 'chromium')}`,
-    '--window-size=1200,800',
-    '--no-first-run',
-    '--no-default-browser-check',
-    '--password-store=basic',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    // No infobar about the flags below, which would move the page.
-    '--test-type',
-    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-  ];
-  return spawn(chromiumLaunchOptions().executablePath!, args, { env, stdio: 'ignore' });
+  return spawn(chromiumLaunchOptions().executablePath!, chromiumAppArgs(address, join(home, 'chromium')), { env, stdio: 'ignore' });
 }
 
 /** A static server of `folder` in its own process (bench/serve.mts). */

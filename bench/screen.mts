@@ -124,6 +124,24 @@ export async function calibrate(
 }
 
 
+/** Chromium's command line for an `--app` window on `address`, with its profile in `profile`. */
+export function chromiumAppArgs(address: string, profile: string): string[] {
+  return [
+    `--app=${address}`,
+    `--user-data-dir=${profile}`,
+    '--window-size=1200,800',
+    '--no-first-run',
+    '--no-default-browser-check',
+    '--password-store=basic',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    // No infobar about the flags below, which would move the page.
+    '--test-type',
+    ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+  ];
+}
+
 /** The first viewable top-level window titled `title`, or '' once `limitMs` after `start` passed. */
 export function findWindow(title: string, start: number, limitMs: number): string {
   while (performance.now() - start < limitMs) {

@@ -17,6 +17,9 @@ export default defineConfig({
         main: resolve(root, 'index.html'),
         overlay: resolve(root, 'src/overlay/overlay.html'),
       },
+      // One character outside Latin-1 makes the engine keep a whole script's source as UTF-16,
+      // twice its size in memory; escaped, every chunk stays one byte per character.
+      output: { charset: 'ascii' },
     },
   },
   test: {
