@@ -13,6 +13,9 @@ import {
 } from '../lib/platform';
 import type { PlatformServer } from '../../testserver/src/server';
 
+// How long the client waits offline before its reconnect overlay replaces the banner.
+const OVERLAY_AFTER_MS = 5_000;
+
 const pathOf = (url: string) => {
   const parsed = new URL(url);
   return parsed.pathname + parsed.search;
@@ -131,25 +134,28 @@ test('signed out, a server link goes to the public preview site', async ({ page 
   await expect.poll(() => previewed).toBe('http://127.0.0.1:8787/preview/server/abc');
 });
 
-test('offline for 3 s shows the banner only, for 6 s the reconnect overlay', async ({
+test('offline, the banner shows at once and the reconnect overlay after 5 s in its place', async ({
   page,
   context,
   platform,
   baseURL,
 }) => {
-  await seedStoredSession(page, platform, baseURL!);
+  const userId = await seedStoredSession(page, platform, baseURL!);
   await page.goto('/dashboard');
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
   // Connected first: the banner is not there while both hold.
-  await page.waitForTimeout(1500);
+  await expect.poll(async () => (await gatewayConnections(platform, userId)).length).toBe(1);
   await expect(page.locator('.offline-banner')).toHaveCount(0);
 
+  // Taken before the switch, so the page's own timer cannot have started earlier.
+  const wentOffline = Date.now();
   await context.setOffline(true);
-  await page.waitForTimeout(3000);
   await expect(page.locator('.offline-banner')).toHaveText(/No internet connection/);
   await expect(page.locator('.reconnect-overlay')).toHaveCount(0);
-  await page.waitForTimeout(3000);
-  await expect(page.locator('.reconnect-overlay')).toContainText("We'll reconnect automatically when you're back online");
+  await expect(page.locator('.reconnect-overlay')).toContainText("We'll reconnect automatically when you're back online", {
+    timeout: 15_000,
+  });
+  expect(Date.now() - wentOffline).toBeGreaterThanOrEqual(OVERLAY_AFTER_MS);
   await expect(page.locator('.offline-banner')).toHaveCount(0);
 
   await context.setOffline(false);
@@ -266,7 +272,7 @@ test('app update events: started shows the overlay, stopped clears it, a newer c
   const userId = await seedStoredSession(page, platform, baseURL!);
   await page.goto('/dashboard');
   await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
-  await page.waitForTimeout(1500);
+  await expect.poll(async () => (await gatewayConnections(platform, userId)).length).toBe(1);
   const overlay = page.getByRole('alert', { name: 'Vornel is updating' });
 
   await injectEvent(platform, userId, 'app:update_started', { message: 'Shipping a fix' });
