@@ -45,7 +45,8 @@ test('a stored session lands on /dashboard; /login without return_to and /regist
     await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
   }
   await page.goto('/login?return_to=%2Foauth2%2Fauthorize');
-  await page.waitForTimeout(500);
+  // The form drawn means the route has decided: a redirect would have left before it.
+  await expect(page.getByRole('button', { name: 'Sign in', exact: true })).toBeVisible();
   expect(pathOf(page.url())).toBe('/login?return_to=%2Foauth2%2Fauthorize');
 });
 
