@@ -113,7 +113,8 @@ TEST_F(GtkLoopTest, ATermSignalWhilePkexecWaitsQuitsWithinTheDeadline) {
   std::filesystem::create_directories(scratch);
   const auto started = scratch / "pkexec-started";
   ::setenv("FAKE_PKEXEC_RECORD", started.c_str(), 1);
-  ::setenv("FAKE_WG_WAIT_FOR", (scratch / "never").c_str(), 1);
+  // The elevation itself waits, as for a password; a stand-in tool left waiting would outlive the test.
+  ::setenv("FAKE_PKEXEC_WAIT_FOR", (scratch / "never").c_str(), 1);
   ::unsetenv("FAKE_WG_RECORD");
 
   FakePlatform fake;
@@ -145,7 +146,7 @@ TEST_F(GtkLoopTest, ATermSignalWhilePkexecWaitsQuitsWithinTheDeadline) {
   EXPECT_EQ(quit_on, main_);
   EXPECT_TRUE(shut_down(shell, 3s));
   EXPECT_FALSE(replied.load());
-  for (const char* name : {"FAKE_PKEXEC_RECORD", "FAKE_WG_WAIT_FOR"}) ::unsetenv(name);
+  for (const char* name : {"FAKE_PKEXEC_RECORD", "FAKE_PKEXEC_WAIT_FOR"}) ::unsetenv(name);
   std::filesystem::remove_all(scratch);
 }
 
