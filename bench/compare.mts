@@ -25,14 +25,14 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { once as onEvent } from 'node:events';
 import { get } from 'node:http';
 import { createInterface } from 'node:readline';
-import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { type Browser, chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { seeANetwork } from '../e2e/shell/lib.mjs';
-import { median, top } from './lib.mts';
+import { homeEnv, makeHome, median, top } from './lib.mts';
 import {
   calibrate,
   calibrateChannel,
@@ -155,13 +155,7 @@ function alive(pid: number): boolean {
 
 /** `route`: the page to open at, the app's start page without one. */
 function launch(kind: Kind, home: string, appUrl: string, route?: string): ChildProcess {
-  const env = {
-    ...process.env,
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_RUNTIME_DIR: join(home, 'runtime'),
-  };
+  const env = { ...process.env, ...homeEnv(home) };
   if (isShell(kind)) {
     const [, server, channel] = /^\/servers\/([^/]+)\/channels\/([^/]+)$/.exec(route ?? '') ?? [];
     const link = server ? [`vornel://channels/${server}/${channel}`] : [];
@@ -294,10 +288,7 @@ await sleep(500);
 const homes = new Map<string, string>();
 for (const phase of PHASES) {
   for (const kind of KINDS) {
-    const home = mkdtempSync(join(tmpdir(), 'vornel-compare-'));
-    for (const d of ['config', 'data', 'cache', 'runtime']) mkdirSync(join(home, d));
-    chmodSync(join(home, 'runtime'), 0o700);
-    homes.set(key(phase, kind), home);
+    homes.set(key(phase, kind), makeHome('vornel-compare-'));
   }
 }
 

@@ -11,11 +11,10 @@
 // Needs scripts/build (bench/bare_webview), a display, xwininfo, ImageMagick's import, openbox and
 // Debian's chromium.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { median, top } from './lib.mts';
+import { homeEnv, makeHome, median, top } from './lib.mts';
 import { chromiumAppArgs, findWindow, sleep, windowPixels, windowSize } from './screen.mts';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 7);
@@ -30,10 +29,7 @@ function launch(kind: Kind, home: string): ChildProcess {
   const env = {
     ...process.env,
     ...(kind === 'bare window, no GTK OpenGL' ? { GDK_GL: 'disable' } : {}),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_RUNTIME_DIR: join(home, 'runtime'),
+    ...homeEnv(home),
   };
   // A group of its own, so the whole tree ends with it.
   const options = { env, stdio: 'ignore' as const, detached: true };
@@ -80,13 +76,7 @@ async function once(kind: Kind, home: string): Promise<number | null> {
   }
 }
 
-const homes = new Map<Kind, string>();
-for (const kind of KINDS) {
-  const home = mkdtempSync(join(tmpdir(), 'vornel-floor-'));
-  for (const d of ['config', 'data', 'cache', 'runtime']) mkdirSync(join(home, d));
-  chmodSync(join(home, 'runtime'), 0o700);
-  homes.set(kind, home);
-}
+const homes = new Map<Kind, string>(KINDS.map((kind) => [kind, makeHome('vornel-floor-')]));
 const windowManager = spawn('openbox', [], { stdio: 'ignore' });
 await sleep(500);
 const readings = new Map<Kind, number[]>(KINDS.map((kind) => [kind, []]));

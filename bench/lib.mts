@@ -1,6 +1,8 @@
 // What the browser benchmarks share.
 import { spawnSync } from 'node:child_process';
-import { resolve } from 'node:path';
+import { chmodSync, mkdirSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 
 export const top = resolve(import.meta.dirname, '..');
 
@@ -8,6 +10,24 @@ export function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
+}
+
+/** A fresh folder to stand for a program's home: configuration, data, caches and a private runtime folder. */
+export function makeHome(prefix: string): string {
+  const home = mkdtempSync(join(tmpdir(), prefix));
+  for (const d of ['config', 'data', 'cache', 'runtime']) mkdirSync(join(home, d));
+  chmodSync(join(home, 'runtime'), 0o700);
+  return home;
+}
+
+/** The environment that points a program at `home` (see makeHome). */
+export function homeEnv(home: string): Record<string, string> {
+  return {
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+  };
 }
 
 /** Builds the web client's test pages; ends the run when that fails. */

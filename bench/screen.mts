@@ -123,7 +123,6 @@ export async function calibrate(
   }
 }
 
-
 /** Chromium's command line for an `--app` window on `address`, with its profile in `profile`. */
 export function chromiumAppArgs(address: string, profile: string): string[] {
   return [
