@@ -143,9 +143,12 @@ test('offline, the banner shows at once and the reconnect overlay after 5 s in i
 }) => {
   const userId = await seedStoredSession(page, platform, baseURL!);
   await page.goto('/dashboard');
-  await expect.poll(() => pathOf(page.url())).toBe('/dashboard');
+  // The start over first: a page chunk still loading when the network goes is a failed load, which
+  // the client answers with its error view, not with these notices.
+  await expect(page.getByRole('heading', { name: 'Dashboard' })).toBeVisible();
+  await expect(page.getByTestId('no-conversations')).toBeVisible();
   // Connected first: the banner is not there while both hold.
-  await expect.poll(async () => (await gatewayConnections(platform, userId)).length).toBe(1);
+  await settledGateway(platform, userId);
   await expect(page.locator('.offline-banner')).toHaveCount(0);
 
   // Taken before the switch, so the page's own timer cannot have started earlier.
