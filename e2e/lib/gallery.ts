@@ -54,10 +54,8 @@ async function gated({ page, platform, baseURL }: GalleryContext, gate: string) 
 async function signedInAndLoaded({ page, platform, baseURL }: GalleryContext) {
   await seedStoredSession(page, platform, baseURL);
   await page.goto('/dashboard');
-  await page.waitForFunction(() => {
-    const loaded = performance.getEntriesByType('resource').map((entry) => entry.name);
-    return ['/assets/SignedInRoutes-', '/assets/signedInParts-'].every((chunk) => loaded.some((name) => name.includes(chunk)));
-  });
+  // Drawn, so every chunk of the page is in: a scene that takes the network away must not fail one.
+  await page.getByTestId('no-conversations').waitFor();
 }
 
 async function registerOverRest(platform: PlatformServer) {
