@@ -25,14 +25,14 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { once as onEvent } from 'node:events';
 import { get } from 'node:http';
 import { createInterface } from 'node:readline';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
 import { type Browser, chromium } from '../e2e/node_modules/playwright-core/index.mjs';
 import { seeANetwork } from '../e2e/shell/lib.mjs';
-import { homeEnv, makeHome, median, top } from './lib.mts';
+import { homeEnv, makeHome, median, processTree, stopTree, top } from './lib.mts';
 import {
   calibrate,
   calibrateChannel,
@@ -79,21 +79,6 @@ interface Reading extends Memory {
 }
 
 /** The process and every descendant, through each thread's children list. */
-function tree(pid: number): number[] {
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) {
-    try {
-      for (const task of readdirSync(`/proc/${all[i]}/task`)) {
-        const listed = readFileSync(`/proc/${all[i]}/task/${task}/children`, 'utf8').trim();
-        for (const child of listed ? listed.split(/\s+/).map(Number) : []) if (!all.includes(child)) all.push(child);
-      }
-    } catch {
-      // The process ended while it was read.
-    }
-  }
-  return all;
-}
-
 const field = (text: string, name: string) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(text)?.[1] ?? 0);
 
 /**
@@ -114,7 +99,7 @@ function privateAnonymousKiB(smaps: string): number {
 
 function memory(pid: number): Memory {
   const sum: Memory = { pssKiB: 0, anonPssKiB: 0, privateAnonKiB: 0, processes: 0 };
-  const pids = tree(pid);
+  const pids = processTree(pid);
   for (const p of pids) {
     try {
       const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
@@ -128,29 +113,6 @@ function memory(pid: number): Memory {
   }
   sum.processes = pids.length;
   return sum;
-}
-
-/** Ends the whole tree: a polite signal first, then whatever is left. */
-async function stop(child: ChildProcess): Promise<void> {
-  const pids = tree(child.pid!);
-  child.kill('SIGTERM');
-  for (let i = 0; i < 40 && pids.some(alive); i++) await sleep(50);
-  for (const pid of pids.filter(alive)) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {
-      // It ended meanwhile.
-    }
-  }
-}
-
-function alive(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 /** `route`: the page to open at, the app's start page without one. */
@@ -172,7 +134,7 @@ async function serve(folder: string): Promise<{ url: string; close(): Promise<vo
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const [url] = (await onEvent(createInterface({ input: child.stdout! }), 'line')) as [string];
-  return { url, close: () => stop(child) };
+  return { url, close: () => stopTree(child) };
 }
 
 function portAnswers(port: number): Promise<boolean> {
@@ -204,7 +166,7 @@ async function startPlatform(dataDir: string): Promise<{ email: string; password
     });
     lines.once('close', () => reject(new Error('the platform server ended before it seeded its community')));
   });
-  return { email: seeded[1]!, password: seeded[2]!, close: () => stop(child) };
+  return { email: seeded[1]!, password: seeded[2]!, close: () => stopTree(child) };
 }
 
 // One connection per call: a kept-alive one may be closed by the server as the next call starts.
@@ -341,7 +303,7 @@ async function once(phase: Phase, kind: Kind, first: boolean): Promise<Reading |
     await sleep((phase === 'signed in' ? SIGNED_IN_IDLE_SECONDS : IDLE_SECONDS) * 1000);
     return { readyMs, ...memory(child.pid!) };
   } finally {
-    await stop(child);
+    await stopTree(child);
     await waitForNoSession(5_000);
   }
 }

@@ -14,7 +14,7 @@ import { spawn, type ChildProcess } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromiumLaunchOptions } from '../e2e/lib/chromium';
-import { homeEnv, makeHome, median, top } from './lib.mts';
+import { homeEnv, makeHome, median, stopTree, top } from './lib.mts';
 import { chromiumAppArgs, findWindow, sleep, windowPixels, windowSize } from './screen.mts';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 7);
@@ -31,31 +31,9 @@ function launch(kind: Kind, home: string): ChildProcess {
     ...(kind === 'bare window, no GTK OpenGL' ? { GDK_GL: 'disable' } : {}),
     ...homeEnv(home),
   };
-  // A group of its own, so the whole tree ends with it.
-  const options = { env, stdio: 'ignore' as const, detached: true };
+  const options = { env, stdio: 'ignore' as const };
   if (kind !== 'Chromium --app') return spawn(join(top, 'build/shell/bench/bare_webview'), [], options);
   return spawn(chromiumLaunchOptions().executablePath!, chromiumAppArgs(PAGE, join(home, 'chromium')), options);
-}
-
-const groupAlive = (pid: number) => {
-  try {
-    process.kill(-pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
-
-async function stop(child: ChildProcess): Promise<void> {
-  const pid = child.pid!;
-  try {
-    process.kill(-pid, 'SIGTERM');
-  } catch {
-    return;
-  }
-  for (let i = 0; i < 40 && groupAlive(pid); i++) await sleep(50);
-  if (groupAlive(pid)) process.kill(-pid, 'SIGKILL');
-  while (groupAlive(pid)) await sleep(20);
 }
 
 /** ms from spawn to the first read of the window that shows the page's ground at its centre. */
@@ -72,7 +50,7 @@ async function once(kind: Kind, home: string): Promise<number | null> {
     }
     return null;
   } finally {
-    await stop(child);
+    await stopTree(child);
   }
 }
 

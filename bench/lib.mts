@@ -1,8 +1,9 @@
 // What the browser benchmarks share.
-import { spawnSync } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync } from 'node:fs';
+import { type ChildProcess, spawnSync } from 'node:child_process';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 export const top = resolve(import.meta.dirname, '..');
 
@@ -28,6 +29,49 @@ export function homeEnv(home: string): Record<string, string> {
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_RUNTIME_DIR: join(home, 'runtime'),
   };
+}
+
+/** `pid` and every process under it, parents before their children. */
+export function processTree(pid: number): number[] {
+  const all = [pid];
+  for (let i = 0; i < all.length; i++) {
+    try {
+      for (const task of readdirSync(`/proc/${all[i]}/task`)) {
+        const listed = readFileSync(`/proc/${all[i]}/task/${task}/children`, 'utf8').trim();
+        for (const child of listed ? listed.split(/\s+/).map(Number) : []) if (!all.includes(child)) all.push(child);
+      }
+    } catch {
+      // The process ended while it was read.
+    }
+  }
+  return all;
+}
+
+function alive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Ends a program's whole tree: a polite signal first, then whatever is left, and waits until every
+ * process is gone, so the next launch starts alone.
+ */
+export async function stopTree(child: ChildProcess): Promise<void> {
+  const pids = processTree(child.pid!);
+  child.kill('SIGTERM');
+  for (let i = 0; i < 40 && pids.some(alive); i++) await sleep(50);
+  for (const pid of pids.filter(alive)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // It ended meanwhile.
+    }
+  }
+  while (pids.some(alive)) await sleep(20);
 }
 
 /** Builds the web client's test pages; ends the run when that fails. */
